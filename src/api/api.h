@@ -1,0 +1,51 @@
+#pragma once
+
+#include "api_exception.h"
+#include "client_io.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QtQmlIntegration>
+#include <optional>
+
+// The one way to the learning service: absolute URLs, bearer token, JSON in and out.
+class Api : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made once by the app root")
+    Q_PROPERTY(QString base READ base CONSTANT)
+
+public:
+    struct Limits {
+        std::chrono::milliseconds request = std::chrono::seconds(25);
+        std::chrono::milliseconds bytes = std::chrono::seconds(40);
+    };
+
+    Api(HttpClient *client, QString base, QObject *parent = nullptr) : Api(client, std::move(base), Limits{}, parent) {}
+    Api(HttpClient *client, QString base, Limits limits, QObject *parent = nullptr);
+
+    const QString &base() const { return m_base; }
+    HttpClient *client() const { return m_client; }
+
+    const std::optional<QString> &token() const { return m_token; }
+    void setToken(std::optional<QString> token) { m_token = std::move(token); }
+
+    Q_INVOKABLE QString abs(const QString &path) const;
+    QHash<QByteArray, QByteArray> _headers() const;
+
+    QCoro::Task<QJsonObject> get(QString path);
+    QCoro::Task<QJsonObject> post(QString path, QJsonObject body = {});
+    QCoro::Task<QByteArray> getBytes(QString path);
+
+    // Reply body → JSON object; status 400 and above raises ApiException.
+    static QJsonObject _decode(int status, const QByteArray &body);
+
+private:
+    QNetworkRequest request(const QString &path) const;
+
+    HttpClient *m_client;
+    QString m_base;
+    Limits m_limits;
+    std::optional<QString> m_token;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+// Everything that goes wrong before a reply with an HTTP status is read: no network,
+// name resolution, refused connection, TLS failure, time-out.
+class TransportError : public std::runtime_error {
+public:
+    enum class Kind { Tls, Socket, Timeout, Other };
+    TransportError(Kind kind, const QString &message)
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message) {}
+
+    Kind kind() const { return m_kind; }
+    const QString &message() const { return m_message; }
+
+private:
+    Kind m_kind;
+    QString m_message;
+};
+
+// The HTTP client shared by every request of the run: TLS roots and a connection time-out.
+class HttpClient {
+public:
+    struct Response {
+        int status = 0;
+        QByteArray body;
+    };
+    enum class Verb { Get, Post };
+
+    explicit HttpClient(QSslConfiguration ssl, std::chrono::milliseconds connectTimeout = std::chrono::seconds(20));
+
+    // Sends one request and waits for the whole reply; `limit` bounds the whole exchange.
+    // A reply with an HTTP status is returned whatever the status; everything else throws TransportError.
+    QCoro::Task<Response> send(Verb verb, QNetworkRequest request, QByteArray body, std::chrono::milliseconds limit);
+
+    QNetworkAccessManager &manager() { return m_manager; }
+    const QSslConfiguration &ssl() const { return m_ssl; }
+
+private:
+    QNetworkAccessManager m_manager;
+    QSslConfiguration m_ssl;
+    std::chrono::milliseconds m_connectTimeout;
+};
+
+// The client with the system roots plus the two public roots the service's certificate chains to.
+std::unique_ptr<HttpClient> makeClient(std::chrono::milliseconds connectTimeout = std::chrono::seconds(20));
+
+// One short reason for a failure that is not a refusal by the service, for the sign-in screen.
+QString networkReason(const std::exception &error);

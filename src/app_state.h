@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/learning.h"
+
+#include <QObject>
+#include <QtQmlIntegration>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The app root's state: the one learning store and the theme mode, handed to QML.
+class AppState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(Learning *learning READ learning CONSTANT)
+    Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
+
+public:
+    enum ThemeMode { Light, Dark };
+    Q_ENUM(ThemeMode)
+
+    explicit AppState(Learning *learning, QObject *parent = nullptr);
+
+    // The instance QML gets; must be set before the engine loads the interface.
+    static void provide(AppState *state);
+    static AppState *create(QQmlEngine *qml, QJSEngine *js);
+
+    Learning *learning() const { return m_learning; }
+    ThemeMode themeMode() const { return m_themeMode; }
+    void setThemeMode(ThemeMode mode);
+
+    // The root's start: the store's restore, not awaited.
+    Q_INVOKABLE void start();
+
+Q_SIGNALS:
+    void themeModeChanged();
+
+private:
+    Learning *m_learning;
+    ThemeMode m_themeMode = Dark; // every start begins dark
+    bool m_started = false;
+};

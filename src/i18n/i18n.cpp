@@ -1,0 +1,144 @@
+#include "i18n.h"
+
+#include "store/preferences.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QHash<QString, QHash<QString, QString>> &catalog() {
+    static QHash<QString, QHash<QString, QString>> c;
+    return c;
+}
+
+QString scalarText(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    case QJsonValue::Null:
+        return u"null"_s;
+    default:
+        throw std::invalid_argument("not a scalar");
+    }
+}
+
+QCoro::Task<Preferences *> prefsOrShared(Preferences *prefs) {
+    if (prefs) {
+        co_return prefs;
+    }
+    co_return co_await Preferences::shared();
+}
+} // namespace
+
+void AppLang::setValue(const QString &code) {
+    if (code == m_value) {
+        return;
+    }
+    m_value = code;
+    Q_EMIT changed(m_value);
+}
+
+AppLang &appLang() {
+    static AppLang lang;
+    return lang;
+}
+
+const QList<Language> &languages() {
+    static const QList<Language> table = {
+        {u"en"_s, u"English"_s},       {u"hi"_s, u"हिंदी"_s},    {u"mr"_s, u"मराठी"_s},
+        {u"bn"_s, u"বাংলা"_s},          {u"te"_s, u"తెలుగు"_s},   {u"ta"_s, u"தமிழ்"_s},
+        {u"gu"_s, u"ગુજરાતી"_s},       {u"kn"_s, u"ಕನ್ನಡ"_s},    {u"ml"_s, u"മലയാളം"_s},
+        {u"pa"_s, u"ਪੰਜਾਬੀ"_s},         {u"or"_s, u"ଓଡ଼ିଆ"_s},    {u"as"_s, u"অসমীয়া"_s},
+        {u"ne"_s, u"नेपाली"_s},          {u"sa"_s, u"संस्कृतम्"_s}, {u"mai"_s, u"मैथिली"_s},
+        {u"kok"_s, u"कोंकणी"_s},        {u"doi"_s, u"डोगरी"_s},
+    };
+    return table;
+}
+
+bool isLanguage(const QString &code) {
+    return std::any_of(languages().begin(), languages().end(), [&](const Language &l) { return l.code == code; });
+}
+
+QString langShort(const QString &code) {
+    static const QHash<QString, QString> labels = {
+        {u"en"_s, u"EN"_s},  {u"hi"_s, u"हिं"_s},  {u"mr"_s, u"मरा"_s},  {u"bn"_s, u"বাং"_s},
+        {u"te"_s, u"తెలు"_s}, {u"ta"_s, u"தமி"_s},  {u"gu"_s, u"ગુજ"_s},  {u"kn"_s, u"ಕನ್"_s},
+        {u"ml"_s, u"മല"_s},  {u"pa"_s, u"ਪੰ"_s},   {u"or"_s, u"ଓଡ଼ି"_s}, {u"as"_s, u"অস"_s},
+        {u"ne"_s, u"ने"_s},   {u"sa"_s, u"सं"_s},   {u"mai"_s, u"मै"_s},  {u"kok"_s, u"कों"_s},
+        {u"doi"_s, u"डो"_s},
+    };
+    return labels.value(code, u"EN"_s);
+}
+
+QHash<QString, QHash<QString, QString>> parseCatalog(const QByteArray &json) {
+    QHash<QString, QHash<QString, QString>> result;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        return {};
+    }
+    try {
+        const QJsonObject root = doc.object();
+        for (auto lang = root.begin(); lang != root.end(); ++lang) {
+            if (!lang.value().isObject()) {
+                return {}; // one bad language drops the whole catalogue
+            }
+            const QJsonObject entries = lang.value().toObject();
+            QHash<QString, QString> &table = result[lang.key()];
+            for (auto e = entries.begin(); e != entries.end(); ++e) {
+                table.insert(e.key(), scalarText(e.value()));
+            }
+        }
+    } catch (const std::exception &) {
+        return {};
+    }
+    return result;
+}
+
+QCoro::Task<> initI18n(Preferences *prefs, QString catalogPath) {
+    QFile file(catalogPath);
+    catalog() = file.open(QIODevice::ReadOnly) ? parseCatalog(file.readAll()) : QHash<QString, QHash<QString, QString>>{};
+    try {
+        Preferences *store = co_await prefsOrShared(prefs);
+        const auto saved = co_await store->getString(u"app_lang"_s);
+        if (saved && isLanguage(*saved)) {
+            appLang().setValue(*saved);
+        }
+    } catch (const std::exception &) {
+        // The language stays English for this run.
+    }
+}
+
+QString t(const QString &text) {
+    const QString &lang = appLang().value();
+    if (lang == u"en" || text.isEmpty()) {
+        return text;
+    }
+    const auto table = catalog().constFind(lang);
+    if (table == catalog().cend()) {
+        return text;
+    }
+    return table->value(text, text);
+}
+
+QCoro::Task<> setLang(QString code, Preferences *prefs) {
+    if (!isLanguage(code)) {
+        code = u"en"_s;
+    }
+    appLang().setValue(code);
+    try {
+        Preferences *store = co_await prefsOrShared(prefs);
+        co_await store->setString(u"app_lang"_s, code);
+    } catch (const std::exception &) {
+        // The choice applies for this run only.
+    }
+}

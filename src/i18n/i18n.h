@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class Preferences;
+
+struct Language {
+    QString code;
+    QString name; // in its own script
+};
+
+// The current language code; views and the app root listen to it.
+class AppLang : public QObject {
+    Q_OBJECT
+public:
+    const QString &value() const { return m_value; }
+    void setValue(const QString &code);
+
+Q_SIGNALS:
+    void changed(const QString &code);
+
+private:
+    QString m_value = QStringLiteral("en");
+};
+
+// The 17 languages, in the order of the language menu.
+const QList<Language> &languages();
+bool isLanguage(const QString &code);
+// The short label of the language button ("EN" for an unknown code).
+QString langShort(const QString &code);
+
+AppLang &appLang();
+
+// Loads the catalogue and the saved language. Never fails.
+// `prefs` is the preference store to read "app_lang" from; null means the shared one.
+QCoro::Task<> initI18n(Preferences *prefs = nullptr, QString catalogPath = QStringLiteral(":/assets/i18n.json"));
+
+// English text → text in the current language.
+QString t(const QString &text);
+
+// Makes `code` the current language (English for an unknown code) and saves it. Never fails.
+QCoro::Task<> setLang(QString code, Preferences *prefs = nullptr);
+
+// Parses a catalogue document; any fault drops the whole catalogue.
+QHash<QString, QHash<QString, QString>> parseCatalog(const QByteArray &json);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "api/api.h"
+#include "pending.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QtQmlIntegration>
+#include <functional>
+#include <optional>
+
+class CredentialStore;
+class Preferences;
+
+// The learning store: the learner's sign-in, the work queued on the device, and every
+// operation the learning screens call. Notifies `changed` whenever screens should rebuild.
+class Learning : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made once by the app root")
+    Q_PROPERTY(bool ready READ ready NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(bool offline READ offline NOTIFY changed)
+    Q_PROPERTY(int doneCount READ doneCount NOTIFY changed)
+    Q_PROPERTY(bool hasPending READ hasPending NOTIFY changed)
+    Q_PROPERTY(QString netReason READ netReasonText NOTIFY changed)
+    Q_PROPERTY(QString storeSlug READ storeSlug NOTIFY changed)
+    Q_PROPERTY(QString storeName READ storeName NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(Api *api READ api CONSTANT)
+
+public:
+    // Where the preference store comes from; the default is the shared store of the run.
+    using PrefsSource = std::function<QCoro::Task<Preferences *>()>;
+
+    Learning(Api *api, CredentialStore *credentials, PrefsSource prefs = {}, QObject *parent = nullptr);
+
+    Api *api() const { return m_api; }
+    bool ready() const { return m_ready; }
+    bool signedIn() const { return m_api->token().has_value(); }
+    bool offline() const { return m_offline; }
+    const std::optional<QJsonObject> &customer() const { return m_customer; }
+    const std::optional<QJsonObject> &store() const { return m_store; }
+    const QList<int> &done() const { return m_done; }
+    int doneCount() const { return int(m_done.size()); }
+    const QMap<int, QJsonObject> &wsPending() const { return m_wsPending; }
+    const QList<QJsonObject> &practice() const { return m_practice; }
+    const std::optional<QString> &netReason() const { return m_netReason; }
+    QString netReasonText() const { return m_netReason.value_or(QString()); }
+
+    bool hasPending() const;
+    QString storeSlug() const;
+    QString storeName() const;
+    QString name() const;
+
+    // Sign-in and local state.
+    QCoro::Task<> init();
+    // nullopt on success, else the error to show (translated by the caller).
+    QCoro::Task<std::optional<QString>> login(QString slug, QString login, QString password);
+    QCoro::Task<> logout();
+    QCoro::Task<> _confirm();
+    QCoro::Task<> _clear();
+    QCoro::Task<Preferences *> _prefs();
+    static std::optional<QJsonObject> _map(const std::optional<QString> &text);
+
+    // Queue and sync: sends what was queued while offline. Never fails.
+    QCoro::Task<> syncPending();
+
+    // For QML: the same operations as pending results.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE Pending *loginLater(const QString &slug, const QString &login, const QString &password);
+    Q_INVOKABLE Pending *logoutLater();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void notify() { Q_EMIT changed(); }
+    QCoro::Task<> restore();
+
+    Api *m_api;
+    CredentialStore *m_credentials;
+    PrefsSource m_prefsSource;
+    Preferences *m_prefs = nullptr;
+
+    std::optional<QJsonObject> m_customer;
+    std::optional<QJsonObject> m_store;
+    bool m_ready = false;
+    bool m_offline = false;
+    QList<int> m_done;
+    QMap<int, QJsonObject> m_wsPending;
+    QList<QJsonObject> m_practice;
+    std::optional<QString> m_netReason;
+    bool m_syncing = false;
+};

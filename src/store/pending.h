@@ -1,0 +1,47 @@
+#pragma once
+
+#include "api/api_exception.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQmlIntegration>
+
+// One awaited store operation as QML sees it: loading, then a value or an error.
+// Results that arrive after the screen dropped this object are discarded.
+class Pending : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Returned by store operations")
+    Q_PROPERTY(bool loading READ loading NOTIFY finished)
+    Q_PROPERTY(QVariant value READ value NOTIFY finished)
+    Q_PROPERTY(QString error READ error NOTIFY finished)
+    Q_PROPERTY(int errorStatus READ errorStatus NOTIFY finished)
+    Q_PROPERTY(bool apiError READ apiError NOTIFY finished)
+    Q_PROPERTY(bool failed READ failed NOTIFY finished)
+
+public:
+    // Starts `task`; the returned object has no parent, so QML owns it.
+    static Pending *start(QCoro::Task<QVariant> task);
+
+    bool loading() const { return m_loading; }
+    const QVariant &value() const { return m_value; }
+    const QString &error() const { return m_error; }
+    int errorStatus() const { return m_errorStatus; }
+    bool apiError() const { return m_apiError; }
+    bool failed() const { return !m_loading && !m_error.isEmpty(); }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    static QCoro::Task<> run(QPointer<Pending> self, QCoro::Task<QVariant> task);
+    void settle(QVariant value, QString error, int status, bool apiError);
+
+    bool m_loading = true;
+    QVariant m_value;
+    QString m_error;
+    int m_errorStatus = 0;
+    bool m_apiError = false;
+};
