@@ -42,6 +42,9 @@ QCoro::Task<> initI18n(Preferences *prefs = nullptr, QString catalogPath = QStri
 // English text → text in the current language.
 QString t(const QString &text);
 
+// Marks a fixed text that is handed on and translated by whoever shows it.
+inline QString tLater(QString text) { return text; }
+
 // Makes `code` the current language (English for an unknown code) and saves it. Never fails.
 QCoro::Task<> setLang(QString code, Preferences *prefs = nullptr);
 

@@ -1,6 +1,7 @@
 // Sign-in, restore and sign-out of the learning store.
 #include "learning.h"
 
+#include "i18n/i18n.h"
 #include "platform/credential_store.h"
 #include "preferences.h"
 
@@ -158,7 +159,7 @@ QCoro::Task<std::optional<QString>> Learning::login(QString slug, QString login,
         co_return e.message;
     } catch (const std::exception &e) {
         m_netReason = networkReason(e);
-        co_return u"Could not reach the server. Check your internet connection."_s;
+        co_return tLater(u"Could not reach the server. Check your internet connection."_s);
     }
     m_api->setToken(token);
     m_customer = customer;

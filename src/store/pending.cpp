@@ -1,5 +1,7 @@
 #include "pending.h"
 
+#include "i18n/i18n.h"
+
 using namespace Qt::StringLiterals;
 
 Pending *Pending::start(QCoro::Task<QVariant> task) {
@@ -20,7 +22,7 @@ QCoro::Task<> Pending::run(QPointer<Pending> self, QCoro::Task<QVariant> task) {
         }
     } catch (const std::exception &) {
         if (self) {
-            self->settle({}, u"Something went wrong."_s, 0, false);
+            self->settle({}, tLater(u"Something went wrong."_s), 0, false);
         }
     }
 }

@@ -1,0 +1,25 @@
+# The QML module "Vu": top-level shell files, screens/ and views/.
+file(GLOB VU_UI_QML CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.qml"
+    "${CMAKE_CURRENT_SOURCE_DIR}/screens/*.qml"
+    "${CMAKE_CURRENT_SOURCE_DIR}/views/*.qml")
+file(GLOB VU_UI_CPP CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+    "${CMAKE_CURRENT_SOURCE_DIR}/screens/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/screens/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/views/*.h")
+# QML singletons are named here.
+set(VU_UI_SINGLETONS I18n.qml)
+set_source_files_properties(${VU_UI_SINGLETONS} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+
+qt_add_library(vu_ui STATIC)
+qt_add_qml_module(vu_ui
+    URI Vu
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/qml/Vu"
+    NO_PLUGIN_OPTIONAL
+    DEPENDENCIES Vu.Core
+    QML_FILES ${VU_UI_QML}
+    SOURCES ${VU_UI_CPP}
+)
+target_include_directories(vu_ui PRIVATE screens views)
+target_link_libraries(vu_ui PUBLIC vu_core vu_coreplugin Qt6::Quick Qt6::QuickControls2)

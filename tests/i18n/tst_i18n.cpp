@@ -1,0 +1,161 @@
+#include "i18n/i18n.h"
+#include "store/preferences.h"
+#include "wait.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString writeFile(const QTemporaryDir &dir, const QByteArray &content) {
+    const QString path = dir.filePath(u"i18n.json"_s);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+// Every literal handed to t(), I18n.t() or tLater() in the sources.
+QSet<QString> textsInSources() {
+    static const QRegularExpression call(uR"re(\b(?:t|tLater)\(\s*u?"((?:[^"\\]|\\.)*)")re"_s);
+    QSet<QString> texts;
+    QDirIterator it(QStringLiteral(VU_SOURCE_DIR "/src"), {u"*.qml"_s, u"*.cpp"_s, u"*.h"_s, u"*.js"_s},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        file.open(QIODevice::ReadOnly);
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto m = call.globalMatch(source); m.hasNext();) {
+            QString text = m.next().captured(1);
+            text.replace(u"\\\""_s, u"\""_s).replace(u"\\n"_s, u"\n"_s).replace(u"\\\\"_s, u"\\"_s);
+            if (!text.isEmpty()) {
+                texts.insert(text);
+            }
+        }
+    }
+    return texts;
+}
+
+QSet<QString> placeholders(const QString &text) {
+    static const QRegularExpression ph(u"\\{[a-z]+\\}"_s);
+    QSet<QString> found;
+    for (auto m = ph.globalMatch(text); m.hasNext();) {
+        found.insert(m.next().captured());
+    }
+    return found;
+}
+} // namespace
+
+class TestI18n : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs;
+
+private Q_SLOTS:
+    void init() {
+        m_prefs = std::make_unique<Preferences>(m_dir.filePath(u"p%1.sqlite"_s.arg(QDateTime::currentMSecsSinceEpoch())));
+        appLang().setValue(u"en"_s);
+    }
+
+    void translatesByCatalogue_data() {
+        QTest::addColumn<QByteArray>("catalogue");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QByteArray good = R"({"hi": {"Sign in": "साइन इन करें", "Count": 3}, "mr": {}})";
+        QTest::newRow("translated") << good << u"hi"_s << u"Sign in"_s << u"साइन इन करें"_s;
+        QTest::newRow("number becomes text") << good << u"hi"_s << u"Count"_s << u"3"_s;
+        QTest::newRow("missing text") << good << u"hi"_s << u"Back"_s << u"Back"_s;
+        QTest::newRow("missing language") << good << u"ta"_s << u"Sign in"_s << u"Sign in"_s;
+        QTest::newRow("english") << good << u"en"_s << u"Sign in"_s << u"Sign in"_s;
+        QTest::newRow("empty text") << good << u"hi"_s << u""_s << u""_s;
+        QTest::newRow("one language is a list") << QByteArray(R"({"mr": {"Sign in": "x"}, "hi": ["a"]})")
+                                                << u"mr"_s << u"Sign in"_s << u"Sign in"_s;
+        QTest::newRow("nested object value") << QByteArray(R"({"hi": {"Sign in": {"a": 1}}})") << u"hi"_s
+                                             << u"Sign in"_s << u"Sign in"_s;
+        QTest::newRow("not json") << QByteArray("{oops") << u"hi"_s << u"Sign in"_s << u"Sign in"_s;
+        QTest::newRow("no file") << QByteArray() << u"hi"_s << u"Sign in"_s << u"Sign in"_s;
+    }
+    void translatesByCatalogue() {
+        QFETCH(QByteArray, catalogue);
+        QFETCH(QString, lang);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString path = catalogue.isNull() ? m_dir.filePath(u"absent.json"_s) : writeFile(m_dir, catalogue);
+        await(initI18n(m_prefs.get(), path));
+        appLang().setValue(lang);
+        QCOMPARE(t(text), expected);
+    }
+
+    void savedLanguage_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("known") << u"kok"_s << u"kok"_s;
+        QTest::newRow("outside the table") << u"fr"_s << u"en"_s;
+        QTest::newRow("empty") << u""_s << u"en"_s;
+    }
+    void savedLanguage() {
+        QFETCH(QString, saved);
+        QFETCH(QString, expected);
+        await(m_prefs->setString(u"app_lang"_s, saved));
+        await(initI18n(m_prefs.get(), writeFile(m_dir, "{}")));
+        QCOMPARE(appLang().value(), expected);
+        QCOMPARE(await(m_prefs->getString(u"app_lang"_s)), saved); // an unknown code is not rewritten
+    }
+
+    void setLangNotifiesThenSaves() {
+        QSignalSpy spy(&appLang(), &AppLang::changed);
+        await(setLang(u"ta"_s, m_prefs.get()));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(await(m_prefs->getString(u"app_lang"_s)), u"ta"_s);
+        await(setLang(u"xx"_s, m_prefs.get()));
+        QCOMPARE(appLang().value(), u"en"_s);
+        QCOMPARE(await(m_prefs->getString(u"app_lang"_s)), u"en"_s);
+    }
+
+    void languageTable() {
+        QCOMPARE(languages().size(), 17);
+        QCOMPARE(languages().first().code, u"en"_s);
+        QCOMPARE(languages().last().code, u"doi"_s);
+        QCOMPARE(langShort(u"hi"_s), u"हिं"_s);
+        QCOMPARE(langShort(u"zz"_s), u"EN"_s);
+    }
+
+    // The packaged catalogue covers every fixed text of the sources in all 16 languages,
+    // and every translation keeps the placeholders of its English text.
+    void catalogueCoversEveryText() {
+        QFile file(u":/assets/i18n.json"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto catalogue = parseCatalog(file.readAll());
+        const QSet<QString> texts = textsInSources();
+        QVERIFY(texts.size() > 5);
+        QStringList missing;
+        for (const Language &language : languages()) {
+            if (language.code == u"en") {
+                continue;
+            }
+            const auto table = catalogue.value(language.code);
+            for (const QString &text : texts) {
+                const auto it = table.constFind(text);
+                if (it == table.cend() || it->trimmed().isEmpty()) {
+                    missing.append(language.code + u": "_s + text);
+                } else if (placeholders(*it) != placeholders(text)) {
+                    missing.append(language.code + u": placeholder lost in "_s + text);
+                }
+            }
+        }
+        missing.sort();
+        QVERIFY2(missing.isEmpty(), qPrintable(u"%1 missing, first ones:\n"_s.arg(missing.size()) +
+                                                 missing.mid(0, 40).join(u'\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestI18n)
+#include "tst_i18n.moc"

@@ -1,0 +1,226 @@
+#include "demo_service.h"
+#include "platform/credential_store.h"
+#include "scripted_server.h"
+#include "store/learning.h"
+#include "store/preferences.h"
+#include "wait.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray kLoginReply =
+    R"({"token":"t-1","customer":{"name":"Asha Verma"},"store":{"slug":"tavrino","name":"Tavrino"}})";
+
+// One learner's device: a preference file, a credential store, and the store under test.
+struct Device {
+    explicit Device(const QString &base) : api(client.get(), base) {
+        prefs = std::make_unique<Preferences>(dir.filePath(u"prefs.sqlite"_s));
+        learning = std::make_unique<Learning>(&api, &credentials, [this]() -> QCoro::Task<Preferences *> {
+            co_return prefs.get();
+        });
+    }
+    void seed(const QString &key, const QString &value) { prefs->writeString(key, value); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<HttpClient> client = makeClient();
+    Api api;
+    MemoryCredentialStore credentials;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<Learning> learning;
+};
+
+QJsonObject bodyOf(const ScriptedServer::Request &r) { return QJsonDocument::fromJson(r.body).object(); }
+} // namespace
+
+class TestLearningSignIn : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void restoreDropsCorruptValues() {
+        Device device(u"http://127.0.0.1:"_s + QString::number(closedPort()));
+        device.credentials.secrets.insert(u"lr.token"_s, u"saved"_s);
+        device.seed(u"lr.customer"_s, uR"({"name":"Asha"})"_s);
+        device.seed(u"lr.store"_s, u"[not an object]"_s);
+        device.prefs->writeStringList(u"lr.pending"_s, {u"12"_s, u"x"_s, u"0"_s, u"7"_s});
+        device.seed(u"lr.ws.pending"_s, uR"({"5":{"answers":{},"done":true},"abc":{},"6":[1]})"_s);
+        device.seed(u"lr.practice.pending"_s, u"not json"_s);
+
+        Learning &l = *device.learning;
+        QSignalSpy changed(&l, &Learning::changed);
+        await(l.init());
+        QVERIFY(l.ready());
+        QCOMPARE(l.api()->token(), u"saved"_s);
+        QCOMPARE(l.name(), u"Asha"_s);
+        QVERIFY(!l.store().has_value());
+        QCOMPARE(l.storeSlug(), u"tavrino"_s);
+        QCOMPARE(l.done(), QList<int>({12, 7}));
+        QCOMPARE(l.wsPending().keys(), QList<int>({5}));
+        QVERIFY(l.practice().isEmpty());
+        QVERIFY(changed.count() >= 1);
+        // The saved token was checked against an unreachable service: still signed in, offline.
+        QTRY_VERIFY(l.offline());
+        QVERIFY(l.signedIn());
+        QCOMPARE(l.done(), QList<int>({12, 7}));
+    }
+
+    void restoreKeepsValidPractice() {
+        Device device(u"http://127.0.0.1:1"_s);
+        device.seed(u"lr.practice.pending"_s, uR"([{"minutes":5}, 3, "x", {"minutes":9}])"_s);
+        await(device.learning->init());
+        QCOMPARE(device.learning->practice().size(), 2);
+        QVERIFY(!device.learning->signedIn());
+        QVERIFY(device.learning->hasPending());
+    }
+
+    void loginSendsTrimmedFieldsAndKeepsTokenOutOfPreferences() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/login", 200, kLoginReply);
+        Device device(server.base());
+        Learning &l = *device.learning;
+        await(l.init());
+        QSignalSpy changed(&l, &Learning::changed);
+
+        QCOMPARE(await(l.login(u"   "_s, u"  asha@tavrino.in "_s, u" pass word "_s)), std::nullopt);
+        const QJsonObject sent = bodyOf(server.requests().last());
+        QCOMPARE(sent.value(u"store").toString(), u"tavrino"_s);
+        QCOMPARE(sent.value(u"login").toString(), u"asha@tavrino.in"_s);
+        QCOMPARE(sent.value(u"password").toString(), u" pass word "_s);
+
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(l.signedIn());
+        QCOMPARE(l.name(), u"Asha Verma"_s);
+        QCOMPARE(l.storeName(), u"Tavrino"_s);
+        QCOMPARE(device.credentials.secrets.value(u"lr.token"_s), u"t-1"_s);
+        QVERIFY(!device.prefs->readString(u"lr.token"_s).has_value());
+        QVERIFY(device.prefs->readString(u"lr.customer"_s)->contains(u"Asha Verma"));
+        QVERIFY(device.prefs->readString(u"lr.store"_s)->contains(u"tavrino"));
+        // The password is kept nowhere.
+        for (const QString &key : device.prefs->allKeys()) {
+            QVERIFY(!device.prefs->readString(key).value_or(QString()).contains(u"pass word"));
+        }
+    }
+
+    void loginFailures_data() {
+        QTest::addColumn<int>("status"); // 0: no server
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("refused") << 401 << QByteArray(R"({"error":"Wrong login or password."})")
+                                 << u"Wrong login or password."_s << false;
+        QTest::newRow("no customer") << 200 << QByteArray(R"({"token":"t","store":{}})")
+                                     << u"Could not reach the server. Check your internet connection."_s << true;
+        QTest::newRow("no network") << 0 << QByteArray()
+                                    << u"Could not reach the server. Check your internet connection."_s << true;
+    }
+    void loginFailures() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, expected);
+        QFETCH(bool, network);
+        ScriptedServer server;
+        server.reply("/api/v1/learning/login", status, reply);
+        Device device(status ? server.base() : u"http://127.0.0.1:"_s + QString::number(closedPort()));
+        Learning &l = *device.learning;
+        await(l.init());
+        QSignalSpy changed(&l, &Learning::changed);
+        QCOMPARE(await(l.login(u"tavrino"_s, u"a"_s, u"b"_s)), expected);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!l.signedIn());
+        QCOMPARE(l.netReason().has_value(), network);
+        if (status == 0) {
+            QCOMPARE(*l.netReason(), u"Connection refused"_s);
+        }
+        QVERIFY(device.prefs->allKeys().isEmpty());
+    }
+
+    void rejectedTokenSignsOutSilently() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/me", 401, R"({"error":"Please sign in again."})");
+        Device device(server.base());
+        device.credentials.secrets.insert(u"lr.token"_s, u"old"_s);
+        device.seed(u"lr.store"_s, uR"({"slug":"other-store","name":"Other"})"_s);
+        device.seed(u"lr.c.courses"_s, u"{}"_s);
+        device.prefs->writeStringList(u"lr.pending"_s, {u"3"_s});
+        await(device.learning->init());
+        QTRY_VERIFY(!device.learning->signedIn());
+        QVERIFY(device.credentials.secrets.isEmpty());
+        QCOMPARE(device.prefs->allKeys(), QStringList{u"lr.store"_s});
+        QCOMPARE(device.learning->storeSlug(), u"other-store"_s);
+        QVERIFY(!device.learning->hasPending());
+    }
+
+    void confirmRefreshesOrKeepsSignIn() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/me", 200, R"({"customer":{"name":"New Name"},"store":{"slug":"s"}})");
+        Device device(server.base());
+        device.credentials.secrets.insert(u"lr.token"_s, u"ok"_s);
+        device.seed(u"lr.customer"_s, uR"({"name":"Old Name"})"_s);
+        await(device.learning->init());
+        QTRY_COMPARE(device.learning->name(), u"New Name"_s);
+        QCOMPARE(server.requests().last().header("Authorization"), "Bearer ok");
+        // Refreshed in memory only: the saved copy is written by sign-in.
+        QVERIFY(device.prefs->readString(u"lr.customer"_s)->contains(u"Old Name"));
+
+        server.reply("/api/v1/learning/me", 500, "{}");
+        Device second(server.base());
+        second.credentials.secrets.insert(u"lr.token"_s, u"ok"_s);
+        await(second.learning->init());
+        await(second.learning->_confirm());
+        QVERIFY(second.learning->signedIn());
+        QVERIFY(!second.learning->offline());
+    }
+
+    void signOutKeepsStoreLanguageAndFamilyKeys() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/login", 200, kLoginReply);
+        Device device(server.base());
+        Learning &l = *device.learning;
+        await(l.init());
+        QCOMPARE(await(l.login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        for (const QString &key : {u"lr.c.courses"_s, u"lr.pack.3"_s, u"lr.img.http://x/a.png"_s,
+                                   u"lr.reminders"_s, u"app_lang"_s, u"vesk.registry"_s}) {
+            device.seed(key, u"{}"_s);
+        }
+        QSignalSpy changed(&l, &Learning::changed);
+        await(l.logout());
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!l.signedIn());
+        QVERIFY(!l.hasPending());
+        QCOMPARE(l.name(), QString());
+        QCOMPARE(l.storeSlug(), u"tavrino"_s);
+        QCOMPARE(device.prefs->allKeys(), QStringList({u"app_lang"_s, u"lr.store"_s, u"vesk.registry"_s}));
+        QVERIFY(device.credentials.secrets.isEmpty());
+    }
+
+    void signsInToTheDemoService() {
+        DemoService demo;
+        QVERIFY(demo.start());
+        Device device(demo.base());
+        Learning &l = *device.learning;
+        await(l.init());
+        const auto wrong = await(l.login(u"tavrino"_s, u"asha@tavrino.in"_s, u"nope"_s));
+        QVERIFY(wrong.has_value());
+        QVERIFY(!wrong->isEmpty());
+        QVERIFY(!l.netReason().has_value());
+        QCOMPARE(await(l.login(u" tavrino "_s, u"asha@tavrino.in"_s, u"tavrino123"_s)), std::nullopt);
+        QCOMPARE(l.name(), u"Asha Verma"_s);
+
+        // A restart with the service down stays signed in and offline.
+        demo.stop();
+        Device restarted(demo.base());
+        restarted.credentials.secrets = device.credentials.secrets;
+        restarted.prefs = std::make_unique<Preferences>(device.prefs->path());
+        await(restarted.learning->init());
+        QTRY_VERIFY(restarted.learning->offline());
+        QVERIFY(restarted.learning->signedIn());
+        QCOMPARE(restarted.learning->name(), u"Asha Verma"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLearningSignIn)
+#include "tst_learning_signin.moc"

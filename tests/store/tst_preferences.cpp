@@ -1,0 +1,105 @@
+#include "store/preferences.h"
+#include "wait.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Mirrors the writer: the value of round `round` of key `key`.
+QString valueFor(int key, int round) {
+    const QString unit = QStringLiteral("k%1r%2;").arg(key).arg(round);
+    return unit.repeated(1 + (round * 37 + key * 11) % 400);
+}
+} // namespace
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valuesRoundTripAndSurviveReopen() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.sqlite"_s);
+        {
+            Preferences prefs(path);
+            await(prefs.setString(u"a"_s, u"हिंदी text"_s));
+            await(prefs.setInt(u"n"_s, -42));
+            await(prefs.setStringList(u"l"_s, {u"1"_s, u""_s, u"x,y"_s}));
+            await(prefs.setString(u"gone"_s, u"x"_s));
+            await(prefs.remove(u"gone"_s));
+            await(prefs.setString(u"a"_s, u"replaced"_s));
+        }
+        Preferences prefs(path);
+        QCOMPARE(await(prefs.getString(u"a"_s)), u"replaced"_s);
+        QCOMPARE(await(prefs.getInt(u"n"_s)), -42);
+        QCOMPARE(await(prefs.getStringList(u"l"_s)), QStringList({u"1"_s, u""_s, u"x,y"_s}));
+        QVERIFY(!await(prefs.getString(u"gone"_s)).has_value());
+        QVERIFY(!await(prefs.getString(u"never"_s)).has_value());
+        QCOMPARE(await(prefs.keys()), QStringList({u"a"_s, u"l"_s, u"n"_s}));
+        // Reading a key as the wrong kind is a failure, not a silent default.
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, await(prefs.getString(u"n"_s)));
+    }
+
+    void refusesNewerSchemaAndUnwritablePath() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.sqlite"_s);
+        { Preferences prefs(path); }
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, Preferences{path});
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, Preferences{u"/proc/no/such/p.sqlite"_s});
+    }
+
+    // A writer killed at any instant leaves each key old or new, never torn, and keeps
+    // every write it had reported as done.
+    void killedWriterLosesNothing() {
+        const QString writer = qEnvironmentVariable("VU_PREFS_WRITER");
+        QVERIFY2(!writer.isEmpty(), "VU_PREFS_WRITER is not set");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.sqlite"_s);
+        auto *random = QRandomGenerator::global();
+        static const QRegularExpression unit(u"^(k(\\d+)r(\\d+);)+$"_s);
+
+        for (int run = 0; run < 40; ++run) {
+            QProcess process;
+            process.start(writer, {path});
+            QVERIFY(process.waitForStarted());
+            QTest::qWait(int(random->bounded(5, 120)));
+            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY(process.waitForFinished());
+
+            QHash<int, int> reported; // key → last round the writer saw complete
+            for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> parts = line.split(' ');
+                if (parts.size() == 2) {
+                    reported[parts[0].toInt()] = parts[1].toInt();
+                }
+            }
+            Preferences prefs(path);
+            for (auto it = reported.begin(); it != reported.end(); ++it) {
+                const QString key = u"key.%1"_s.arg(it.key());
+                const QString value = it.key() % 3 == 2 ? prefs.readStringList(key).value_or(QStringList()).value(0)
+                                                        : prefs.readString(key).value_or(QString());
+                const auto match = unit.match(value);
+                const int round = match.captured(3).toInt();
+                QVERIFY2(match.hasMatch() && value == valueFor(it.key(), round),
+                         qPrintable(u"torn value for %1 in run %2"_s.arg(key).arg(run)));
+                // The last reported write, or the one in flight when the process died.
+                QVERIFY2(round == it.value() || round == it.value() + 1,
+                         qPrintable(u"%1 has round %2, reported %3"_s.arg(key).arg(round).arg(it.value())));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferences)
+#include "tst_preferences.moc"

@@ -1,0 +1,50 @@
+#include "demo_service.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+DemoService::DemoService() { m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel); }
+
+DemoService::~DemoService() { stop(); }
+
+QString DemoService::base() const { return u"http://127.0.0.1:"_s + QString::number(m_port); }
+
+bool DemoService::start() {
+    const QString program = qEnvironmentVariable("VU_DEMO_SERVICE");
+    if (program.isEmpty()) {
+        qWarning("VU_DEMO_SERVICE is not set");
+        return false;
+    }
+    m_process.start(program, {u"--port"_s, QString::number(m_port)});
+    if (!m_process.waitForStarted(5000)) {
+        return false;
+    }
+    // The service prints its port once it listens.
+    static const QRegularExpression listening(u"listening on 127\\.0\\.0\\.1:(\\d+)"_s);
+    QByteArray out;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (!m_process.waitForReadyRead(int(deadline.remainingTime()))) {
+            return false;
+        }
+        out += m_process.readAllStandardOutput();
+        const auto match = listening.match(QString::fromUtf8(out));
+        if (match.hasMatch()) {
+            m_port = quint16(match.captured(1).toUInt());
+            return true;
+        }
+    }
+    return false;
+}
+
+void DemoService::stop() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+}

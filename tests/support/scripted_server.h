@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QTcpServer>
+#include <functional>
+
+// A loopback HTTP server whose replies a test sets per path, and which records every request.
+class ScriptedServer : public QAbstractHttpServer {
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+    };
+    struct Request {
+        QByteArray method;
+        QByteArray path; // with its query
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray header(const QByteArray &name) const;
+        bool hasHeader(const QByteArray &name) const;
+    };
+
+    // With `tls`, serves HTTPS with a self-signed certificate made for the test.
+    explicit ScriptedServer(bool tls = false);
+    QString base() const;
+    void reply(const QByteArray &path, Reply reply) { m_replies.insert(path, std::move(reply)); }
+    void reply(const QByteArray &path, int status, const QByteArray &body) { reply(path, Reply{status, body, "application/json"}); }
+    void handler(const QByteArray &path, std::function<Reply(const Request &)> handler) {
+        m_handlers.insert(path, std::move(handler));
+    }
+    const QList<Request> &requests() const { return m_requests; }
+    bool listening() const { return m_port != 0; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    QHash<QByteArray, Reply> m_replies;
+    QHash<QByteArray, std::function<Reply(const Request &)>> m_handlers;
+    QList<Request> m_requests;
+    quint16 m_port = 0;
+    bool m_tls = false;
+
+    bool setUpTls();
+};
+
+// Accepts connections and never answers.
+class SilentServer : public QTcpServer {
+public:
+    SilentServer();
+    QString base() const;
+
+private:
+    QList<QTcpSocket *> m_sockets;
+};
+
+// A loopback port on which nothing listens.
+quint16 closedPort();
