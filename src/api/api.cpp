@@ -1,5 +1,7 @@
 #include "api.h"
 
+#include "models.h"
+
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -46,25 +48,11 @@ QJsonObject Api::_decode(int status, const QByteArray &body) {
         return value;
     }
     auto present = [&](const char *key) { return value.contains(QLatin1StringView(key)) && !value.value(QLatin1StringView(key)).isNull(); };
-    auto textOf = [](const QJsonValue &v) {
-        if (v.isString()) {
-            return v.toString();
-        }
-        if (v.isDouble()) {
-            const double d = v.toDouble();
-            return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d);
-        }
-        if (v.isBool()) {
-            return v.toBool() ? u"true"_s : u"false"_s;
-        }
-        return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
-                                             : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    };
     QString message;
     if (present("error")) {
-        message = textOf(value.value(u"error"));
+        message = views::textForm(value.value(u"error"));
     } else if (present("detail")) {
-        message = textOf(value.value(u"detail"));
+        message = views::textForm(value.value(u"detail"));
     } else {
         message = u"Something went wrong ("_s + QString::number(status) + u")."_s;
     }

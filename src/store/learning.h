@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api.h"
+#include "api/models.h"
 #include "pending.h"
 
 #include <QJsonObject>
@@ -65,6 +66,19 @@ public:
     QCoro::Task<Preferences *> _prefs();
     static std::optional<QJsonObject> _map(const std::optional<QString> &text);
 
+    // Reads: the service first, the device's copies when the network is away.
+    QCoro::Task<QJsonObject> _fetch(QString path, QString cacheKey);
+    // A stored JSON object, or nullopt when absent, malformed or unreadable.
+    QCoro::Task<std::optional<QJsonObject>> _saved(QString key);
+    QCoro::Task<QList<CourseCard>> courses();
+    QCoro::Task<Outline> outline(int courseId);
+    QCoro::Task<Lesson> lesson(int lessonId, int courseId);
+    QCoro::Task<> chooseTrack(int courseId, QString track);
+    QCoro::Task<int> saveForOffline(int courseId);
+    QCoro::Task<> removeOffline(int courseId);
+    QCoro::Task<std::optional<QString>> savedAt(int courseId);
+    void _overlayWorksheet(QJsonObject &lesson, int lessonId) const;
+
     // Queue and sync: sends what was queued while offline. Never fails.
     QCoro::Task<> syncPending();
 
@@ -72,12 +86,21 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE Pending *loginLater(const QString &slug, const QString &login, const QString &password);
     Q_INVOKABLE Pending *logoutLater();
+    Q_INVOKABLE Pending *coursesLater();
+    Q_INVOKABLE Pending *outlineLater(int courseId);
+    Q_INVOKABLE Pending *lessonLater(int lessonId, int courseId);
+    Q_INVOKABLE Pending *chooseTrackLater(int courseId, const QString &track);
+    Q_INVOKABLE Pending *saveForOfflineLater(int courseId);
+    Q_INVOKABLE Pending *removeOfflineLater(int courseId);
+    Q_INVOKABLE Pending *savedAtLater(int courseId);
+    Q_INVOKABLE void syncPendingLater() { syncPending(); }
 
 Q_SIGNALS:
     void changed();
 
 private:
     void notify() { Q_EMIT changed(); }
+    void setOffline(bool offline);
     QCoro::Task<> restore();
 
     Api *m_api;

@@ -1,6 +1,7 @@
 // Sign-in, restore and sign-out of the learning store.
 #include "learning.h"
 
+#include "api/models.h"
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
 #include "preferences.h"
@@ -14,20 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kTokenKey = u"lr.token"_s;
 const QString kDefaultStore = u"tavrino"_s;
-
-QString textForm(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d);
-    }
-    if (value.isBool()) {
-        return value.toBool() ? u"true"_s : u"false"_s;
-    }
-    return {};
-}
 
 QString jsonText(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -60,12 +47,12 @@ QString Learning::storeSlug() const {
     if (!m_store || !m_store->contains(u"slug") || m_store->value(u"slug").isNull()) {
         return kDefaultStore;
     }
-    return textForm(m_store->value(u"slug"));
+    return views::_s(m_store->value(u"slug"));
 }
 
-QString Learning::storeName() const { return m_store ? textForm(m_store->value(u"name")) : QString(); }
+QString Learning::storeName() const { return m_store ? views::_s(m_store->value(u"name")) : QString(); }
 
-QString Learning::name() const { return m_customer ? textForm(m_customer->value(u"name")) : QString(); }
+QString Learning::name() const { return m_customer ? views::_s(m_customer->value(u"name")) : QString(); }
 
 QCoro::Task<Preferences *> Learning::_prefs() {
     if (!m_prefs) {

@@ -1,4 +1,5 @@
 #include "demo_service.h"
+#include "device.h"
 #include "platform/credential_store.h"
 #include "scripted_server.h"
 #include "store/learning.h"
@@ -15,24 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QByteArray kLoginReply =
     R"({"token":"t-1","customer":{"name":"Asha Verma"},"store":{"slug":"tavrino","name":"Tavrino"}})";
-
-// One learner's device: a preference file, a credential store, and the store under test.
-struct Device {
-    explicit Device(const QString &base) : api(client.get(), base) {
-        prefs = std::make_unique<Preferences>(dir.filePath(u"prefs.sqlite"_s));
-        learning = std::make_unique<Learning>(&api, &credentials, [this]() -> QCoro::Task<Preferences *> {
-            co_return prefs.get();
-        });
-    }
-    void seed(const QString &key, const QString &value) { prefs->writeString(key, value); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<HttpClient> client = makeClient();
-    Api api;
-    MemoryCredentialStore credentials;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<Learning> learning;
-};
 
 QJsonObject bodyOf(const ScriptedServer::Request &r) { return QJsonDocument::fromJson(r.body).object(); }
 } // namespace

@@ -1,0 +1,239 @@
+// Catalogue, outlines, lessons and offline packs: online first, the device's copies when
+// the network is away. A refusal by the service is never answered from the device.
+#include "learning.h"
+
+#include "i18n/i18n.h"
+#include "preferences.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString jsonText(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString packKey(int courseId) { return u"lr.pack."_s + QString::number(courseId); }
+
+bool isOfflineMiss(const ApiException &e) { return e.status == 0; }
+
+ApiException offlineMiss() {
+    return ApiException(0, tLater(u"You are offline and this has not been saved on this device yet."_s));
+}
+
+// Every element must be an object here: anything else fails the call.
+QJsonObject requireObject(const QJsonValue &value, const char *what) {
+    if (!value.isObject()) {
+        throw ViewError(std::string(what) + " is not an object");
+    }
+    return value.toObject();
+}
+} // namespace
+
+void Learning::setOffline(bool offline) {
+    if (m_offline != offline) {
+        m_offline = offline;
+        notify();
+    }
+}
+
+QCoro::Task<std::optional<QJsonObject>> Learning::_saved(QString key) {
+    try {
+        co_return _map(co_await (co_await _prefs())->getString(key));
+    } catch (const std::exception &) {
+        co_return std::nullopt; // an unreadable store is the same as nothing saved
+    }
+}
+
+QCoro::Task<QJsonObject> Learning::_fetch(QString path, QString cacheKey) {
+    const QString key = u"lr.c."_s + cacheKey;
+    QJsonObject reply;
+    std::optional<ApiException> refusal;
+    bool unreachable = false;
+    try {
+        reply = co_await m_api->get(path);
+    } catch (const ApiException &e) {
+        refusal = e;
+    } catch (const std::exception &) {
+        unreachable = true;
+    }
+    if (refusal) {
+        if (refusal->status == 401) {
+            co_await _clear();
+        }
+        throw *refusal;
+    }
+    if (unreachable) {
+        const auto cached = co_await _saved(key);
+        setOffline(true);
+        if (!cached) {
+            throw offlineMiss();
+        }
+        co_return *cached;
+    }
+    if (m_offline) {
+        setOffline(false);
+        syncPending(); // back online: send the queue without holding up this read
+    }
+    try {
+        co_await (co_await _prefs())->setString(key, jsonText(reply));
+    } catch (const std::exception &) {
+        // The reply is still good; only the device copy is missing.
+    }
+    co_return reply;
+}
+
+QCoro::Task<QList<CourseCard>> Learning::courses() {
+    const QJsonObject reply = co_await _fetch(u"/api/v1/learning/courses"_s, u"courses"_s);
+    QList<CourseCard> cards;
+    for (const QJsonValue &item : reply.value(u"courses").toArray()) {
+        cards.append(viewOf<CourseCard>(requireObject(item, "a course")));
+    }
+    co_return cards;
+}
+
+QCoro::Task<Outline> Learning::outline(int courseId) {
+    const QString id = QString::number(courseId);
+    QJsonObject reply = co_await _fetch(u"/api/v1/learning/course/"_s + id, u"course."_s + id);
+    if (!m_done.isEmpty()) {
+        // Lessons finished on the device show as done although the cached reply says otherwise.
+        QJsonArray sections = reply.value(u"sections").toArray();
+        for (auto section = sections.begin(); section != sections.end(); ++section) {
+            QJsonObject s = requireObject(*section, "a section");
+            QJsonArray lessons = s.value(u"lessons").toArray();
+            for (auto lesson = lessons.begin(); lesson != lessons.end(); ++lesson) {
+                QJsonObject l = requireObject(*lesson, "a lesson");
+                if (m_done.contains(views::_i(l.value(u"id")))) {
+                    l.insert(u"done"_s, true);
+                    *lesson = l;
+                }
+            }
+            if (s.contains(u"lessons")) {
+                s.insert(u"lessons"_s, lessons);
+            }
+            *section = s;
+        }
+        if (reply.contains(u"sections")) {
+            reply.insert(u"sections"_s, sections);
+        }
+    }
+    co_return viewOf<Outline>(reply);
+}
+
+void Learning::_overlayWorksheet(QJsonObject &lesson, int lessonId) const {
+    const auto entry = m_wsPending.constFind(lessonId);
+    if (entry == m_wsPending.cend()) {
+        return;
+    }
+    lesson.insert(u"worksheet_answers"_s, entry->value(u"answers"));
+    lesson.insert(u"worksheet_done"_s, views::flag(entry->value(u"done")));
+}
+
+QCoro::Task<Lesson> Learning::lesson(int lessonId, int courseId) {
+    const QString id = QString::number(lessonId);
+    try {
+        const QJsonObject reply = co_await _fetch(u"/api/v1/learning/lesson/"_s + id, u"lesson."_s + id);
+        QJsonObject copy = requireObject(reply.value(u"lesson"), "the lesson");
+        if (m_done.contains(lessonId)) {
+            copy.insert(u"done"_s, true);
+        }
+        _overlayWorksheet(copy, lessonId);
+        co_return viewOf<Lesson>(copy);
+    } catch (const ApiException &e) {
+        if (!isOfflineMiss(e)) {
+            throw;
+        }
+    }
+    // Offline and not cached: the course's offline pack may have it.
+    if (const auto pack = co_await _saved(packKey(courseId))) {
+        for (const QJsonValue &item : pack->value(u"lessons").toArray()) {
+            QJsonObject entry = requireObject(item, "a pack lesson");
+            if (views::_i(entry.value(u"id")) == lessonId) {
+                entry.insert(u"done"_s, m_done.contains(lessonId));
+                _overlayWorksheet(entry, lessonId);
+                co_return viewOf<Lesson>(entry);
+            }
+        }
+    }
+    throw offlineMiss();
+}
+
+QCoro::Task<> Learning::chooseTrack(int courseId, QString track) {
+    QJsonObject body;
+    body.insert(u"track"_s, track);
+    co_await m_api->post(u"/api/v1/learning/course/%1/track"_s.arg(courseId), body);
+}
+
+QCoro::Task<int> Learning::saveForOffline(int courseId) {
+    const QJsonObject pack = co_await m_api->get(u"/api/v1/learning/course/%1/offline"_s.arg(courseId));
+    co_await (co_await _prefs())->setString(packKey(courseId), jsonText(pack));
+    notify();
+    co_return int(pack.value(u"lessons").toArray().size());
+}
+
+QCoro::Task<> Learning::removeOffline(int courseId) {
+    co_await (co_await _prefs())->remove(packKey(courseId));
+    notify();
+}
+
+QCoro::Task<std::optional<QString>> Learning::savedAt(int courseId) {
+    const auto pack = _map(co_await (co_await _prefs())->getString(packKey(courseId)));
+    if (!pack) {
+        co_return std::nullopt;
+    }
+    const QJsonValue at = pack->value(u"saved_at");
+    if (at.isNull() || at.isUndefined()) {
+        co_return std::nullopt;
+    }
+    if (!at.isString()) {
+        throw ViewError("saved_at is not a text");
+    }
+    co_return at.toString();
+}
+
+Pending *Learning::coursesLater() {
+    return Pending::start([](Learning *self) -> QCoro::Task<QVariant> {
+        co_return toVariantList(co_await self->courses());
+    }(this));
+}
+
+Pending *Learning::outlineLater(int courseId) {
+    return Pending::start([](Learning *self, int id) -> QCoro::Task<QVariant> {
+        co_return QVariant::fromValue(co_await self->outline(id));
+    }(this, courseId));
+}
+
+Pending *Learning::lessonLater(int lessonId, int courseId) {
+    return Pending::start([](Learning *self, int id, int course) -> QCoro::Task<QVariant> {
+        co_return QVariant::fromValue(co_await self->lesson(id, course));
+    }(this, lessonId, courseId));
+}
+
+Pending *Learning::chooseTrackLater(int courseId, const QString &track) {
+    return Pending::start([](Learning *self, int id, QString key) -> QCoro::Task<QVariant> {
+        co_await self->chooseTrack(id, key);
+        co_return QVariant();
+    }(this, courseId, track));
+}
+
+Pending *Learning::saveForOfflineLater(int courseId) {
+    return Pending::start([](Learning *self, int id) -> QCoro::Task<QVariant> {
+        co_return co_await self->saveForOffline(id);
+    }(this, courseId));
+}
+
+Pending *Learning::removeOfflineLater(int courseId) {
+    return Pending::start([](Learning *self, int id) -> QCoro::Task<QVariant> {
+        co_await self->removeOffline(id);
+        co_return QVariant();
+    }(this, courseId));
+}
+
+Pending *Learning::savedAtLater(int courseId) {
+    return Pending::start([](Learning *self, int id) -> QCoro::Task<QVariant> {
+        const auto at = co_await self->savedAt(id);
+        co_return at ? QVariant(*at) : QVariant();
+    }(this, courseId));
+}

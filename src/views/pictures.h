@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class HttpClient;
+class Preferences;
+
+// Course covers and lesson pictures: fetched once, kept in memory for the run and, up to
+// 600 KiB, in the preference store so they show offline too.
+class Pictures {
+public:
+    static constexpr qsizetype kMaxStored = 614400;
+    using PrefsSource = std::function<QCoro::Task<Preferences *>()>;
+
+    // The picture's bytes, or nullopt when it cannot be had. Never throws.
+    static QCoro::Task<std::optional<QByteArray>> load(QString url);
+    // Bytes already in memory for this run, without waiting.
+    static std::optional<QByteArray> cached(const QString &url);
+    static bool _svg(const QString &url);
+
+    // For tests: where the store comes from, the network limit, and a fresh memory.
+    static void setPrefsSource(PrefsSource source);
+    static void setLimit(std::chrono::milliseconds limit);
+    static void forgetMemory();
+};

@@ -1,0 +1,164 @@
+#include "demo_service.h"
+#include "device.h"
+#include "scripted_server.h"
+#include "wait.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kOfflineText = u"You are offline and this has not been saved on this device yet."_s;
+
+QString deadBase() { return u"http://127.0.0.1:"_s + QString::number(closedPort()); }
+
+template <typename T>
+ApiException failureOf(QCoro::Task<T> task) {
+    try {
+        await(std::move(task));
+    } catch (const ApiException &e) {
+        return e;
+    }
+    return ApiException(-1, u"no exception"_s);
+}
+} // namespace
+
+class TestLearningReads : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Online, offline with the saved copy, offline with nothing, and back online again.
+    void catalogueFollowsTheNetwork() {
+        DemoService demo;
+        QVERIFY(demo.start());
+        Device device(demo.base());
+        Learning &l = *device.learning;
+        QCOMPARE(await(l.login(u"tavrino"_s, u"asha@tavrino.in"_s, u"tavrino123"_s)), std::nullopt);
+
+        const auto online = await(l.courses());
+        QCOMPARE(online.size(), 3);
+        QVERIFY(device.prefs->readString(u"lr.c.courses"_s).has_value());
+
+        demo.stop();
+        QSignalSpy changed(&l, &Learning::changed);
+        const auto saved = await(l.courses());
+        QCOMPARE(saved.size(), 3);
+        QCOMPARE(saved[0].title(), online[0].title());
+        QVERIFY(l.offline());
+        QCOMPARE(changed.count(), 1);
+        const ApiException miss = failureOf(l.outline(online[0].id()));
+        QCOMPARE(miss.status, 0);
+        QCOMPARE(miss.message, kOfflineText);
+        QCOMPARE(changed.count(), 1); // already offline: no second notification
+
+        QVERIFY(demo.start());
+        QCOMPARE(await(l.outline(online[0].id())).course().id(), online[0].id());
+        QVERIFY(!l.offline());
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(l.signedIn());
+    }
+
+    void queuedWorkIsLaidOverCachedReplies() {
+        Device device(deadBase());
+        device.signIn();
+        device.seed(u"lr.c.course.7"_s,
+                    uR"({"course":{"id":7},"sections":[{"lessons":[{"id":1,"done":false},{"id":2,"done":false}]}]})"_s);
+        device.seed(u"lr.c.lesson.2"_s, uR"({"lesson":{"id":2,"done":false,"title":"Cached"}})"_s);
+        device.seed(u"lr.pack.7"_s, uR"({"saved_at":"2026-12-01T10:00:00Z","lessons":[ {"id":3,"title":"From pack","done":true},{"id":4,"title":"Also pack"}]})"_s);
+        device.prefs->writeStringList(u"lr.pending"_s, {u"2"_s});
+        device.seed(u"lr.ws.pending"_s, uR"({"3":{"answers":{"1":"yes"},"done":true},"2":{"answers":{},"done":false}})"_s);
+        await(device.learning->init());
+        Learning &l = *device.learning;
+
+        const Outline outline = await(l.outline(7));
+        QCOMPARE(outline.lessons()[0].done(), false);
+        QCOMPARE(outline.lessons()[1].done(), true);
+        // The cache keeps what the service sent; the overlay is not written back.
+        QVERIFY(device.prefs->readString(u"lr.c.course.7"_s)->contains(uR"("id":2,"done":false)"));
+
+        const Lesson cached = await(l.lesson(2, 7));
+        QCOMPARE(cached.title(), u"Cached"_s);
+        QVERIFY(cached.done());
+        QVERIFY(!cached.worksheetDone());
+
+        const Lesson packed = await(l.lesson(3, 7));
+        QCOMPARE(packed.title(), u"From pack"_s);
+        QVERIFY(!packed.done()); // the pack's own "done" gives way to the device's queue
+        QVERIFY(packed.worksheetDone());
+        QCOMPARE(packed.worksheetAnswers().value(u"1").toString(), u"yes"_s);
+
+        QCOMPARE(failureOf(l.lesson(99, 7)).status, 0);
+        QCOMPARE(failureOf(l.lesson(3, 8)).status, 0);
+        QCOMPARE(await(l.savedAt(7)), u"2026-12-01T10:00:00Z"_s);
+        QVERIFY(!await(l.savedAt(8)).has_value());
+        await(l.removeOffline(7));
+        QVERIFY(!await(l.savedAt(7)).has_value());
+    }
+
+    void refusalsAreNeverAnsweredFromTheDevice() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/lesson/5", 403, R"({"error":"This lesson is locked."})");
+        server.reply("/api/v1/learning/courses", 401, R"({"error":"Please sign in again."})");
+        Device device(server.base());
+        device.signIn();
+        device.seed(u"lr.c.lesson.5"_s, uR"({"lesson":{"id":5}})"_s);
+        device.seed(u"lr.pack.1"_s, uR"({"lessons":[{"id":5}]})"_s);
+        device.seed(u"lr.c.courses"_s, uR"({"courses":[]})"_s);
+        await(device.learning->init());
+        const ApiException locked = failureOf(device.learning->lesson(5, 1));
+        QCOMPARE(locked.status, 403);
+        QCOMPARE(locked.message, u"This lesson is locked."_s);
+        QVERIFY(device.learning->signedIn());
+
+        QCOMPARE(failureOf(device.learning->courses()).status, 401);
+        QVERIFY(!device.learning->signedIn());
+        QVERIFY(!device.prefs->readString(u"lr.c.lesson.5"_s).has_value());
+    }
+
+    void malformedRepliesFailWithoutCrashing() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/courses", 200, R"({"courses":[{"id":1}, "stray"]})");
+        server.reply("/api/v1/learning/lesson/5", 200, R"({"nothing":true})");
+        Device device(server.base());
+        device.signIn();
+        QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->courses()));
+        QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->lesson(5, 1)));
+        // A malformed cached copy counts as nothing saved.
+        Device offline(deadBase());
+        offline.seed(u"lr.c.courses"_s, u"{broken"_s);
+        QCOMPARE(failureOf(offline.learning->courses()).status, 0);
+    }
+
+    void offlinePacksAndTracks() {
+        DemoService demo;
+        QVERIFY(demo.start());
+        Device device(demo.base());
+        Learning &l = *device.learning;
+        QCOMPARE(await(l.login(u"tavrino"_s, u"asha@tavrino.in"_s, u"tavrino123"_s)), std::nullopt);
+        const int courseId = await(l.courses()).first().id();
+        const Outline outline = await(l.outline(courseId));
+        QVERIFY(!outline.sections().isEmpty());
+
+        QSignalSpy changed(&l, &Learning::changed);
+        const int count = await(l.saveForOffline(courseId));
+        QVERIFY(count > 0);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(await(l.savedAt(courseId)).has_value());
+
+        // Offline, every openable lesson of the pack opens; saving again fails and keeps the pack.
+        demo.stop();
+        for (const LessonRef &ref : outline.lessons()) {
+            if (!ref.locked()) {
+                QCOMPARE(await(l.lesson(ref.id(), courseId)).id(), ref.id());
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(l.saveForOffline(courseId)));
+        QVERIFY(await(l.savedAt(courseId)).has_value());
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(l.chooseTrack(courseId, u"x"_s)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLearningReads)
+#include "tst_learning_reads.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/credential_store.h"
+#include "store/learning.h"
+#include "store/preferences.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// One learner's device for a test: a preference file, an in-memory credential store,
+// and the learning store on a client for `base`.
+struct Device {
+    explicit Device(const QString &base, Api::Limits limits = {}) : api(client.get(), base, limits) {
+        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.sqlite")));
+        learning = std::make_unique<Learning>(&api, &credentials, [this]() -> QCoro::Task<Preferences *> {
+            co_return prefs.get();
+        });
+    }
+    void seed(const QString &key, const QString &value) { prefs->writeString(key, value); }
+    void signIn(const QString &token = QStringLiteral("t-1")) {
+        api.setToken(token);
+        credentials.secrets.insert(QStringLiteral("lr.token"), token);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<HttpClient> client = makeClient();
+    Api api;
+    MemoryCredentialStore credentials;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<Learning> learning;
+};
