@@ -1,20 +1,61 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Vu
 import Vu.Core
 
+// The app root: the window in the HUD look, the home shell, and the one snack bar.
 ApplicationWindow {
     id: window
+
     width: 1280
     height: 800
     visible: true
     title: I18n.t("Vu Viduraze")
-    Material.theme: AppState.themeMode === AppState.Dark ? Material.Dark : Material.Light
+    // The toolkit's own texts stay English; the app's texts follow the chosen language.
+    locale: Qt.locale("en_US")
+    color: Hud.theme.page
 
-    Component.onCompleted: AppState.start()
+    Material.theme: Hud.dark ? Material.Dark : Material.Light
+    Material.accent: Hud.theme.accent
+    Material.primary: Hud.theme.bars
+    Material.background: Hud.theme.page
+    Material.foreground: Hud.theme.text
+
+    Component.onCompleted: {
+        Hud.dark = AppState.themeMode === AppState.Dark
+        AppState.start()
+    }
+
+    Connections {
+        target: AppState
+        function onThemeModeChanged() {
+            fade.run(() => Hud.dark = AppState.themeMode === AppState.Dark)
+        }
+    }
+
+    Connections {
+        target: Links
+        function onSnack(view, text) {
+            snackBar.show(text)
+        }
+    }
 
     HomeShell {
+        id: shell
         anchors.fill: parent
         learning: AppState.learning
+    }
+
+    ThemeFade {
+        id: fade
+        objectName: "themeFade"
+        anchors.fill: parent
+        target: shell
+    }
+
+    SnackBar {
+        id: snackBar
+        objectName: "snackBar"
     }
 }

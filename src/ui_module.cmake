@@ -6,6 +6,8 @@ file(GLOB VU_UI_QML CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
 file(GLOB VU_UI_CPP CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/screens/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/screens/*.h"
     "${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/views/*.h")
+file(GLOB VU_UI_ICONS CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+    "${CMAKE_CURRENT_SOURCE_DIR}/views/icons/*.svg")
 # QML singletons are named here.
 set(VU_UI_SINGLETONS I18n.qml)
 set_source_files_properties(${VU_UI_SINGLETONS} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
@@ -20,6 +22,7 @@ qt_add_qml_module(vu_ui
     DEPENDENCIES Vu.Core
     QML_FILES ${VU_UI_QML}
     SOURCES ${VU_UI_CPP}
+    RESOURCES ${VU_UI_ICONS}
 )
 target_include_directories(vu_ui PRIVATE screens views)
-target_link_libraries(vu_ui PUBLIC vu_core vu_coreplugin Qt6::Quick Qt6::QuickControls2)
+target_link_libraries(vu_ui PUBLIC vu_core vu_coreplugin Qt6::Quick Qt6::QuickControls2 Qt6::Svg)

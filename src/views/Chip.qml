@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Controls.Material.impl
+import Vu
+import Vu.Core
+
+// A chip: chip background, radius 20, a 1-point outline border; accent when checked.
+AbstractButton {
+    id: chip
+
+    focusPolicy: Qt.StrongFocus
+    padding: 6
+    leftPadding: 12
+    rightPadding: 12
+    spacing: 6
+    icon.width: 18
+    icon.height: 18
+    icon.color: checked ? Hud.theme.accent : Hud.theme.muted
+    font.pixelSize: 13
+    font.weight: Font.DemiBold
+
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(32, implicitContentHeight + topPadding + bottomPadding)
+
+    contentItem: IconLabel {
+        spacing: chip.spacing
+        display: chip.display
+        icon: chip.icon
+        text: chip.text
+        font: chip.font
+        color: chip.checked ? Hud.theme.accent : Hud.theme.text
+    }
+
+    background: Rectangle {
+        radius: Hud.theme.chipRadius
+        color: chip.checked ? Hud.over(Hud.theme.segmentSelected, Hud.theme.chip) : Hud.theme.chip
+        border.width: 1
+        border.color: chip.checked ? Hud.theme.segmentBorder : Hud.theme.outline
+
+        Ripple {
+            clipRadius: Hud.theme.chipRadius
+            width: parent.width
+            height: parent.height
+            pressed: chip.pressed
+            anchor: chip
+            active: chip.enabled && (chip.down || chip.visualFocus || chip.hovered)
+            color: Hud.alpha(Hud.theme.accent, 0.12)
+        }
+    }
+}

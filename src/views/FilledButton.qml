@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Controls.Material.impl
+import Vu
+import Vu.Core
+
+// The filled button: accent background, text on accent, radius 12, bold spaced label.
+// While `busy` a small spinner takes the icon's place.
+Button {
+    id: button
+
+    property bool busy: false
+
+    font: Hud.theme.filledLabel
+    topInset: 0
+    bottomInset: 0
+    leftPadding: 24
+    rightPadding: 24
+    implicitHeight: 48
+    spacing: 8
+    icon.width: 18
+    icon.height: 18
+
+    readonly property color foreground: enabled ? Hud.theme.onAccent : Hud.alpha(Hud.theme.text, 0.38)
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: button.spacing
+
+            Item {
+                width: 18
+                height: 18
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.busy || button.icon.source.toString() !== ""
+                IconImage {
+                    anchors.fill: parent
+                    visible: !button.busy
+                    source: button.icon.source
+                    sourceSize: Qt.size(18, 18)
+                    color: button.foreground
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: button.busy
+                    sourceComponent: Spinner {
+                        lineWidth: 2
+                    }
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font: button.font
+                color: button.foreground
+            }
+        }
+    }
+
+    background: Rectangle {
+        implicitWidth: 64
+        implicitHeight: 48
+        radius: Hud.theme.buttonRadius
+        color: button.enabled ? Hud.theme.accent : Hud.alpha(Hud.theme.text, 0.12)
+
+        Ripple {
+            clipRadius: Hud.theme.buttonRadius
+            width: parent.width
+            height: parent.height
+            pressed: button.pressed
+            anchor: button
+            active: button.enabled && (button.down || button.visualFocus || button.hovered)
+            color: Hud.alpha(Hud.theme.onAccent, 0.12)
+        }
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import QtQuick.Controls
+import Vu
+import Vu.Core
+
+// A card: surface colour (at 92 % in the dark theme), no elevation or margin, radius 16,
+// a 1-point border in accent at 30 % (dark) or 22 % (light).
+Pane {
+    padding: 16
+    background: Rectangle {
+        radius: Hud.theme.cardRadius
+        color: Hud.theme.cardColor
+        border.width: 1
+        border.color: Hud.theme.cardBorder
+    }
+}

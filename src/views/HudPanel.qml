@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import Vu
+import Vu.Core
+
+// A panel with the HUD decoration: diagonal tint, thin border, radius 16 and, in the dark
+// theme, a neon glow painted once into a texture.
+Pane {
+    id: panel
+
+    property color tint: Hud.theme.accent
+    property real glow: 0.6
+
+    padding: 22
+    background: Item {
+        HudPanelDecoration {
+            anchors.fill: parent
+            anchors.margins: -extent
+            theme: Hud.theme
+            tint: panel.tint
+            glow: panel.glow
+        }
+    }
+}

@@ -1,0 +1,106 @@
+#include "hud_decoration.h"
+
+#include "blur.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+QList<BoxShadow> neonGlow(const QColor &color, qreal strength) {
+    return {
+        BoxShadow{withAlpha(color, 0.28 * strength), 18 * strength, -2, {}},
+        BoxShadow{withAlpha(color, 0.12 * strength), 36 * strength, -4, {}},
+    };
+}
+
+BoxDecoration hudPanel(const HudTheme &theme, std::optional<QColor> tint, qreal glow) {
+    const QColor t = tint.value_or(theme.accent);
+    BoxDecoration d;
+    d.radius = 16;
+    d.borderWidth = 1;
+    if (theme.dark) {
+        d.fillFrom = over(withAlpha(t, 0.10), theme.surface);
+        d.fillTo = withAlpha(theme.surface, 0.92);
+        d.border = withAlpha(t, 0.38);
+        d.shadows = neonGlow(t, glow);
+    } else {
+        d.fillFrom = over(withAlpha(t, 0.06), theme.surface);
+        d.fillTo = theme.surface;
+        d.border = withAlpha(t, 0.30);
+        d.shadows = {BoxShadow{withAlpha(t, 0.10), 14, 0, {}}};
+    }
+    return d;
+}
+
+GlowTextStyle glowText(const QColor &color, qreal size) {
+    GlowTextStyle style;
+    style.color = color;
+    style.font.setPixelSize(qRound(size));
+    style.font.setWeight(QFont::ExtraBold);
+    style.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    style.shadow = BoxShadow{withAlpha(color, 0.55), 12, 0, {}};
+    return style;
+}
+
+qreal shadowExtent(const BoxDecoration &decoration) {
+    qreal extent = 0;
+    for (const BoxShadow &s : decoration.shadows) {
+        const qreal reach = 3 * sigmaForBlurRadius(s.blurRadius) + s.spread +
+                            qMax(qAbs(s.offset.x()), qAbs(s.offset.y()));
+        extent = qMax(extent, reach);
+    }
+    return std::ceil(extent);
+}
+
+namespace {
+void paintShadow(QPainter &painter, const QRectF &box, qreal radius, const BoxShadow &shadow) {
+    if (shadow.color.alpha() == 0) {
+        return;
+    }
+    const qreal sigma = sigmaForBlurRadius(shadow.blurRadius);
+    const QRectF shape = box.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread)
+                             .translated(shadow.offset);
+    if (shape.isEmpty()) {
+        return;
+    }
+    const int margin = int(std::ceil(3 * sigma)) + 1;
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QSize size = (shape.size() + QSizeF(2 * margin, 2 * margin)).toSize() * dpr;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.setPen(Qt::NoPen);
+        p.setBrush(shadow.color);
+        const qreal r = qMax<qreal>(0, radius + shadow.spread);
+        p.drawRoundedRect(QRectF(margin, margin, shape.width(), shape.height()), r, r);
+    }
+    gaussianBlur(image, sigma * dpr);
+    image.setDevicePixelRatio(dpr);
+    painter.drawImage(shape.topLeft() - QPointF(margin, margin), image);
+}
+} // namespace
+
+void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &d) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const BoxShadow &shadow : d.shadows) {
+        paintShadow(painter, box, d.radius, shadow);
+    }
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, d.fillFrom);
+    fill.setColorAt(1, d.fillTo);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, d.radius, d.radius);
+    if (d.borderWidth > 0 && d.border.alpha() > 0) {
+        const qreal half = d.borderWidth / 2;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(d.border, d.borderWidth));
+        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), d.radius - half, d.radius - half);
+    }
+    painter.restore();
+}

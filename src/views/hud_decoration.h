@@ -1,0 +1,51 @@
+#pragma once
+
+#include "theme.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <optional>
+
+class QPainter;
+
+struct BoxShadow {
+    QColor color;
+    qreal blurRadius = 0;
+    qreal spread = 0;
+    QPointF offset;
+    bool operator==(const BoxShadow &) const = default;
+};
+
+// A rounded box: a diagonal fill (top-left to bottom-right), a border and shadows under it.
+struct BoxDecoration {
+    QColor fillFrom;
+    QColor fillTo;
+    QColor border;
+    qreal borderWidth = 1;
+    qreal radius = 16;
+    QList<BoxShadow> shadows;
+};
+
+struct GlowTextStyle {
+    QColor color;
+    QFont font;
+    BoxShadow shadow;
+};
+
+// The neon glow: two soft shadows of `color` whose strength scales alpha and blur.
+QList<BoxShadow> neonGlow(const QColor &color, qreal strength);
+
+// The decoration of a HUD panel; `tint` defaults to the theme's accent.
+BoxDecoration hudPanel(const HudTheme &theme, std::optional<QColor> tint = std::nullopt, qreal glow = 0.6);
+
+// A bold text style with a glow of its own colour, for big numbers and headings.
+GlowTextStyle glowText(const QColor &color, qreal size);
+
+// How far the shadows of `decoration` reach beyond its box, on every side.
+qreal shadowExtent(const BoxDecoration &decoration);
+
+// Paints the shadows, then the fill and the border, of a box at `box`.
+void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &decoration);

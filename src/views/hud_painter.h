@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+
+class QSGNode;
+
+// The page backdrop's painter: a slight vertical gradient, two soft colour glows in
+// opposite corners and a fine square grid. Built from four inputs; a new painter needs a
+// repaint only when one of them differs from the old painter's.
+class HudPainter {
+public:
+    struct Glow {
+        QPointF centre;
+        qreal radius = 0;
+        QColor inner; // fades to transparent at the radius
+    };
+    struct Layout {
+        QColor top;
+        QColor bottom;
+        qreal r = 0;
+        Glow glow1;
+        Glow glow2;
+        QColor grid;
+        QList<qreal> xs; // vertical lines
+        QList<qreal> ys; // horizontal lines
+    };
+
+    static constexpr qreal kGridStep = 36;
+
+    QColor accent;
+    QColor secondary;
+    QColor background;
+    bool dark = true;
+
+    bool shouldRepaint(const HudPainter &old) const;
+    Layout layout(QSizeF size) const;
+    // Builds or refreshes the scene-graph subtree that draws the backdrop; all of it runs on
+    // the GPU, so a resize costs a few hundred vertices and no raster work.
+    QSGNode *updateNode(QSGNode *old, QSizeF size) const;
+};

@@ -1,0 +1,121 @@
+#pragma once
+
+// The real interface in a real window: one learner's device (service client, credential
+// store, preference file, learning store, app state) and the app root loaded from the QML
+// module, with small helpers to find, press and type.
+
+#include "app_state.h"
+#include "platform/credential_store.h"
+#include "platform/url_launcher.h"
+#include "store/learning.h"
+#include "store/preferences.h"
+#include "wait.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Vu_CorePlugin)
+Q_IMPORT_QML_PLUGIN(VuPlugin)
+
+using namespace Qt::StringLiterals;
+
+// Records every address it is asked to open; answers with `accept`.
+class RecordingLauncher : public UrlLauncher {
+public:
+    QCoro::Task<bool> open(QUrl url) override {
+        opened.append(url.toString());
+        co_return accept;
+    }
+    QStringList opened;
+    bool accept = true;
+};
+
+struct UiApp {
+    // `token`: a saved sign-in, so the app starts signed in.
+    explicit UiApp(const QString &base, std::optional<QString> token = std::nullopt,
+                   std::function<void(Preferences &)> seed = {})
+        : api(client.get(), base) {
+        prefs = std::make_unique<Preferences>(dir.filePath(u"prefs.sqlite"_s));
+        if (seed) {
+            seed(*prefs);
+        }
+        if (token) {
+            credentials.secrets.insert(u"lr.token"_s, *token);
+        }
+        learning = std::make_unique<Learning>(&api, &credentials,
+                                              [this]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
+        state = std::make_unique<AppState>(learning.get());
+        AppState::provide(state.get());
+        UrlLauncher::setCurrent(&launcher);
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
+        window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    }
+    ~UiApp() { UrlLauncher::setCurrent(nullptr); }
+
+    bool shown() { return window && QTest::qWaitForWindowExposed(window); }
+
+    // The item (or other object) of that name; null when there is none, or more than one visible.
+    template <typename T = QQuickItem>
+    T *find(const QString &name) const {
+        T *found = nullptr;
+        for (T *candidate : window->findChildren<T *>(name)) {
+            auto *item = qobject_cast<QQuickItem *>(candidate);
+            if (!item || item->isVisible()) {
+                if (found) {
+                    return nullptr;
+                }
+                found = candidate;
+            }
+        }
+        return found;
+    }
+    QVariant read(const QString &name, const char *property) const {
+        QObject *o = find<QObject>(name);
+        return o ? o->property(property) : QVariant();
+    }
+
+    void click(QQuickItem *item) {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    void click(const QString &name) { click(find(name)); }
+    void type(const QString &name, const QString &text) {
+        QQuickItem *item = find(name);
+        QVERIFY(item);
+        item->forceActiveFocus();
+        for (QChar c : text) {
+            QTest::keyClick(window, c.toLatin1());
+        }
+    }
+    void key(Qt::Key key) { QTest::keyClick(window, key); }
+    void resize(int w, int h) {
+        window->resize(w, h);
+        QTest::qWait(50);
+    }
+    // Waits until the next frame is on screen.
+    bool frame() {
+        bool swapped = false;
+        auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+        window->update();
+        const bool ok = QTest::qWaitFor([&] { return swapped; }, 3000);
+        QObject::disconnect(c);
+        return ok;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<HttpClient> client = makeClient();
+    Api api;
+    MemoryCredentialStore credentials;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<Learning> learning;
+    std::unique_ptr<AppState> state;
+    RecordingLauncher launcher;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+};
