@@ -49,14 +49,14 @@ Item {
                 IconButton {
                     objectName: "themeButton"
                     tip: I18n.t("Toggle theme")
-                    icon.source: "views/icons/brightness_6.svg"
+                    icon.source: Qt.resolvedUrl("views/icons/brightness_6.svg")
                     onClicked: AppState.themeMode = AppState.themeMode === AppState.Dark ? AppState.Light
                                                                                          : AppState.Dark
                 }
                 IconButton {
                     objectName: "signOutButton"
                     tip: I18n.t("Sign out")
-                    icon.source: "views/icons/logout.svg"
+                    icon.source: Qt.resolvedUrl("views/icons/logout.svg")
                     onClicked: shell.signOut()
                 }
             }

@@ -26,7 +26,7 @@ ToolButton {
             anchors.verticalCenter: parent.verticalCenter
             width: 22
             height: 22
-            source: "views/icons/translate.svg"
+            source: Qt.resolvedUrl("views/icons/translate.svg")
             sourceSize: Qt.size(22, 22)
             color: Hud.theme.text
         }
@@ -76,7 +76,7 @@ ToolButton {
                             objectName: "check"
                             anchors.fill: parent
                             visible: item.current
-                            source: "views/icons/check.svg"
+                            source: Qt.resolvedUrl("views/icons/check.svg")
                             sourceSize: Qt.size(16, 16)
                             color: Hud.theme.lime
                         }

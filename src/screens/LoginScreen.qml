@@ -44,7 +44,7 @@ Page {
                     spacing: 0
 
                     GlowIcon {
-                        source: "../views/icons/school.svg"
+                        source: Qt.resolvedUrl("../views/icons/school.svg")
                         size: 52
                         color: Hud.theme.lime
                         blurRadius: 20
@@ -71,7 +71,7 @@ Page {
                         id: loginField
                         objectName: "loginField"
                         label: I18n.t("Email or phone")
-                        leadingIcon: "../views/icons/person.svg"
+                        leadingIcon: Qt.resolvedUrl("../views/icons/person.svg")
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                         focus: true
                         Layout.fillWidth: true
@@ -83,7 +83,7 @@ Page {
                         id: passwordField
                         objectName: "passwordField"
                         label: I18n.t("Password")
-                        leadingIcon: "../views/icons/lock.svg"
+                        leadingIcon: Qt.resolvedUrl("../views/icons/lock.svg")
                         echoMode: screen.obscure ? TextInput.Password : TextInput.Normal
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                                           | (screen.obscure ? Qt.ImhHiddenText : 0)
@@ -94,8 +94,8 @@ Page {
                         trailing: IconButton {
                             objectName: "obscureButton"
                             tip: screen.obscure ? I18n.t("Show password") : I18n.t("Hide password")
-                            icon.source: screen.obscure ? "../views/icons/visibility.svg"
-                                                        : "../views/icons/visibility_off.svg"
+                            icon.source: screen.obscure ? Qt.resolvedUrl("../views/icons/visibility.svg")
+                                                        : Qt.resolvedUrl("../views/icons/visibility_off.svg")
                             icon.color: Hud.theme.muted
                             onClicked: screen.obscure = !screen.obscure
                         }
@@ -106,7 +106,7 @@ Page {
                         visible: form.otherStore
                         label: I18n.t("Store name")
                         helperText: I18n.t("As in the store link: /store/<name>")
-                        leadingIcon: "../views/icons/storefront.svg"
+                        leadingIcon: Qt.resolvedUrl("../views/icons/storefront.svg")
                         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLowercase
                         Layout.fillWidth: true
                         Layout.topMargin: 12
@@ -127,7 +127,7 @@ Page {
                     FilledButton {
                         objectName: "signInButton"
                         text: I18n.t("Sign in")
-                        icon.source: "../views/icons/login.svg"
+                        icon.source: Qt.resolvedUrl("../views/icons/login.svg")
                         busy: form.busy
                         enabled: !form.busy
                         Layout.fillWidth: true
@@ -162,7 +162,7 @@ Page {
                     OutlinedButton {
                         objectName: "coursesButton"
                         text: I18n.t("See the courses")
-                        icon.source: "../views/icons/menu_book.svg"
+                        icon.source: Qt.resolvedUrl("../views/icons/menu_book.svg")
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 6
                         onClicked: Links.open(screen, form.coursesUrl)

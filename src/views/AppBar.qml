@@ -35,7 +35,7 @@ ToolBar {
 
         GlowIcon {
             visible: bar.logo
-            source: "icons/school.svg"
+            source: Qt.resolvedUrl("icons/school.svg")
             size: 24
             blurRadius: 14
             Layout.rightMargin: 8

@@ -11,6 +11,7 @@
 #include "store/preferences.h"
 #include "wait.h"
 
+#include <QCoroTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -28,10 +29,14 @@ class RecordingLauncher : public UrlLauncher {
 public:
     QCoro::Task<bool> open(QUrl url) override {
         opened.append(url.toString());
+        if (answerAfter.count() > 0) {
+            co_await QCoro::sleepFor(answerAfter);
+        }
         co_return accept;
     }
     QStringList opened;
     bool accept = true;
+    std::chrono::milliseconds answerAfter{0};
 };
 
 struct UiApp {
