@@ -1,0 +1,27 @@
+#include "demo_reply.h"
+
+using namespace Qt::StringLiterals;
+
+namespace DemoReply {
+
+QHttpServerResponse json(const QJsonObject &body, Status status) {
+    return QHttpServerResponse(body, status);
+}
+
+QHttpServerResponse error(Status status, const QString &text) {
+    return json(QJsonObject{{u"error"_s, text}}, status);
+}
+
+QHttpServerResponse ok() {
+    return json(QJsonObject{{u"ok"_s, true}});
+}
+
+QHttpServerResponse notFound() {
+    return error(Status::NotFound, u"Not found."_s);
+}
+
+QHttpServerResponse signInAgain() {
+    return error(Status::Unauthorized, u"Please sign in again."_s);
+}
+
+} // namespace DemoReply

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Quits the application on SIGTERM and SIGINT. A signal handler may do almost
+// nothing safely, so it only writes a byte to a pipe that the event loop
+// watches; the quit happens on the loop.
+class QuitOnSignal : public QObject {
+public:
+    explicit QuitOnSignal(QObject *parent = nullptr);
+    ~QuitOnSignal() override;
+
+private:
+    static void onSignal(int);
+
+    QSocketNotifier *m_notifier = nullptr;
+};

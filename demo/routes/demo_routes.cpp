@@ -1,0 +1,20 @@
+#include "demo_routes.h"
+
+#include "core/demo_server.h"
+#include "course_routes.h"
+#include "learning/course_book.h"
+#include "lesson_routes.h"
+#include "sign_in_routes.h"
+#include "static_routes.h"
+
+#include <memory>
+
+QStringList installDemoRoutes(DemoServer &server) {
+    // The course book is read-only and shared by the learning routes.
+    auto book = std::make_shared<const CourseBook>(server.data());
+    addSignInRoutes(server);
+    addCourseRoutes(server, book);
+    addLessonRoutes(server, book);
+    addStaticRoutes(server);
+    return book->problems();
+}

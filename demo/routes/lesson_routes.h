@@ -1,0 +1,9 @@
+#pragma once
+
+#include <memory>
+
+class CourseBook;
+class DemoServer;
+
+// GET /api/v1/learning/lesson/{id}: one lesson with the learner's answers.
+void addLessonRoutes(DemoServer &server, std::shared_ptr<const CourseBook> book);
