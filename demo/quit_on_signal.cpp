@@ -2,16 +2,17 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <array>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-int pipeEnds[2] = {-1, -1};
+std::array<int, 2> pipeEnds = {-1, -1};
 }
 
 QuitOnSignal::QuitOnSignal(QObject *parent) : QObject(parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pipeEnds) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pipeEnds.data()) != 0)
         return;
     m_notifier = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);

@@ -67,7 +67,7 @@ QString SampleData::staticFile(const QString &relative) const {
     // A folder stands for its index page, as on a web server.
     if (info.isDir())
         info.setFile(info.filePath() + u"/index.html"_s);
-    const QString path = info.canonicalFilePath();
+    QString path = info.canonicalFilePath();
     // canonicalFilePath resolves "..", so a path outside the folder shows here.
     if (root.isEmpty() || path.isEmpty() || !info.isFile() || !path.startsWith(root + u'/'))
         return {};

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 void SessionBook::load(const SampleData &data) {
     m_sessions.clear();
-    for (const QJsonValue &learner : data.list(u"learners"_s))
+    for (const QJsonValue learner : data.list(u"learners"_s))
         m_sessions.push_back(std::make_unique<Session>(learner.toObject()));
 }
 

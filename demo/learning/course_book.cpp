@@ -18,7 +18,7 @@ void CourseBook::addCourse(const SampleData &data, const QJsonObject &course) {
     m_courseIds.append(id);
     m_courses.insert(id, course);
     const QString key = QString::number(id);
-    for (const QJsonValue &lesson : data.list(u"lessons/"_s + key)) {
+    for (const QJsonValue lesson : data.list(u"lessons/"_s + key)) {
         const int lessonId = lesson.toObject().value(u"id").toInt();
         m_lessons.insert(lessonId, lesson.toObject());
         m_lessonCourse.insert(lessonId, id);
@@ -30,8 +30,8 @@ void CourseBook::addCourse(const SampleData &data, const QJsonObject &course) {
 void CourseBook::checkSections(const QJsonObject &course) {
     const int id = course.value(u"id").toInt();
     QSet<int> listed;
-    for (const QJsonValue &section : course.value(u"sections").toArray()) {
-        for (const QJsonValue &lessonId : section.toObject().value(u"lessons").toArray()) {
+    for (const QJsonValue section : course.value(u"sections").toArray()) {
+        for (const QJsonValue lessonId : section.toObject().value(u"lessons").toArray()) {
             listed.insert(lessonId.toInt());
             if (m_lessonCourse.value(lessonId.toInt()) != id)
                 m_problems.append(u"course %1 lists lesson %2, which is not in lessons/%1.json"_s.arg(id).arg(
@@ -47,7 +47,7 @@ void CourseBook::checkSections(const QJsonObject &course) {
 
 QJsonObject CourseBook::sectionOf(int lessonId) const {
     const QJsonObject course = m_courses.value(courseOfLesson(lessonId));
-    for (const QJsonValue &section : course.value(u"sections").toArray()) {
+    for (const QJsonValue section : course.value(u"sections").toArray()) {
         if (section.toObject().value(u"lessons").toArray().contains(lessonId))
             return section.toObject();
     }
@@ -56,7 +56,7 @@ QJsonObject CourseBook::sectionOf(int lessonId) const {
 
 QJsonObject CourseBook::quiz(int id) const {
     for (const QJsonArray &quizzes : m_quizzes) {
-        for (const QJsonValue &quiz : quizzes) {
+        for (const QJsonValue quiz : quizzes) {
             if (quiz.toObject().value(u"id").toInt() == id)
                 return quiz.toObject();
         }
@@ -66,7 +66,7 @@ QJsonObject CourseBook::quiz(int id) const {
 
 int CourseBook::courseOfQuiz(int quizId) const {
     for (auto it = m_quizzes.cbegin(); it != m_quizzes.cend(); ++it) {
-        for (const QJsonValue &quiz : it.value()) {
+        for (const QJsonValue quiz : it.value()) {
             if (quiz.toObject().value(u"id").toInt() == quizId)
                 return it.key();
         }

@@ -18,7 +18,7 @@ QString trackOfSection(const QJsonObject &section) {
 
 LearnerView::LearnerView(const CourseBook &book, const Session &session, QDate today)
     : m_book(book), m_session(session), m_today(today) {
-    for (const QJsonValue &id : session.state(u"done"_s).toArray())
+    for (const QJsonValue id : session.state(u"done"_s).toArray())
         m_done.insert(id.toInt());
 }
 
@@ -43,7 +43,7 @@ QJsonObject LearnerView::card(int courseId) const {
     const auto total = static_cast<int>(counted.size());
     const QString plan = planOf(courseId);
     QString tierLabel;
-    for (const QJsonValue &tier : course.value(u"tiers").toArray()) {
+    for (const QJsonValue tier : course.value(u"tiers").toArray()) {
         if (tier[u"key"].toString() == plan)
             tierLabel = tier[u"label"].toString();
     }
@@ -62,7 +62,7 @@ QJsonObject LearnerView::card(int courseId) const {
 QList<QJsonObject> LearnerView::visibleSections(int courseId) const {
     const QString chosen = trackOf(courseId);
     QList<QJsonObject> sections;
-    for (const QJsonValue &value : m_book.course(courseId).value(u"sections").toArray()) {
+    for (const QJsonValue value : m_book.course(courseId).value(u"sections").toArray()) {
         const QString track = trackOfSection(value.toObject());
         if (track == core || chosen.isEmpty() || track == chosen)
             sections.append(value.toObject());
@@ -93,7 +93,7 @@ QString LearnerView::trackOf(int courseId) const {
 }
 
 QString LearnerView::trackLabel(int courseId, const QString &key) const {
-    for (const QJsonValue &track : m_book.course(courseId).value(u"tracks").toArray()) {
+    for (const QJsonValue track : m_book.course(courseId).value(u"tracks").toArray()) {
         if (!key.isEmpty() && track[u"key"].toString() == key)
             return track[u"label"].toString();
     }
@@ -127,7 +127,7 @@ QString LearnerView::lessonLock(int lessonId) const {
 QList<int> LearnerView::openLessons(int courseId) const {
     QList<int> open;
     for (const QJsonObject &section : visibleSections(courseId)) {
-        for (const QJsonValue &id : section.value(u"lessons").toArray()) {
+        for (const QJsonValue id : section.value(u"lessons").toArray()) {
             if (lockOf(courseId, section, m_book.lesson(id.toInt())).isEmpty())
                 open.append(id.toInt());
         }
@@ -159,7 +159,7 @@ QList<int> LearnerView::countedLessons(int courseId) const {
     for (const QJsonObject &section : visibleSections(courseId)) {
         if (!sectionLock(courseId, section).isEmpty())
             continue;
-        for (const QJsonValue &id : section.value(u"lessons").toArray())
+        for (const QJsonValue id : section.value(u"lessons").toArray())
             counted.append(id.toInt());
     }
     return counted;

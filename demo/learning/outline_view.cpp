@@ -34,7 +34,7 @@ QJsonObject OutlineView::section(int courseId, const QJsonObject &section) const
     const QString track = section.value(u"track").toString(u"core"_s);
     const bool planLocked = m_learner.sectionLock(courseId, section) == u"plan";
     QJsonArray lessons;
-    for (const QJsonValue &id : section.value(u"lessons").toArray())
+    for (const QJsonValue id : section.value(u"lessons").toArray())
         lessons.append(lessonRef(courseId, section, id.toInt()));
     return {{u"title"_s, section.value(u"title")},
             {u"track"_s, track},
@@ -60,7 +60,7 @@ QJsonObject OutlineView::lessonRef(int courseId, const QJsonObject &section, int
 
 QJsonArray OutlineView::quizzes(int courseId) const {
     QJsonArray list;
-    for (const QJsonValue &quiz : m_learner.book().quizzes(courseId))
+    for (const QJsonValue quiz : m_learner.book().quizzes(courseId))
         list.append(quizRef(quiz.toObject()));
     return list;
 }

@@ -15,7 +15,7 @@ constexpr int chartDays = 14;
 ProgressView::ProgressView(const Session &session, int courseId, QDate today)
     : m_today(today), m_goal(session.entry(u"goals"_s, courseId).toInt(defaultGoal)),
       m_best(session.entry(u"best"_s, courseId).toInt()) {
-    for (const QJsonValue &value : session.entry(u"activity"_s, courseId).toArray()) {
+    for (const QJsonValue value : session.entry(u"activity"_s, courseId).toArray()) {
         const QJsonObject entry = value.toObject();
         QDate day = QDate::fromString(entry.value(u"day").toString(), Qt::ISODate);
         if (!day.isValid())

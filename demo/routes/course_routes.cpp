@@ -72,7 +72,7 @@ QHttpServerResponse offlinePack(const CourseBook &book, const DemoCall &call) {
 
 } // namespace
 
-void addCourseRoutes(DemoServer &server, std::shared_ptr<const CourseBook> book) {
+void addCourseRoutes(DemoServer &server, const std::shared_ptr<const CourseBook> &book) {
     using Method = DemoServer::Method;
     const auto bind = [book](auto handler) {
         return [book, handler](const DemoCall &call) { return handler(*book, call); };

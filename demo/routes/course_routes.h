@@ -10,4 +10,4 @@ class DemoServer;
 // GET  /api/v1/learning/course/{id}
 // POST /api/v1/learning/course/{id}/track
 // GET  /api/v1/learning/course/{id}/offline
-void addCourseRoutes(DemoServer &server, std::shared_ptr<const CourseBook> book);
+void addCourseRoutes(DemoServer &server, const std::shared_ptr<const CourseBook> &book);

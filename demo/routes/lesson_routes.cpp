@@ -25,7 +25,7 @@ QHttpServerResponse lesson(const CourseBook &book, const DemoCall &call) {
 
 } // namespace
 
-void addLessonRoutes(DemoServer &server, std::shared_ptr<const CourseBook> book) {
+void addLessonRoutes(DemoServer &server, const std::shared_ptr<const CourseBook> &book) {
     server.route(DemoServer::Method::Get, u"/api/v1/learning/lesson/{id}"_s,
                  [book](const DemoCall &call) { return lesson(*book, call); });
 }

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QJsonObject findStore(const SampleData &data, const QString &slug) {
-    for (const QJsonValue &store : data.list(u"stores"_s)) {
+    for (const QJsonValue store : data.list(u"stores"_s)) {
         if (store[u"slug"].toString() == slug)
             return store.toObject();
     }
