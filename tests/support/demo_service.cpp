@@ -17,7 +17,8 @@ bool DemoService::start() {
         qWarning("VU_DEMO_SERVICE is not set");
         return false;
     }
-    m_process.start(program, {u"--port"_s, QString::number(m_port)});
+    // A pinned date keeps drip locks and streaks the same whatever day the tests run.
+    m_process.start(program, {u"--port"_s, QString::number(m_port), u"--today"_s, u"2026-12-15"_s});
     if (!m_process.waitForStarted(5000)) {
         return false;
     }
