@@ -10,6 +10,9 @@ import Vu.Core
 ToolButton {
     id: button
 
+    // Built on first use: the menu is not on the first screen.
+    property HudMenu menu: null
+
     objectName: "langButton"
     focusPolicy: Qt.StrongFocus
     padding: 8
@@ -39,55 +42,64 @@ ToolButton {
         }
     }
 
-    onClicked: menu.open()
+    onClicked: {
+        if (!menu) {
+            menu = menuComponent.createObject(button)
+        }
+        menu.open()
+    }
 
-    HudMenu {
-        id: menu
-        objectName: "langMenu"
-        y: button.height
-        x: button.width - width
+    Component {
+        id: menuComponent
 
-        Instantiator {
-            model: Lang.languages
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
+        HudMenu {
+            id: menu
+            objectName: "langMenu"
+            y: button.height
+            x: button.width - width
 
-            MenuItem {
-                id: item
+            Instantiator {
+                model: Lang.languages
+                onObjectAdded: (index, object) => menu.insertItem(index, object)
+                onObjectRemoved: (index, object) => menu.removeItem(object)
 
-                required property var modelData
-                readonly property bool current: modelData.code === Lang.code
+                MenuItem {
+                    id: item
 
-                objectName: "lang_" + modelData.code
-                text: modelData.name
-                implicitHeight: 48
-                leftPadding: 16
-                rightPadding: 20
-                Accessible.checkable: true
-                Accessible.checked: current
+                    required property var modelData
+                    readonly property bool current: modelData.code === Lang.code
 
-                contentItem: Row {
-                    spacing: 8
-                    Item {
-                        width: 16
-                        height: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                        IconImage {
-                            objectName: "check"
-                            anchors.fill: parent
-                            visible: item.current
-                            source: Qt.resolvedUrl("views/icons/check.svg")
-                            sourceSize: Qt.size(16, 16)
-                            color: Hud.theme.lime
+                    objectName: "lang_" + modelData.code
+                    text: modelData.name
+                    implicitHeight: 48
+                    leftPadding: 16
+                    rightPadding: 20
+                    Accessible.checkable: true
+                    Accessible.checked: current
+
+                    contentItem: Row {
+                        spacing: 8
+                        Item {
+                            width: 16
+                            height: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            IconImage {
+                                objectName: "check"
+                                anchors.fill: parent
+                                visible: item.current
+                                source: Qt.resolvedUrl("views/icons/check.svg")
+                                sourceSize: Qt.size(16, 16)
+                                color: Hud.theme.lime
+                            }
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: item.text
+                            color: Hud.theme.text
                         }
                     }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: item.text
-                        color: Hud.theme.text
-                    }
+                    onTriggered: Lang.setLang(modelData.code)
                 }
-                onTriggered: Lang.setLang(modelData.code)
             }
         }
     }

@@ -37,7 +37,10 @@ ApplicationWindow {
     Connections {
         target: Links
         function onSnack(view, text) {
-            snackBar.show(text)
+            if (!window.snackBar) {
+                window.snackBar = snackComponent.createObject(window)
+            }
+            window.snackBar.show(text)
         }
     }
 
@@ -54,8 +57,13 @@ ApplicationWindow {
         target: shell
     }
 
-    SnackBar {
-        id: snackBar
-        objectName: "snackBar"
+    // Made on its first message: it is not on the first screen.
+    property SnackBar snackBar: null
+
+    Component {
+        id: snackComponent
+        SnackBar {
+            objectName: "snackBar"
+        }
     }
 }

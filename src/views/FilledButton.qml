@@ -45,12 +45,12 @@ Button {
                     sourceSize: Qt.size(18, 18)
                     color: button.foreground
                 }
+                // Loaded by address, so that its shapes module loads only when it is needed.
                 Loader {
                     anchors.fill: parent
                     active: button.busy
-                    sourceComponent: Spinner {
-                        lineWidth: 2
-                    }
+                    source: Qt.resolvedUrl("Spinner.qml")
+                    onLoaded: item.lineWidth = 2
                 }
             }
             Text {

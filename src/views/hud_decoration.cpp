@@ -65,22 +65,26 @@ void paintShadow(QPainter &painter, const QRectF &box, qreal radius, const BoxSh
         return;
     }
     const int margin = int(std::ceil(3 * sigma)) + 1;
+    // A wide blur loses nothing at a lower resolution: blur a smaller picture and scale it up.
     const qreal dpr = painter.device()->devicePixelRatioF();
-    const QSize size = (shape.size() + QSizeF(2 * margin, 2 * margin)).toSize() * dpr;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const qreal scale = dpr / qMax(1.0, std::floor(sigma * dpr / 2.5));
+    const QRectF target(shape.topLeft() - QPointF(margin, margin), shape.size() + QSizeF(2 * margin, 2 * margin));
+    QImage image((target.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(dpr, dpr);
+        p.scale(scale, scale);
         p.setPen(Qt::NoPen);
         p.setBrush(shadow.color);
         const qreal r = qMax<qreal>(0, radius + shadow.spread);
         p.drawRoundedRect(QRectF(margin, margin, shape.width(), shape.height()), r, r);
     }
-    gaussianBlur(image, sigma * dpr);
-    image.setDevicePixelRatio(dpr);
-    painter.drawImage(shape.topLeft() - QPointF(margin, margin), image);
+    gaussianBlur(image, sigma * scale);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+    painter.restore();
 }
 } // namespace
 

@@ -16,6 +16,7 @@ HudPainter::Layout HudPainter::layout(QSizeF size) const {
     const qreal w = size.width();
     const qreal h = size.height();
     Layout l;
+    l.size = size;
     l.top = background;
     l.bottom = over(withAlpha(accent, dark ? 0.05 : 0.04), background);
     l.r = 0.55 * qMax(w, h);
@@ -32,47 +33,70 @@ HudPainter::Layout HudPainter::layout(QSizeF size) const {
 }
 
 namespace {
-constexpr int kSegments = 128;
+// Source-over of `c` at alpha `a` (0..1) on an opaque colour, in 0..1 channels.
+struct Rgb {
+    qreal r, g, b;
+};
 
-void setColored(QSGGeometry::ColoredPoint2D &v, qreal x, qreal y, const QColor &c) {
-    // The vertex colour material takes premultiplied colours.
-    const qreal a = c.alphaF();
-    v.set(float(x), float(y), uchar(qRound(c.red() * a)), uchar(qRound(c.green() * a)),
-          uchar(qRound(c.blue() * a)), uchar(c.alpha()));
+Rgb mix(Rgb below, const QColor &c, qreal a) {
+    return {below.r * (1 - a) + c.redF() * a, below.g * (1 - a) + c.greenF() * a, below.b * (1 - a) + c.blueF() * a};
 }
 
-QSGGeometryNode *coloredNode(int vertices, QSGGeometry::DrawingMode mode) {
-    auto *node = new QSGGeometryNode;
-    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), vertices);
-    geometry->setDrawingMode(mode);
-    node->setGeometry(geometry);
-    node->setFlag(QSGNode::OwnsGeometry);
-    node->setMaterial(new QSGVertexColorMaterial);
-    node->setFlag(QSGNode::OwnsMaterial);
-    return node;
+qreal glowAlpha(const HudPainter::Glow &glow, QPointF p) {
+    if (glow.radius <= 0) {
+        return 0;
+    }
+    const qreal d = std::hypot(p.x() - glow.centre.x(), p.y() - glow.centre.y());
+    return d >= glow.radius ? 0 : glow.inner.alphaF() * (1 - d / glow.radius);
 }
 
-void fillGradient(QSGGeometryNode *node, QSizeF size, const QColor &top, const QColor &bottom) {
-    auto *v = node->geometry()->vertexDataAsColoredPoint2D();
-    setColored(v[0], 0, 0, top);
-    setColored(v[1], size.width(), 0, top);
-    setColored(v[2], 0, size.height(), bottom);
-    setColored(v[3], size.width(), size.height(), bottom);
-    node->markDirty(QSGNode::DirtyGeometry);
+// Opaque colours, so the material needs no blending.
+class OpaqueVertexColorMaterial : public QSGVertexColorMaterial {
+public:
+    OpaqueVertexColorMaterial() { setFlag(Blending, false); }
+};
+} // namespace
+
+QColor HudPainter::colorAt(const Layout &l, QPointF p) {
+    const qreal height = qMax<qreal>(1, l.size.height());
+    const qreal t = qBound<qreal>(0, p.y() / height, 1);
+    Rgb c{l.top.redF() + (l.bottom.redF() - l.top.redF()) * t, l.top.greenF() + (l.bottom.greenF() - l.top.greenF()) * t,
+          l.top.blueF() + (l.bottom.blueF() - l.top.blueF()) * t};
+    c = mix(c, l.glow1.inner, glowAlpha(l.glow1, p));
+    c = mix(c, l.glow2.inner, glowAlpha(l.glow2, p));
+    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
 }
 
-// A radial gradient from `inner` at the centre to transparent at the radius, as a fan.
-void fillGlow(QSGGeometryNode *node, const HudPainter::Glow &glow) {
-    auto *v = node->geometry()->vertexDataAsColoredPoint2D();
-    const QColor outer = withAlpha(glow.inner, 0);
-    for (int i = 0; i < kSegments; ++i) {
-        const qreal a0 = 2 * M_PI * i / kSegments;
-        const qreal a1 = 2 * M_PI * (i + 1) / kSegments;
-        setColored(v[3 * i], glow.centre.x(), glow.centre.y(), glow.inner);
-        setColored(v[3 * i + 1], glow.centre.x() + glow.radius * std::cos(a0),
-                   glow.centre.y() + glow.radius * std::sin(a0), outer);
-        setColored(v[3 * i + 2], glow.centre.x() + glow.radius * std::cos(a1),
-                   glow.centre.y() + glow.radius * std::sin(a1), outer);
+namespace {
+void fillMesh(QSGGeometryNode *node, const HudPainter::Layout &l, QSizeF size) {
+    const int columns = qMax(1, int(std::ceil(size.width() / HudPainter::kMeshStep)));
+    const int rows = qMax(1, int(std::ceil(size.height() / HudPainter::kMeshStep)));
+    QSGGeometry *geometry = node->geometry();
+    geometry->allocate((columns + 1) * (rows + 1), columns * rows * 6);
+    auto *v = geometry->vertexDataAsColoredPoint2D();
+    for (int row = 0; row <= rows; ++row) {
+        const qreal y = qMin(size.height(), row * HudPainter::kMeshStep);
+        for (int column = 0; column <= columns; ++column) {
+            const qreal x = qMin(size.width(), column * HudPainter::kMeshStep);
+            const QColor c = HudPainter::colorAt(l, {x, y});
+            v[row * (columns + 1) + column].set(float(x), float(y), uchar(c.red()), uchar(c.green()),
+                                                 uchar(c.blue()), 255);
+        }
+    }
+    quint32 *index = geometry->indexDataAsUInt();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const quint32 a = quint32(row * (columns + 1) + column);
+            const quint32 b = a + 1;
+            const quint32 c = a + quint32(columns + 1);
+            const quint32 d = c + 1;
+            *index++ = a;
+            *index++ = b;
+            *index++ = c;
+            *index++ = b;
+            *index++ = d;
+            *index++ = c;
+        }
     }
     node->markDirty(QSGNode::DirtyGeometry);
 }
@@ -106,23 +130,26 @@ QSGNode *HudPainter::updateNode(QSGNode *old, QSizeF size) const {
     QSGNode *root = old;
     if (!root) {
         root = new QSGNode;
-        root->appendChildNode(coloredNode(4, QSGGeometry::DrawTriangleStrip));
-        root->appendChildNode(coloredNode(3 * kSegments, QSGGeometry::DrawTriangles));
-        root->appendChildNode(coloredNode(3 * kSegments, QSGGeometry::DrawTriangles));
+        auto *mesh = new QSGGeometryNode;
+        auto *meshGeometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0,
+                                             QSGGeometry::UnsignedIntType);
+        meshGeometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        mesh->setGeometry(meshGeometry);
+        mesh->setFlag(QSGNode::OwnsGeometry);
+        mesh->setMaterial(new OpaqueVertexColorMaterial);
+        mesh->setFlag(QSGNode::OwnsMaterial);
+        root->appendChildNode(mesh);
         auto *grid = new QSGGeometryNode;
-        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        grid->setGeometry(geometry);
+        auto *gridGeometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
+        gridGeometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        grid->setGeometry(gridGeometry);
         grid->setFlag(QSGNode::OwnsGeometry);
         grid->setMaterial(new QSGFlatColorMaterial);
         grid->setFlag(QSGNode::OwnsMaterial);
         root->appendChildNode(grid);
     }
     const Layout l = layout(size);
-    auto *gradient = static_cast<QSGGeometryNode *>(root->childAtIndex(0));
-    fillGradient(gradient, size, l.top, l.bottom);
-    fillGlow(static_cast<QSGGeometryNode *>(root->childAtIndex(1)), l.glow1);
-    fillGlow(static_cast<QSGGeometryNode *>(root->childAtIndex(2)), l.glow2);
-    fillGrid(static_cast<QSGGeometryNode *>(root->childAtIndex(3)), l, size);
+    fillMesh(static_cast<QSGGeometryNode *>(root->childAtIndex(0)), l, size);
+    fillGrid(static_cast<QSGGeometryNode *>(root->childAtIndex(1)), l, size);
     return root;
 }

@@ -18,6 +18,7 @@ public:
         QColor inner; // fades to transparent at the radius
     };
     struct Layout {
+        QSizeF size;
         QColor top;
         QColor bottom;
         qreal r = 0;
@@ -37,7 +38,14 @@ public:
 
     bool shouldRepaint(const HudPainter &old) const;
     Layout layout(QSizeF size) const;
-    // Builds or refreshes the scene-graph subtree that draws the backdrop; all of it runs on
-    // the GPU, so a resize costs a few hundred vertices and no raster work.
+    // The backdrop's colour at a point: the gradient with the two glows over it.
+    static QColor colorAt(const Layout &layout, QPointF point);
+    // Builds or refreshes the scene-graph subtree that draws the backdrop: the gradient and
+    // glows as one opaque mesh whose vertex colours are exact (the eye cannot tell the
+    // interpolation between vertices 24 points apart from the true curves), the grid as thin
+    // quads. No texture and no blending over the whole window, so a frame stays cheap even
+    // with a software rasteriser, and a resize costs a few thousand vertices.
     QSGNode *updateNode(QSGNode *old, QSizeF size) const;
+
+    static constexpr qreal kMeshStep = 24;
 };
