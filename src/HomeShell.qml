@@ -1,107 +1,44 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vu
 import Vu.Core
 
 // The app's home: a progress indicator while the store restores, the sign-in screen while
-// nobody is signed in, else the signed-in frame. Each switch builds the face anew.
+// nobody is signed in, else the signed-in frame. Each switch builds the face anew. Faces are
+// loaded by address, so that only the face on screen loads its types.
 Item {
     id: shell
 
     required property Learning learning
 
-    // Asks before signing out; Escape or a press outside keeps the learner signed in.
+    // Asks before signing out; only "Sign out" signs out (Escape or a press outside do not).
     function signOut() {
-        signOutDialog.createObject(shell).open()
+        const component = Qt.createComponent(Qt.resolvedUrl("SignOutDialog.qml"))
+        component.createObject(shell, { learning: shell.learning })
+    }
+
+    // The progress indicator waits a moment, so that a quick restore shows no flash of it.
+    property bool restoringShown: false
+
+    Timer {
+        interval: 150
+        running: !shell.learning.ready
+        onTriggered: shell.restoringShown = true
     }
 
     Loader {
         id: face
         anchors.fill: parent
-        sourceComponent: !shell.learning.ready ? restoring
-                         : !shell.learning.signedIn ? signIn : signedIn
+        source: !shell.learning.ready ? (shell.restoringShown ? Qt.resolvedUrl("views/Restoring.qml") : "")
+                : !shell.learning.signedIn ? Qt.resolvedUrl("screens/LoginScreen.qml")
+                : Qt.resolvedUrl("SignedInFrame.qml")
     }
 
-    Component {
-        id: restoring
-        Page {
-            BusyIndicator {
-                anchors.centerIn: parent
-                running: true
-            }
-        }
-    }
-
-    Component {
-        id: signIn
-        LoginScreen {}
-    }
-
-    Component {
-        id: signedIn
-        Page {
-            objectName: "signedInFrame"
-            header: AppBar {
-                title: I18n.t("Vu Viduraze")
-                logo: true
-                LangButton {}
-                IconButton {
-                    objectName: "themeButton"
-                    tip: I18n.t("Toggle theme")
-                    icon.source: Qt.resolvedUrl("views/icons/brightness_6.svg")
-                    onClicked: AppState.themeMode = AppState.themeMode === AppState.Dark ? AppState.Light
-                                                                                         : AppState.Dark
-                }
-                IconButton {
-                    objectName: "signOutButton"
-                    tip: I18n.t("Sign out")
-                    icon.source: Qt.resolvedUrl("views/icons/logout.svg")
-                    onClicked: shell.signOut()
-                }
-            }
-            HudBackground {
-                anchors.fill: parent
-                CoursesScreen {
-                    anchors.fill: parent
-                }
-            }
-        }
-    }
-
-    Component {
-        id: signOutDialog
-        HudDialog {
-            id: dialog
-            objectName: "signOutDialog"
-            title: I18n.t("Sign out?")
-            onAccepted: shell.learning.logoutLater()
-            onClosed: destroy()
-
-            Label {
-                objectName: "signOutText"
-                text: shell.learning.doneCount > 0
-                      ? I18n.t("{n} finished lessons have not been sent yet and will be lost.")
-                            .replace("{n}", shell.learning.doneCount)
-                      : I18n.t("Courses saved for offline are removed from this device.")
-                wrapMode: Text.Wrap
-                color: Hud.theme.muted
-                font: Hud.theme.body
-                Layout.fillWidth: true
-            }
-
-            actions: [
-                TextButton {
-                    objectName: "backButton"
-                    text: I18n.t("Back")
-                    onClicked: dialog.reject()
-                },
-                FilledButton {
-                    objectName: "confirmSignOutButton"
-                    text: I18n.t("Sign out")
-                    onClicked: dialog.accept()
-                }
-            ]
+    Connections {
+        target: face.item
+        ignoreUnknownSignals: true
+        function onSignOutRequested() {
+            shell.signOut()
         }
     }
 }

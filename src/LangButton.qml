@@ -1,17 +1,22 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
+import QtQuick.Controls.Material.impl
+import QtQuick.Templates as T
 import Vu
 import Vu.Core
 
 // The language button: the translate icon and the short label of the current language;
 // its menu lists every language in its own script and marks the current one.
-ToolButton {
+T.ToolButton {
     id: button
 
-    // Built on first use: the menu is not on the first screen.
-    property HudMenu menu: null
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+
+    // The menu, once made.
+    property QtObject menu: null
 
     objectName: "langButton"
     focusPolicy: Qt.StrongFocus
@@ -25,15 +30,14 @@ ToolButton {
 
     contentItem: Row {
         spacing: 3
-        IconImage {
+        SvgIcon {
             anchors.verticalCenter: parent.verticalCenter
             width: 22
             height: 22
             source: Qt.resolvedUrl("views/icons/translate.svg")
-            sourceSize: Qt.size(22, 22)
             color: Hud.theme.text
         }
-        Label {
+        Text {
             anchors.verticalCenter: parent.verticalCenter
             text: Lang.shortLabel
             font.pixelSize: 12
@@ -42,65 +46,22 @@ ToolButton {
         }
     }
 
-    onClicked: {
-        if (!menu) {
-            menu = menuComponent.createObject(button)
-        }
-        menu.open()
+    background: Ripple {
+        implicitWidth: 48
+        implicitHeight: 48
+        pressed: button.pressed
+        anchor: button
+        active: button.enabled && (button.down || button.visualFocus || button.hovered)
+        color: Hud.alpha(Hud.theme.text, 0.12)
     }
 
-    Component {
-        id: menuComponent
-
-        HudMenu {
-            id: menu
-            objectName: "langMenu"
-            y: button.height
-            x: button.width - width
-
-            Instantiator {
-                model: Lang.languages
-                onObjectAdded: (index, object) => menu.insertItem(index, object)
-                onObjectRemoved: (index, object) => menu.removeItem(object)
-
-                MenuItem {
-                    id: item
-
-                    required property var modelData
-                    readonly property bool current: modelData.code === Lang.code
-
-                    objectName: "lang_" + modelData.code
-                    text: modelData.name
-                    implicitHeight: 48
-                    leftPadding: 16
-                    rightPadding: 20
-                    Accessible.checkable: true
-                    Accessible.checked: current
-
-                    contentItem: Row {
-                        spacing: 8
-                        Item {
-                            width: 16
-                            height: 16
-                            anchors.verticalCenter: parent.verticalCenter
-                            IconImage {
-                                objectName: "check"
-                                anchors.fill: parent
-                                visible: item.current
-                                source: Qt.resolvedUrl("views/icons/check.svg")
-                                sourceSize: Qt.size(16, 16)
-                                color: Hud.theme.lime
-                            }
-                        }
-                        Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: item.text
-                            color: Hud.theme.text
-                        }
-                    }
-                    onTriggered: Lang.setLang(modelData.code)
-                }
-            }
+    // Loaded by address on first use: the menu is not on the first screen.
+    onClicked: {
+        if (!menu) {
+            menu = Qt.createComponent(Qt.resolvedUrl("LangMenu.qml")).createObject(button)
+            menu.y = Qt.binding(() => button.height)
+            menu.x = Qt.binding(() => button.width - button.menu.width)
         }
+        menu.open()
     }
 }

@@ -38,7 +38,8 @@ ApplicationWindow {
         target: Links
         function onSnack(view, text) {
             if (!window.snackBar) {
-                window.snackBar = snackComponent.createObject(window)
+                window.snackBar = Qt.createComponent(Qt.resolvedUrl("views/SnackBar.qml"))
+                                    .createObject(window, { objectName: "snackBar" })
             }
             window.snackBar.show(text)
         }
@@ -57,13 +58,6 @@ ApplicationWindow {
         target: shell
     }
 
-    // Made on its first message: it is not on the first screen.
-    property SnackBar snackBar: null
-
-    Component {
-        id: snackComponent
-        SnackBar {
-            objectName: "snackBar"
-        }
-    }
+    // Made, by address, on its first message: it is not on the first screen.
+    property QtObject snackBar: null
 }

@@ -1,15 +1,19 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vu
 import Vu.Core
 
 // The sign-in screen: one HUD panel on the backdrop with the two sign-in fields, the store
 // field for learners of another store, the error line and the links to the store's pages.
+// Positioners rather than layouts, and the store field and scroll bar made only when needed,
+// keep the first frame quick.
 Page {
     id: screen
 
     property bool obscure: true
+
+    // The backdrop covers the page.
+    background: null
 
     header: AppBar {
         title: I18n.t("Vu Viduraze")
@@ -26,11 +30,19 @@ Page {
 
         Flickable {
             id: scroller
+
+            readonly property bool overflows: contentHeight > height
+
             anchors.fill: parent
             contentWidth: width
             contentHeight: Math.max(height, panel.implicitHeight + 40)
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            onOverflowsChanged: {
+                if (overflows && !ScrollBar.vertical) {
+                    ScrollBar.vertical = Qt.createComponent(Qt.resolvedUrl("../views/HudScrollBar.qml"))
+                                           .createObject(scroller)
+                }
+            }
 
             HudPanel {
                 id: panel
@@ -38,57 +50,62 @@ Page {
                 x: (scroller.width - width) / 2
                 y: Math.max(20, (scroller.contentHeight - implicitHeight) / 2)
 
-                ColumnLayout {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    spacing: 0
+                Column {
+                    id: content
+                    width: parent.width
 
                     GlowIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
                         source: Qt.resolvedUrl("../views/icons/school.svg")
                         size: 52
                         color: Hud.theme.lime
                         blurRadius: 20
-                        Layout.alignment: Qt.AlignHCenter
                     }
                     Label {
+                        width: content.width
+                        topPadding: 10
                         text: I18n.t("Study your courses")
                         font: Hud.theme.titleLarge
                         color: Hud.theme.text
                         wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                        Layout.topMargin: 10
                         Accessible.role: Accessible.Heading
                     }
                     Label {
+                        width: content.width
+                        topPadding: 6
                         text: I18n.t("Sign in with the email or phone and password you used to buy your course.")
                         font: Hud.theme.body
                         color: Hud.theme.muted
                         wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                        Layout.topMargin: 6
+                    }
+                    Item {
+                        width: 1
+                        height: 18
                     }
                     HudTextField {
                         id: loginField
                         objectName: "loginField"
+                        width: content.width
                         label: I18n.t("Email or phone")
                         leadingIcon: Qt.resolvedUrl("../views/icons/person.svg")
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                         focus: true
-                        Layout.fillWidth: true
-                        Layout.topMargin: 18
                         onTextChanged: form.login = text
                         onAccepted: passwordField.forceActiveFocus()
+                    }
+                    Item {
+                        width: 1
+                        height: 12
                     }
                     HudTextField {
                         id: passwordField
                         objectName: "passwordField"
+                        width: content.width
                         label: I18n.t("Password")
                         leadingIcon: Qt.resolvedUrl("../views/icons/lock.svg")
                         echoMode: screen.obscure ? TextInput.Password : TextInput.Normal
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                                           | (screen.obscure ? Qt.ImhHiddenText : 0)
-                        Layout.fillWidth: true
-                        Layout.topMargin: 12
                         onTextChanged: form.password = text
                         onAccepted: form.go()
                         trailing: IconButton {
@@ -100,71 +117,90 @@ Page {
                             onClicked: screen.obscure = !screen.obscure
                         }
                     }
-                    HudTextField {
-                        id: storeField
-                        objectName: "storeField"
+                    Item {
+                        width: 1
+                        height: 12
                         visible: form.otherStore
-                        label: I18n.t("Store name")
-                        helperText: I18n.t("As in the store link: /store/<name>")
-                        leadingIcon: Qt.resolvedUrl("../views/icons/storefront.svg")
-                        inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLowercase
-                        Layout.fillWidth: true
-                        Layout.topMargin: 12
-                        Component.onCompleted: text = form.store
-                        onTextChanged: form.store = text
+                    }
+                    // Made the first time it is shown, then kept (hidden) with its text.
+                    Loader {
+                        property bool made: false
+
+                        width: content.width
+                        visible: form.otherStore
+                        active: form.otherStore || made
+                        onLoaded: made = true
+                        sourceComponent: HudTextField {
+                            objectName: "storeField"
+                            label: I18n.t("Store name")
+                            helperText: I18n.t("As in the store link: /store/<name>")
+                            leadingIcon: Qt.resolvedUrl("../views/icons/storefront.svg")
+                            inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLowercase
+                            Component.onCompleted: text = form.store
+                            onTextChanged: form.store = text
+                        }
                     }
                     Label {
                         objectName: "errorLine"
+                        width: content.width
+                        topPadding: 12
                         visible: form.hasError
                         text: form.error
                         color: Hud.theme.red
                         font.weight: Font.DemiBold
                         wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                        Layout.topMargin: 12
                         Accessible.role: Accessible.AlertMessage
+                    }
+                    Item {
+                        width: 1
+                        height: 18
                     }
                     FilledButton {
                         objectName: "signInButton"
+                        width: content.width
                         text: I18n.t("Sign in")
                         icon.source: Qt.resolvedUrl("../views/icons/login.svg")
                         busy: form.busy
                         enabled: !form.busy
-                        Layout.fillWidth: true
-                        Layout.topMargin: 18
                         onClicked: form.go()
+                    }
+                    Item {
+                        width: 1
+                        height: 4
                     }
                     TextButton {
                         objectName: "forgotButton"
+                        anchors.right: parent.right
                         text: I18n.t("Forgot password?")
-                        Layout.alignment: Qt.AlignRight
-                        Layout.topMargin: 4
                         onClicked: Links.open(screen, form.forgotPasswordUrl)
                     }
                     TextButton {
                         objectName: "storeSwitch"
+                        width: content.width
                         text: form.otherStore ? I18n.t("Use the main course store")
                                               : I18n.t("My course is from another store")
-                        Layout.fillWidth: true
                         onClicked: form.otherStore = !form.otherStore
                     }
                     HudDivider {
+                        width: content.width
                         implicitHeight: 22
-                        Layout.fillWidth: true
                     }
                     Label {
+                        width: content.width
                         text: I18n.t("New here?")
                         font: Hud.theme.labelMedium
                         color: Hud.theme.muted
                         wrapMode: Text.Wrap
-                        Layout.fillWidth: true
+                    }
+                    Item {
+                        width: 1
+                        height: 6
                     }
                     OutlinedButton {
                         objectName: "coursesButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
                         text: I18n.t("See the courses")
                         icon.source: Qt.resolvedUrl("../views/icons/menu_book.svg")
-                        Layout.alignment: Qt.AlignHCenter
-                        Layout.topMargin: 6
                         onClicked: Links.open(screen, form.coursesUrl)
                     }
                 }

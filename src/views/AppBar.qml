@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
+import QtQuick.Templates as T
 import Vu
 import Vu.Core
 
 // The app bar: bars colour, no elevation, a thin accent line at the bottom, the title at the
 // start (cut with an ellipsis when narrow) and the actions at the end.
-ToolBar {
+T.ToolBar {
     id: bar
 
     property string title
@@ -29,28 +29,35 @@ ToolBar {
         }
     }
 
-    RowLayout {
+    Item {
         anchors.fill: parent
-        spacing: 0
 
-        GlowIcon {
-            visible: bar.logo
-            source: Qt.resolvedUrl("icons/school.svg")
-            size: 24
-            blurRadius: 14
-            Layout.rightMargin: 8
+        Loader {
+            id: logoIcon
+            anchors.verticalCenter: parent.verticalCenter
+            active: bar.logo
+            sourceComponent: GlowIcon {
+                source: Qt.resolvedUrl("icons/school.svg")
+                size: 24
+                blurRadius: 14
+            }
         }
         Label {
+            anchors.left: logoIcon.right
+            anchors.leftMargin: bar.logo ? 8 : 0
+            anchors.right: actionRow.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
             text: bar.title
             font: Hud.theme.appBarTitle
             color: Hud.theme.text
             elide: Text.ElideRight
-            Layout.fillWidth: true
             Accessible.role: Accessible.Heading
         }
-        RowLayout {
+        Row {
             id: actionRow
-            spacing: 0
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Controls.Material.impl
 import Vu
 import Vu.Core
@@ -23,13 +22,31 @@ AbstractButton {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(32, implicitContentHeight + topPadding + bottomPadding)
 
-    contentItem: IconLabel {
-        spacing: chip.spacing
-        display: chip.display
-        icon: chip.icon
-        text: chip.text
-        font: chip.font
-        color: chip.checked ? Hud.theme.accent : Hud.theme.text
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: Math.max(row.implicitHeight, 18)
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: chip.spacing
+
+            SvgIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: chip.icon.source.toString() !== ""
+                width: chip.icon.width
+                height: chip.icon.height
+                source: chip.icon.source
+                color: chip.checked ? Hud.theme.accent : Hud.theme.text
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: chip.text.length > 0
+                text: chip.text
+                font: chip.font
+                color: chip.checked ? Hud.theme.accent : Hud.theme.text
+            }
+        }
     }
 
     background: Rectangle {

@@ -1,23 +1,25 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
+import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Vu
 import Vu.Core
 
 // The filled button: accent background, text on accent, radius 12, bold spaced label.
 // While `busy` a small spinner takes the icon's place.
-Button {
+T.Button {
     id: button
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
 
     property bool busy: false
 
     font: Hud.theme.filledLabel
-    topInset: 0
-    bottomInset: 0
     leftPadding: 24
     rightPadding: 24
-    implicitHeight: 48
     spacing: 8
     icon.width: 18
     icon.height: 18
@@ -38,11 +40,10 @@ Button {
                 height: 18
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.busy || button.icon.source.toString() !== ""
-                IconImage {
+                SvgIcon {
                     anchors.fill: parent
                     visible: !button.busy
                     source: button.icon.source
-                    sourceSize: Qt.size(18, 18)
                     color: button.foreground
                 }
                 // Loaded by address, so that its shapes module loads only when it is needed.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.impl
 import Vu
 import Vu.Core
 
@@ -25,10 +24,9 @@ Item {
         color: Hud.alpha(root.color, root.glowOpacity)
         blurRadius: root.blurRadius
     }
-    IconImage {
+    SvgIcon {
         anchors.fill: parent
         source: root.source
-        sourceSize: Qt.size(root.size, root.size)
         color: root.color
     }
 }

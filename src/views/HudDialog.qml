@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vu
 import Vu.Core
 
@@ -37,14 +36,14 @@ Dialog {
         Accessible.role: Accessible.Heading
     }
 
-    contentItem: ColumnLayout {
+    contentItem: Column {
         id: bodyColumn
         spacing: 12
     }
 
     footer: Item {
         implicitHeight: actionRow.implicitHeight + 32
-        RowLayout {
+        Row {
             id: actionRow
             anchors.right: parent.right
             anchors.rightMargin: 16

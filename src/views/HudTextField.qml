@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Templates as T
 import Vu
 import Vu.Core
@@ -53,14 +52,13 @@ T.TextField {
         }
     }
 
-    IconImage {
+    SvgIcon {
         visible: field.leadingIcon.toString() !== ""
         x: Hud.theme.fieldPadding
         y: (field.boxHeight - height) / 2
         width: 24
         height: 24
         source: field.leadingIcon
-        sourceSize: Qt.size(24, 24)
         color: field.activeFocus ? Hud.theme.accent : Hud.theme.muted
     }
 

@@ -1,11 +1,19 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material.impl
+import QtQuick.Templates as T
 import Vu
 import Vu.Core
 
 // An icon-only button whose tooltip is also its accessible name.
-ToolButton {
+T.ToolButton {
     id: button
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    padding: 12
 
     required property string tip
 
@@ -20,4 +28,31 @@ ToolButton {
     ToolTip.visible: hovered || visualFocus
     ToolTip.delay: 500
     Accessible.name: tip
+
+    contentItem: Item {
+        implicitWidth: button.icon.width
+        implicitHeight: button.icon.height
+
+        SvgIcon {
+            anchors.centerIn: parent
+            width: button.icon.width
+            height: button.icon.height
+            source: button.icon.source
+            color: button.icon.color
+        }
+    }
+
+    background: Ripple {
+        implicitWidth: 48
+        implicitHeight: 48
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+        width: 40
+        height: 40
+        clipRadius: 20
+        pressed: button.pressed
+        anchor: button
+        active: button.enabled && (button.down || button.visualFocus || button.hovered)
+        color: Hud.alpha(Hud.theme.text, 0.12)
+    }
 }

@@ -1,33 +1,52 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
+import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Vu
 import Vu.Core
 
 // The outlined button: accent text and icon, a 1-point border of accent at 60 %, radius 12.
-Button {
+T.Button {
     id: button
 
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+
     font: Hud.theme.outlinedLabel
-    flat: true
-    topInset: 0
-    bottomInset: 0
     leftPadding: 20
     rightPadding: 24
-    implicitHeight: 44
     spacing: 8
     icon.width: 18
     icon.height: 18
     icon.color: Hud.theme.accent
 
-    contentItem: IconLabel {
-        spacing: button.spacing
-        display: button.display
-        icon: button.icon
-        text: button.text
-        font: button.font
-        color: button.enabled ? Hud.theme.accent : Hud.alpha(Hud.theme.text, 0.38)
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: Math.max(row.implicitHeight, 18)
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: button.spacing
+
+            SvgIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.icon.source.toString() !== ""
+                width: button.icon.width
+                height: button.icon.height
+                source: button.icon.source
+                color: button.enabled ? Hud.theme.accent : Hud.alpha(Hud.theme.text, 0.38)
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.text.length > 0
+                text: button.text
+                font: button.font
+                color: button.enabled ? Hud.theme.accent : Hud.alpha(Hud.theme.text, 0.38)
+            }
+        }
     }
 
     background: Rectangle {

@@ -1,6 +1,7 @@
 #include "glow.h"
 
 #include "blur.h"
+#include "svg_icon.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -84,7 +85,7 @@ void Glow::paint(QPainter *painter) {
         const QSizeF glyph = glyphSize();
         const QPointF origin((width() - glyph.width()) / 2, (height() - glyph.height()) / 2);
         if (!m_source.isEmpty()) {
-            const QString path = m_source.scheme() == u"qrc" ? u':' + m_source.path() : m_source.toLocalFile();
+            const QString path = SvgIcon::localPath(m_source);
             QSvgRenderer svg(path);
             svg.render(&p, QRectF(origin, glyph));
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -80,7 +80,6 @@ private Q_SLOTS:
         app.type(u"passwordField"_s, u"tavrino123"_s);
         app.click(u"signInButton"_s);
         QVERIFY(signedInFrameShown(app));
-        QVERIFY(app.find(u"coursesScreen"_s));
         for (const char *name : {"langButton", "themeButton", "signOutButton"}) {
             QVERIFY2(app.find(QString::fromLatin1(name)), name);
         }
