@@ -97,24 +97,33 @@ Page {
                         width: 1
                         height: 12
                     }
-                    HudTextField {
-                        id: passwordField
-                        objectName: "passwordField"
+                    // A named group: the accessibility bus withholds a hidden password field's own
+                    // name, and screen readers announce the group's name on entering it.
+                    Item {
                         width: content.width
-                        label: I18n.t("Password")
-                        leadingIcon: Qt.resolvedUrl("../views/icons/lock.svg")
-                        echoMode: screen.obscure ? TextInput.Password : TextInput.Normal
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                                          | (screen.obscure ? Qt.ImhHiddenText : 0)
-                        onTextChanged: form.password = text
-                        onAccepted: form.go()
-                        trailing: IconButton {
-                            objectName: "obscureButton"
-                            tip: screen.obscure ? I18n.t("Show password") : I18n.t("Hide password")
-                            icon.source: screen.obscure ? Qt.resolvedUrl("../views/icons/visibility.svg")
-                                                        : Qt.resolvedUrl("../views/icons/visibility_off.svg")
-                            icon.color: Hud.theme.muted
-                            onClicked: screen.obscure = !screen.obscure
+                        height: passwordField.height
+                        Accessible.role: Accessible.Grouping
+                        Accessible.name: passwordField.label
+
+                        HudTextField {
+                            id: passwordField
+                            objectName: "passwordField"
+                            width: content.width
+                            label: I18n.t("Password")
+                            leadingIcon: Qt.resolvedUrl("../views/icons/lock.svg")
+                            echoMode: screen.obscure ? TextInput.Password : TextInput.Normal
+                            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                                              | (screen.obscure ? Qt.ImhHiddenText : 0)
+                            onTextChanged: form.password = text
+                            onAccepted: form.go()
+                            trailing: IconButton {
+                                objectName: "obscureButton"
+                                tip: screen.obscure ? I18n.t("Show password") : I18n.t("Hide password")
+                                icon.source: screen.obscure ? Qt.resolvedUrl("../views/icons/visibility.svg")
+                                                            : Qt.resolvedUrl("../views/icons/visibility_off.svg")
+                                icon.color: Hud.theme.muted
+                                onClicked: screen.obscure = !screen.obscure
+                            }
                         }
                     }
                     Item {

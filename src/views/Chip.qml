@@ -8,6 +8,9 @@ import Vu.Core
 AbstractButton {
     id: chip
 
+    // A screen reader's "press" acts like a click (the templates leave it unhandled in 6.4).
+    Accessible.onPressAction: chip.clicked()
+
     focusPolicy: Qt.StrongFocus
     padding: 6
     leftPadding: 12

@@ -36,6 +36,7 @@ T.TextField {
     passwordCharacter: "\u2022"
 
     Accessible.name: label
+    Accessible.description: helperText
 
     cursorDelegate: Rectangle {
         width: 2

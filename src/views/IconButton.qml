@@ -9,6 +9,9 @@ import Vu.Core
 T.ToolButton {
     id: button
 
+    // A screen reader's "press" acts like a click (the templates leave it unhandled in 6.4).
+    Accessible.onPressAction: button.clicked()
+
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
