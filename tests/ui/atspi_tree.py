@@ -35,8 +35,9 @@ def walk(node, depth=0):
         showing = states.contains(pyatspi.STATE_SHOWING)
     except Exception:
         return
-    if showing:
-        yield node, states
+    if not showing and depth > 0:
+        return  # nothing under a hidden element is shown
+    yield node, states
     try:
         children = list(node)
     except Exception:

@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <QStandardPaths>
 
 namespace {
@@ -26,8 +28,15 @@ struct Element {
 // Runs the AT-SPI client while this process keeps answering it.
 QList<QJsonObject> atspi(const QStringList &arguments) {
     QProcess client;
+    // An event loop that wakes on every request, so each of the client's many calls is
+    // answered at once (a polling wait would add its sleep to every one).
+    QEventLoop loop;
+    QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&client, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     client.start(u"/usr/bin/python3"_s, QStringList{QFINDTESTDATA("atspi_tree.py")} + arguments);
-    if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 60000)) {
+    loop.exec();
+    if (client.state() != QProcess::NotRunning) {
         client.kill();
         client.waitForFinished();
     }
