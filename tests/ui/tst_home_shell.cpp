@@ -58,7 +58,8 @@ class TestHomeShell : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        // A small catalogue, so that a language change has texts to show.
+        // A small catalogue of its own, in which even the title changes with the language.
+        UiApp::loadCatalogue = false;
         const QString path = m_dir.filePath(u"i18n.json"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

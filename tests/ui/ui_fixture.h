@@ -5,6 +5,7 @@
 // module, with small helpers to find, press and type.
 
 #include "app_state.h"
+#include "i18n/i18n.h"
 #include "platform/credential_store.h"
 #include "platform/url_launcher.h"
 #include "store/learning.h"
@@ -40,11 +41,19 @@ public:
 };
 
 struct UiApp {
+    // The packaged translation catalogue is loaded with the first app of the process, as
+    // main() does; a test that brings its own catalogue turns this off first.
+    static inline bool loadCatalogue = true;
+
     // `token`: a saved sign-in, so the app starts signed in.
     explicit UiApp(const QString &base, std::optional<QString> token = std::nullopt,
                    std::function<void(Preferences &)> seed = {})
         : api(client.get(), base) {
         prefs = std::make_unique<Preferences>(dir.filePath(u"prefs.sqlite"_s));
+        if (loadCatalogue) {
+            loadCatalogue = false;
+            await(initI18n(prefs.get()));
+        }
         if (seed) {
             seed(*prefs);
         }
