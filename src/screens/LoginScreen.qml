@@ -61,7 +61,7 @@ Page {
                         color: Hud.theme.lime
                         blurRadius: 20
                     }
-                    Label {
+                    Text {
                         width: content.width
                         topPadding: 10
                         text: I18n.t("Study your courses")
@@ -70,7 +70,7 @@ Page {
                         wrapMode: Text.Wrap
                         Accessible.role: Accessible.Heading
                     }
-                    Label {
+                    Text {
                         width: content.width
                         topPadding: 6
                         text: I18n.t("Sign in with the email or phone and password you used to buy your course.")
@@ -149,13 +149,14 @@ Page {
                             onTextChanged: form.store = text
                         }
                     }
-                    Label {
+                    Text {
                         objectName: "errorLine"
                         width: content.width
                         topPadding: 12
                         visible: form.hasError
                         text: form.error
                         color: Hud.theme.red
+                        font.pixelSize: Hud.theme.body.pixelSize
                         font.weight: Font.DemiBold
                         wrapMode: Text.Wrap
                         Accessible.role: Accessible.AlertMessage
@@ -194,7 +195,7 @@ Page {
                         width: content.width
                         implicitHeight: 22
                     }
-                    Label {
+                    Text {
                         width: content.width
                         text: I18n.t("New here?")
                         font: Hud.theme.labelMedium

@@ -42,7 +42,7 @@ T.ToolBar {
                 blurRadius: 14
             }
         }
-        Label {
+        Text {
             anchors.left: logoIcon.right
             anchors.leftMargin: bar.logo ? 8 : 0
             anchors.right: actionRow.left
