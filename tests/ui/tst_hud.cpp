@@ -165,6 +165,23 @@ private Q_SLOTS:
         QCOMPARE(l.bottom, over(withAlpha(kDark.accent, 0.05), kDark.page));
         QCOMPARE(painter.layout(QSizeF(72, 40)).xs, QList<qreal>({0, 36}));
 
+        // At glow 1's centre: the accent at 16 % over the gradient 2 % of the way down;
+        // glow 2 does not reach there. At the bottom-right corner, inside glow 2 only.
+        auto lerp = [](const QColor &a, const QColor &b, qreal t) {
+            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                                    a.blueF() + (b.blueF() - a.blueF()) * t);
+        };
+        const auto close = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 && qAbs(a.blue() - b.blue()) <= 1;
+        };
+        const QColor atGlow1 = HudPainter::colorAt(l, {28.8, 14.4});
+        QVERIFY(close(atGlow1, over(withAlpha(kDark.accent, 0.16), lerp(l.top, l.bottom, 0.02))));
+        const qreal d2 = std::hypot(360 - 342.0, 720 - 662.4);
+        const qreal d1 = std::hypot(360 - 28.8, 720 - 14.4);
+        QVERIFY(d1 > 396 && d2 < 356.4);
+        const QColor corner = HudPainter::colorAt(l, {360, 720});
+        QVERIFY(close(corner, over(withAlpha(kDark.secondary, 0.12 * (1 - d2 / 356.4)), l.bottom)));
+
         HudPainter light{kLight.accent, kLight.secondary, kLight.page, false};
         const HudPainter::Layout ll = light.layout(QSizeF(100, 100));
         compareColor(ll.grid, 0x648522, 0.05);
