@@ -53,26 +53,24 @@ qreal shadowExtent(const BoxDecoration &decoration) {
     return std::ceil(extent);
 }
 
-namespace {
-void paintShadow(QPainter &painter, const QRectF &box, qreal radius, const BoxShadow &shadow) {
-    if (shadow.color.alpha() == 0) {
-        return;
-    }
+ShadowPicture shadowPicture(const QRectF &box, qreal radius, const BoxShadow &shadow, qreal dpr) {
+    ShadowPicture picture;
     const qreal sigma = sigmaForBlurRadius(shadow.blurRadius);
     const QRectF shape = box.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread)
                              .translated(shadow.offset);
-    if (shape.isEmpty()) {
-        return;
+    if (shadow.color.alpha() == 0 || shape.isEmpty()) {
+        return picture;
     }
     const int margin = int(std::ceil(3 * sigma)) + 1;
-    // A wide blur loses nothing at a lower resolution: blur a smaller picture and scale it up.
-    const qreal dpr = painter.device()->devicePixelRatioF();
+    // A wide blur loses nothing at a lower resolution: blur a smaller picture, drawn scaled up.
     const qreal scale = dpr / qMax(1.0, std::floor(sigma * dpr / 2.5));
-    const QRectF target(shape.topLeft() - QPointF(margin, margin), shape.size() + QSizeF(2 * margin, 2 * margin));
-    QImage image((target.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    picture.target = QRectF(shape.topLeft() - QPointF(margin, margin),
+                            shape.size() + QSizeF(2 * margin, 2 * margin));
+    picture.image = QImage((picture.target.size() * scale).toSize().expandedTo(QSize(1, 1)),
+                           QImage::Format_ARGB32_Premultiplied);
+    picture.image.fill(Qt::transparent);
     {
-        QPainter p(&image);
+        QPainter p(&picture.image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(scale, scale);
         p.setPen(Qt::NoPen);
@@ -80,20 +78,13 @@ void paintShadow(QPainter &painter, const QRectF &box, qreal radius, const BoxSh
         const qreal r = qMax<qreal>(0, radius + shadow.spread);
         p.drawRoundedRect(QRectF(margin, margin, shape.width(), shape.height()), r, r);
     }
-    gaussianBlur(image, sigma * scale);
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
-    painter.restore();
+    gaussianBlur(picture.image, sigma * scale);
+    return picture;
 }
-} // namespace
 
-void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &d) {
+void paintBox(QPainter &painter, const QRectF &box, const BoxDecoration &d) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const BoxShadow &shadow : d.shadows) {
-        paintShadow(painter, box, d.radius, shadow);
-    }
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     fill.setColorAt(0, d.fillFrom);
     fill.setColorAt(1, d.fillTo);
@@ -107,4 +98,18 @@ void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &
         painter.drawRoundedRect(box.adjusted(half, half, -half, -half), d.radius - half, d.radius - half);
     }
     painter.restore();
+}
+
+void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &d) {
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const BoxShadow &shadow : d.shadows) {
+        const ShadowPicture picture = shadowPicture(box, d.radius, shadow, dpr);
+        if (!picture.image.isNull()) {
+            painter.drawImage(picture.target, picture.image);
+        }
+    }
+    painter.restore();
+    paintBox(painter, box, d);
 }

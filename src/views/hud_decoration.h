@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -46,6 +47,17 @@ GlowTextStyle glowText(const QColor &color, qreal size);
 
 // How far the shadows of `decoration` reach beyond its box, on every side.
 qreal shadowExtent(const BoxDecoration &decoration);
+
+// One shadow of a box as a small blurred picture, to be drawn scaled into `target` (a wide
+// blur is computed at a fraction of the size; scaling it up, best done by the GPU, loses nothing).
+struct ShadowPicture {
+    QImage image;
+    QRectF target;
+};
+ShadowPicture shadowPicture(const QRectF &box, qreal radius, const BoxShadow &shadow, qreal dpr);
+
+// Paints the fill and the border of a box at `box`.
+void paintBox(QPainter &painter, const QRectF &box, const BoxDecoration &decoration);
 
 // Paints the shadows, then the fill and the border, of a box at `box`.
 void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &decoration);

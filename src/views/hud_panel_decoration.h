@@ -3,12 +3,13 @@
 #include "hud_decoration.h"
 #include "theme.h"
 
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 
-// Paints a HUD panel's decoration. The glow reaches `extent` beyond the panel, so the item
-// is that much larger than the panel on every side. It is painted into a texture only when
-// its size or one of its inputs changes, so the glow costs nothing per frame.
-class HudPanelDecoration : public QQuickPaintedItem {
+// Draws a HUD panel's decoration. The glow reaches `extent` beyond the panel, so the item is
+// that much larger than the panel on every side. Its shadows are small pre-blurred pictures
+// that the GPU scales, and its fill and border one picture of the panel's size; all of them
+// are made again only when the size or an input changes, so the glow costs nothing per frame.
+class HudPanelDecoration : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(HudTheme theme READ theme WRITE setTheme NOTIFY decorationChanged)
@@ -29,10 +30,13 @@ public:
     qreal extent() const;
 
     BoxDecoration decoration() const;
-    void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void decorationChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     void changed();
