@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSvgRenderer>
 #include <QtMath>
 
 Glow::Glow(QQuickItem *parent) : QQuickPaintedItem(parent) {}
@@ -85,11 +84,7 @@ void Glow::paint(QPainter *painter) {
         const QSizeF glyph = glyphSize();
         const QPointF origin((width() - glyph.width()) / 2, (height() - glyph.height()) / 2);
         if (!m_source.isEmpty()) {
-            const QString path = SvgIcon::localPath(m_source);
-            QSvgRenderer svg(path);
-            svg.render(&p, QRectF(origin, glyph));
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(QRectF(QPointF(0, 0), boundingRect().size()), m_color);
+            p.drawImage(QRectF(origin, glyph), SvgIcon::render(m_source, (glyph * dpr).toSize(), m_color));
         } else {
             p.setFont(m_font);
             p.setPen(m_color);

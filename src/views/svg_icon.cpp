@@ -1,22 +1,33 @@
 #include "svg_icon.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSvgRenderer>
 
-SvgIcon::SvgIcon(QQuickItem *parent) : QQuickPaintedItem(parent) {
+SvgIcon::SvgIcon(QQuickItem *parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
     setImplicitSize(24, 24);
-    setAntialiasing(true);
 }
 
 QString SvgIcon::localPath(const QUrl &url) {
     return url.scheme() == u"qrc" ? u':' + url.path() : url.toLocalFile();
 }
 
+QImage SvgIcon::render(const QUrl &source, QSize size, const QColor &color) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    QSvgRenderer(localPath(source)).render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), color);
+    return image;
+}
+
 void SvgIcon::setSource(const QUrl &source) {
     if (source != m_source) {
         m_source = source;
+        m_dirty = true;
         Q_EMIT iconChanged();
         update();
     }
@@ -25,24 +36,38 @@ void SvgIcon::setSource(const QUrl &source) {
 void SvgIcon::setColor(const QColor &color) {
     if (color != m_color) {
         m_color = color;
+        m_dirty = true;
         Q_EMIT iconChanged();
         update();
     }
 }
 
-void SvgIcon::paint(QPainter *painter) {
-    if (m_source.isEmpty() || width() <= 0 || height() <= 0) {
-        return;
+void SvgIcon::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        m_dirty = true;
+        update();
     }
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    QImage image((boundingRect().size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        QSvgRenderer(localPath(m_source)).render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), m_color);
+}
+
+QSGNode *SvgIcon::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
+    auto *node = static_cast<QSGImageNode *>(old);
+    if (m_source.isEmpty() || width() <= 0 || height() <= 0 || !window()) {
+        delete node;
+        return nullptr;
     }
-    image.setDevicePixelRatio(dpr);
-    painter->drawImage(QPointF(0, 0), image);
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_dirty = true;
+    }
+    if (m_dirty) {
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        node->setTexture(window()->createTextureFromImage(
+            render(m_source, (size() * dpr).toSize(), m_color)));
+        m_dirty = false;
+    }
+    node->setRect(boundingRect());
+    return node;
 }
