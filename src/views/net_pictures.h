@@ -23,5 +23,7 @@ public:
     Q_INVOKABLE static bool isLoaded(const QString &url);
 
 private:
-    using QObject::QObject;
+    // Not default-constructible: QML would then make it with `new` and never call create(),
+    // and the provider would be missing.
+    explicit NetPictures(QObject *parent) : QObject(parent) {}
 };
