@@ -261,3 +261,7 @@ QList<SupportItem> SupportItem::list(const QJsonValue &value) {
 std::optional<SupportItem> SupportItem::maybe(const QJsonValue &value) {
     return value.isObject() ? std::optional(SupportItem(value.toObject())) : std::nullopt;
 }
+
+QVariantList CourseSupport::practiseList() const { return toVariantList(practise()); }
+
+QVariantList CourseSupport::businessList() const { return toVariantList(business()); }

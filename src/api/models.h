@@ -230,10 +230,13 @@ public:
 
     Q_PROPERTY(QString num READ num CONSTANT)
     Q_PROPERTY(QString aim READ aim CONSTANT)
+    Q_PROPERTY(int questionCount READ questionCount CONSTANT)
 public:
     QString num() const { return views::_s(json.value(u"num")); }
     QString aim() const { return views::_s(json.value(u"aim")); }
     QList<WorksheetQuestion> questions() const; // throws ViewError on a malformed list
+    // How many questions there are, without reading them: 0 when "questions" is not a list.
+    int questionCount() const { return int(json.value(u"questions").toArray().size()); }
 };
 
 class Lesson {
@@ -249,6 +252,7 @@ public:
     Q_PROPERTY(QStringList paragraphs READ paragraphs CONSTANT)
     Q_PROPERTY(int minutes READ minutes CONSTANT)
     Q_PROPERTY(bool worksheetDone READ worksheetDone CONSTANT)
+    Q_PROPERTY(QJsonObject worksheetAnswers READ worksheetAnswers CONSTANT)
 public:
     int id() const { return views::_i(json.value(u"id")); }
     QString title() const { return views::_s(json.value(u"title")); }
@@ -336,6 +340,24 @@ public:
     static std::optional<SupportItem> maybe(const QJsonValue &value);
 
     QString id, kind, app, action, label, appName, emoji, url;
+};
+
+// A course's app support (the outline's "support" object): the two lists of items that
+// the support panel shows.
+class CourseSupport {
+    Q_GADGET
+    QML_VALUE_TYPE(courseSupport)
+    Q_PROPERTY(QJsonObject json MEMBER json CONSTANT)
+public:
+    QJsonObject json;
+
+    Q_PROPERTY(QVariantList practise READ practiseList CONSTANT)
+    Q_PROPERTY(QVariantList business READ businessList CONSTANT)
+public:
+    QList<SupportItem> practise() const { return SupportItem::list(json.value(u"practise")); }
+    QList<SupportItem> business() const { return SupportItem::list(json.value(u"business")); }
+    QVariantList practiseList() const;
+    QVariantList businessList() const;
 };
 
 // The result of finishing a lesson.
