@@ -26,3 +26,9 @@ qt_add_qml_module(vu_ui
 )
 target_include_directories(vu_ui PRIVATE screens views)
 target_link_libraries(vu_ui PUBLIC vu_core vu_coreplugin Qt6::Quick Qt6::QuickControls2 Qt6::Svg)
+
+# Shaders of the views, baked to .qsb at build time.
+find_package(Qt6 REQUIRED COMPONENTS ShaderTools)
+qt_add_shaders(vu_ui "vu_ui_shaders"
+    PREFIX "/qt/qml/Vu"
+    FILES views/shaders/rounded_clip.frag)

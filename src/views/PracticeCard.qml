@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vu
+import Vu.Core
+
+// A lesson's practice tool: what it is and a button that opens it. `opened` comes first (the
+// lesson screen logs the practice), then the tool opens.
+HudPanel {
+    id: card
+
+    required property supportItem item
+    property Api api: AppState.learning.api
+
+    signal opened()
+
+    function _escaped(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+
+    // The family registry is not part of the app yet, so every item opens its link.
+    function _openItem() {
+        Links.open(card, card.api.abs(card.item.url))
+    }
+
+    objectName: "practiceCard"
+    tint: Hud.theme.lime
+    padding: 18
+
+    Flow {
+        id: flow
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 16
+
+        Label {
+            objectName: "practiceText"
+            width: flow.width - button.implicitWidth - flow.spacing >= 240
+                   ? Math.min(520, flow.width - button.implicitWidth - flow.spacing)
+                   : Math.min(520, flow.width)
+            textFormat: Text.StyledText
+            text: "<b>" + card._escaped("🛠️ " + I18n.t("Practise this lesson") + ": ") + "</b>"
+                  + card._escaped(I18n.t(card.item.label) + " — " + card.item.emoji + " " + card.item.appName)
+            font: Hud.theme.body
+            color: Hud.theme.text
+            wrapMode: Text.Wrap
+        }
+        FilledButton {
+            id: button
+            objectName: "practiceButton"
+            text: I18n.t("Open the tool")
+            icon.source: Qt.resolvedUrl("icons/open_in_new.svg")
+            Accessible.name: text
+            onClicked: {
+                card.opened()
+                card._openItem()
+            }
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Vu
+import Vu.Core
+
+// A small rounded tag: the colour at 14 % as fill, at 55 % as border, and the text in a shade
+// of it that reads on the theme's surface.
+Rectangle {
+    id: chip
+
+    required property string text
+    required property color tint
+
+    implicitWidth: label.implicitWidth + 20
+    implicitHeight: label.implicitHeight + 6
+    radius: 20
+    color: Hud.alpha(tint, 0.14)
+    border.width: 1
+    border.color: Hud.alpha(tint, 0.55)
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    Label {
+        id: label
+        anchors.centerIn: parent
+        text: chip.text
+        font.pixelSize: 12
+        font.weight: Font.Bold
+        color: Format.readable(chip.tint, Hud.dark)
+    }
+}

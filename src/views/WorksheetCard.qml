@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vu
+import Vu.Core
+
+// The way from a lesson to its worksheet: where the learner stands with it, and a button that
+// opens the worksheet screen. `worksheetClosed` follows when that screen has been closed.
+HudPanel {
+    id: card
+
+    required property lesson lesson
+    required property worksheet worksheet
+
+    signal worksheetClosed()
+
+    readonly property int answered: Object.keys(lesson.worksheetAnswers).length
+    readonly property bool finished: lesson.worksheetDone
+    readonly property int questions: worksheet.questionCount
+    readonly property string status: finished ? I18n.t("Finished")
+                                     : answered > 0 ? I18n.t("Draft saved") + " · " + answered + " / " + questions
+                                     : questions + " " + I18n.t("questions")
+
+    // The worksheet screen is not part of the app yet; opening it goes here, and
+    // worksheetClosed() is emitted when it is popped.
+    function _open() {
+    }
+
+    objectName: "worksheetCard"
+    tint: Hud.theme.orange
+    padding: 18
+
+    Flow {
+        id: flow
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 16
+
+        Column {
+            // Side by side with the button while the text keeps a readable width, else above it.
+            width: flow.width - button.implicitWidth - flow.spacing >= 240
+                   ? Math.min(520, flow.width - button.implicitWidth - flow.spacing)
+                   : Math.min(520, flow.width)
+            spacing: 4
+            Label {
+                objectName: "worksheetHeading"
+                width: parent.width
+                text: "📝 " + I18n.t("Worksheet") + " · " + card.status
+                font: Hud.theme.titleMedium
+                color: Hud.theme.text
+                wrapMode: Text.Wrap
+            }
+            Label {
+                width: parent.width
+                text: card.worksheet.aim
+                font.pixelSize: 13
+                color: Hud.theme.muted
+                wrapMode: Text.Wrap
+            }
+        }
+        FilledButton {
+            id: button
+            objectName: "worksheetButton"
+            text: card.finished ? I18n.t("Open worksheet")
+                  : card.answered > 0 ? I18n.t("Continue worksheet") : I18n.t("Fill in the worksheet")
+            icon.source: card.finished ? Qt.resolvedUrl("icons/visibility.svg") : Qt.resolvedUrl("icons/edit_note.svg")
+            Accessible.name: text
+            onClicked: card._open()
+        }
+    }
+}
