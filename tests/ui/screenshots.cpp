@@ -1,10 +1,14 @@
-// Renders the sign-in screen (empty, with an error, busy) and the signed-in frame, dark and
-// light, at 1280x800 and 420x800, to PNG files for review. Run under xvfb-run.
-// Usage: vu_screenshots [output folder]   (default: ./screenshots)
+// Renders the sign-in screen (empty, with an error, busy), the signed-in frame and the courses
+// screen (signed in against the demo service, offline with the saved catalogue, offline with
+// nothing saved), dark and light, at 1280x800 and 420x800, to PNG files for review.
+// Run under xvfb-run.
+// Usage: vu_screenshots [output folder] [scene prefix]   (default: ./screenshots, every scene)
 
+#include "demo_service.h"
+#include "i18n/lang.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
-#include "i18n/lang.h"
+#include "views/pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -16,6 +20,15 @@ struct Size {
     int h;
 };
 const Size kSizes[] = {{1280, 800}, {420, 800}};
+
+// Only the scenes whose name starts with this are shot.
+QString &scenePrefix() {
+    static QString prefix;
+    return prefix;
+}
+bool wanted(const QString &state) {
+    return state.startsWith(scenePrefix());
+}
 
 bool settle(UiApp &app) {
     // Let the theme fade and any enter transitions end.
@@ -39,6 +52,9 @@ void setDark(UiApp &app, bool dark) {
 // A scene per state; each theme and size of it.
 template <typename Prepare>
 void shoot(const QDir &out, const QString &base, bool signedIn, const QString &state, Prepare prepare) {
+    if (!wanted(state)) {
+        return;
+    }
     for (const Size &size : kSizes) {
         for (bool dark : {true, false}) {
             UiApp app(base, signedIn ? std::optional(u"token"_s) : std::nullopt);
@@ -56,12 +72,88 @@ void shoot(const QDir &out, const QString &base, bool signedIn, const QString &s
         }
     }
 }
+// The demo learner's fixed token: the app starts signed in without the sign-in screen.
+const QString kDemoToken = u"tvr_asha_5c1e9b27d4a84f03"_s;
+
+QQuickItem *screenItem(UiApp &app) {
+    return app.find(u"coursesScreen"_s);
+}
+
+// Waits until the catalogue is on screen and every cover has settled (shown or fallen back).
+bool coursesSettled(UiApp &app) {
+    return QTest::qWaitFor(
+        [&] {
+            QQuickItem *screen = screenItem(app);
+            if (!screen || screen->property("phase").toString() == u"loading") {
+                return false;
+            }
+            for (QQuickItem *picture : app.window->findChildren<QQuickItem *>(u"coverPicture"_s)) {
+                if (picture->property("phase").toString() == u"loading") {
+                    return false;
+                }
+            }
+            return true;
+        },
+        15000);
+}
+
+// The courses screen in each theme and size. OfflineSaved: the service stops once the list and
+// its covers are shown, and the list is pulled again; OfflineNothing: nothing was saved before.
+// Returns false, with a message, when a state is not reached (the demo service must not be
+// left running, so no qFatal here).
+enum class Net { Online, OfflineSaved, OfflineNothing };
+bool shootCourses(const QDir &out, DemoService &service, const QString &state, Net net) {
+    const auto fail = [](const char *what) {
+        Pictures::setPrefsSource(&Preferences::shared);
+        qWarning("%s", what);
+        return false;
+    };
+    if (!wanted(state)) {
+        return true;
+    }
+    for (const Size &size : kSizes) {
+        for (bool dark : {true, false}) {
+            if (!service.running() && !service.start()) {
+                return fail("the demo service did not start");
+            }
+            if (net == Net::OfflineNothing) {
+                service.stop();
+            }
+            UiApp app(service.base(), kDemoToken);
+            Pictures::forgetMemory();
+            Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
+            if (!app.shown()) {
+                return fail("the window did not show");
+            }
+            app.resize(size.w, size.h);
+            setDark(app, dark);
+            if (!coursesSettled(app)) {
+                return fail("the courses screen did not settle");
+            }
+            if (net == Net::OfflineSaved) {
+                service.stop();
+                QMetaObject::invokeMethod(screenItem(app), "_pull");
+                if (!QTest::qWaitFor([&] { return app.learning->offline() && coursesSettled(app); }, 15000)) {
+                    return fail("the offline list did not settle");
+                }
+            }
+            save(app, out,
+                 u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+        }
+    }
+    Pictures::setPrefsSource(&Preferences::shared);
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Material"_s);
+    if (qEnvironmentVariableIsEmpty("VU_DEMO_SERVICE")) {
+        qputenv("VU_DEMO_SERVICE", VU_DEMO_SERVICE_PATH);
+    }
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"screenshots"_s;
+    scenePrefix() = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir out(folder);
     out.mkpath(u"."_s);
 
@@ -82,5 +174,10 @@ int main(int argc, char *argv[]) {
         Lang().setLang(u"hi"_s);
     });
     Lang().setLang(u"en"_s);
-    return 0;
+
+    DemoService service;
+    const bool ok = shootCourses(out, service, u"courses"_s, Net::Online) &&
+                    shootCourses(out, service, u"courses-offline"_s, Net::OfflineSaved) &&
+                    shootCourses(out, service, u"courses-offline-nothing-saved"_s, Net::OfflineNothing);
+    return ok ? 0 : 1;
 }

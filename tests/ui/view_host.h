@@ -1,0 +1,123 @@
+#pragma once
+
+// One view of the QML module alone in a real window, on a learner's device (service client,
+// preference file, learning store, app state), made with given properties.
+
+#include "app_state.h"
+#include "platform/credential_store.h"
+#include "scripted_server.h"
+#include "store/learning.h"
+#include "store/preferences.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Vu_CorePlugin)
+Q_IMPORT_QML_PLUGIN(VuPlugin)
+
+struct ViewHost {
+    // By default the service cannot be reached.
+    explicit ViewHost(QString base = QString(), std::function<void(Preferences &)> seed = {})
+        : api(client.get(), base.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : base) {
+        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.sqlite")));
+        if (seed) {
+            seed(*prefs);
+        }
+        learning = std::make_unique<Learning>(
+            &api, &credentials, [this]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
+        state = std::make_unique<AppState>(learning.get());
+        AppState::provide(state.get());
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.loadData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import QtQuick.Controls.Material
+            import Vu.Core
+            ApplicationWindow {
+                width: 640; height: 720; visible: true
+                color: Hud.theme.page
+                Material.theme: Hud.dark ? Material.Dark : Material.Light
+                Material.accent: Hud.theme.accent
+            })");
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    }
+
+    // The view `type` of the module (by file name) made with `properties` at the top left of
+    // the window, 600 wide unless they give a width; null, with the errors printed, when it
+    // cannot be made.
+    QQuickItem *show(const QString &type, QVariantMap properties) {
+        if (!properties.contains(QStringLiteral("width"))) {
+            properties.insert(QStringLiteral("width"), 600);
+        }
+        QQmlComponent component(&engine);
+        component.setData("import Vu\n" + type.toUtf8() + " {}", QUrl(QStringLiteral("qrc:/test/View.qml")));
+        auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
+        if (!item) {
+            qWarning() << component.errors();
+            return nullptr;
+        }
+        item->setParent(window);
+        item->setParentItem(window->contentItem());
+        return item;
+    }
+    // A component made from QML text, for views that take one (a fall-back).
+    QQmlComponent *component(const QByteArray &qml) {
+        auto *made = new QQmlComponent(&engine, window);
+        made->setData("import QtQuick\n" + qml, QUrl(QStringLiteral("qrc:/test/Part.qml")));
+        return made;
+    }
+
+    bool shown() { return window && QTest::qWaitForWindowExposed(window); }
+
+    // The visible items of that name under `root`, searched in the item tree: a Repeater's
+    // items are not QObject children of the view.
+    static QList<QQuickItem *> children(QQuickItem *root, const QString &name) {
+        QList<QQuickItem *> shown;
+        for (QQuickItem *item : root->childItems()) {
+            if (!item->isVisible()) {
+                continue;
+            }
+            if (item->objectName() == name) {
+                shown << item;
+            }
+            shown << children(item, name);
+        }
+        return shown;
+    }
+    // The one visible item of that name under `root`; null when there is none or more than one.
+    static QQuickItem *child(QQuickItem *root, const QString &name) {
+        const QList<QQuickItem *> shown = children(root, name);
+        return shown.size() == 1 ? shown.first() : nullptr;
+    }
+
+    // Waits until the next frame is on screen.
+    bool frame() {
+        bool swapped = false;
+        auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+        window->update();
+        const bool ok = QTest::qWaitFor([&] { return swapped; }, 3000);
+        QObject::disconnect(c);
+        return ok;
+    }
+
+    void click(QQuickItem *item) {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<HttpClient> client = makeClient();
+    Api api;
+    MemoryCredentialStore credentials;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<Learning> learning;
+    std::unique_ptr<AppState> state;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+};
