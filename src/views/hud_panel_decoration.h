@@ -7,8 +7,9 @@
 
 // Draws a HUD panel's decoration. The glow reaches `extent` beyond the panel, so the item is
 // that much larger than the panel on every side. Its shadows are small pre-blurred pictures
-// that the GPU scales, and its fill and border one picture of the panel's size; all of them
-// are made again only when the size or an input changes, so the glow costs nothing per frame.
+// that the GPU scales (only the ring outside the fill is drawn), and its fill and border one
+// picture of the panel's size; all of them are made again only when the size or an input
+// changes, so the glow costs no blur per frame.
 class HudPanelDecoration : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
