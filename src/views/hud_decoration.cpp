@@ -106,8 +106,31 @@ void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const BoxShadow &shadow : d.shadows) {
         const ShadowPicture picture = shadowPicture(box, d.radius, shadow, dpr);
-        if (!picture.image.isNull()) {
-            painter.drawImage(picture.target, picture.image);
+        if (picture.image.isNull()) {
+            continue;
+        }
+        // Scaling up is the costly part: scale only the eight pieces around the fill, and leave
+        // out the middle, which lies under the panel's fill.
+        const QRectF t = picture.target;
+        const qreal sx = picture.image.width() / t.width();
+        const qreal sy = picture.image.height() / t.height();
+        const qreal r = d.radius;
+        const qreal xs[] = {t.left(), box.left() + r, box.right() - r, t.right()};
+        const qreal ys[] = {t.top(), box.top() + r, box.bottom() - r, t.bottom()};
+        if (!(xs[0] < xs[1] && xs[1] < xs[2] && ys[0] < ys[1] && ys[1] < ys[2])) {
+            painter.drawImage(t, picture.image);
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                if (i == 1 && j == 1) {
+                    continue;
+                }
+                const QRectF piece(QPointF(xs[i], ys[j]), QPointF(xs[i + 1], ys[j + 1]));
+                const QRectF source((piece.left() - t.left()) * sx, (piece.top() - t.top()) * sy,
+                                    piece.width() * sx, piece.height() * sy);
+                painter.drawImage(piece, picture.image, source);
+            }
         }
     }
     painter.restore();

@@ -59,5 +59,5 @@ ShadowPicture shadowPicture(const QRectF &box, qreal radius, const BoxShadow &sh
 // Paints the fill and the border of a box at `box`.
 void paintBox(QPainter &painter, const QRectF &box, const BoxDecoration &decoration);
 
-// Paints the shadows, then the fill and the border, of a box at `box`.
+// Paints the shadows (the parts outside the fill), then the fill and the border, of a box at `box`.
 void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &decoration);

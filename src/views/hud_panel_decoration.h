@@ -3,14 +3,12 @@
 #include "hud_decoration.h"
 #include "theme.h"
 
-#include <QQuickItem>
+#include <QQuickPaintedItem>
 
-// Draws a HUD panel's decoration. The glow reaches `extent` beyond the panel, so the item is
-// that much larger than the panel on every side. Its shadows are small pre-blurred pictures
-// that the GPU scales (only the ring outside the fill is drawn), and its fill and border one
-// picture of the panel's size; all of them are made again only when the size or an input
-// changes, so the glow costs no blur per frame.
-class HudPanelDecoration : public QQuickItem {
+// Paints a HUD panel's decoration. The glow reaches `extent` beyond the panel, so the item
+// is that much larger than the panel on every side. It is painted into a texture only when
+// its size or one of its inputs changes, so the glow costs nothing per frame.
+class HudPanelDecoration : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(HudTheme theme READ theme WRITE setTheme NOTIFY decorationChanged)
@@ -31,13 +29,10 @@ public:
     qreal extent() const;
 
     BoxDecoration decoration() const;
+    void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void decorationChanged();
-
-protected:
-    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     void changed();
