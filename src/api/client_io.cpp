@@ -27,12 +27,21 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error, bool sslFailed) {
 }
 } // namespace
 
-HttpClient::HttpClient(QSslConfiguration ssl, std::chrono::milliseconds connectTimeout)
-    : m_ssl(std::move(ssl)), m_connectTimeout(connectTimeout) {}
+HttpClient::HttpClient(std::function<QSslConfiguration()> ssl, std::chrono::milliseconds connectTimeout)
+    : m_makeSsl(std::move(ssl)), m_connectTimeout(connectTimeout) {}
+
+const QSslConfiguration &HttpClient::ssl() {
+    if (!m_ssl) {
+        m_ssl = m_makeSsl();
+    }
+    return *m_ssl;
+}
 
 QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest request, QByteArray body,
                                                    std::chrono::milliseconds limit) {
-    request.setSslConfiguration(m_ssl);
+    if (request.url().scheme() == u"https") {
+        request.setSslConfiguration(ssl());
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         verb == Verb::Get ? m_manager.get(request) : m_manager.post(request, body),
         [](QNetworkReply *r) { r->deleteLater(); });
@@ -70,15 +79,19 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
 }
 
 std::unique_ptr<HttpClient> makeClient(std::chrono::milliseconds connectTimeout) {
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    for (const char *pem : {kIsrgRootX1, kIsrgRootX2}) {
-        // A root that does not parse is skipped; the next one is still added.
-        const QList<QSslCertificate> certs = QSslCertificate::fromData(QByteArray(pem), QSsl::Pem);
-        if (!certs.isEmpty()) {
-            ssl.addCaCertificates(certs);
-        }
-    }
-    return std::make_unique<HttpClient>(ssl, connectTimeout);
+    return std::make_unique<HttpClient>(
+        [] {
+            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+            for (const char *pem : {kIsrgRootX1, kIsrgRootX2}) {
+                // A root that does not parse is skipped; the next one is still added.
+                const QList<QSslCertificate> certs = QSslCertificate::fromData(QByteArray(pem), QSsl::Pem);
+                if (!certs.isEmpty()) {
+                    ssl.addCaCertificates(certs);
+                }
+            }
+            return ssl;
+        },
+        connectTimeout);
 }
 
 QString networkReason(const std::exception &error) {

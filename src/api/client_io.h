@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 
@@ -33,18 +35,21 @@ public:
     };
     enum class Verb { Get, Post };
 
-    explicit HttpClient(QSslConfiguration ssl, std::chrono::milliseconds connectTimeout = std::chrono::seconds(20));
+    // `ssl` is built on the first request: loading the TLS backend costs start-up time.
+    explicit HttpClient(std::function<QSslConfiguration()> ssl,
+                        std::chrono::milliseconds connectTimeout = std::chrono::seconds(20));
 
     // Sends one request and waits for the whole reply; `limit` bounds the whole exchange.
     // A reply with an HTTP status is returned whatever the status; everything else throws TransportError.
     QCoro::Task<Response> send(Verb verb, QNetworkRequest request, QByteArray body, std::chrono::milliseconds limit);
 
     QNetworkAccessManager &manager() { return m_manager; }
-    const QSslConfiguration &ssl() const { return m_ssl; }
+    const QSslConfiguration &ssl();
 
 private:
     QNetworkAccessManager m_manager;
-    QSslConfiguration m_ssl;
+    std::function<QSslConfiguration()> m_makeSsl;
+    std::optional<QSslConfiguration> m_ssl;
     std::chrono::milliseconds m_connectTimeout;
 };
 

@@ -16,7 +16,7 @@ QHash<QString, QByteArray> &memory() {
 
 HttpClient &client() {
     // System roots only and no headers of the app: pictures may come from anywhere.
-    static HttpClient c(QSslConfiguration::defaultConfiguration());
+    static HttpClient c([] { return QSslConfiguration::defaultConfiguration(); });
     return c;
 }
 
