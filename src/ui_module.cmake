@@ -31,4 +31,4 @@ target_link_libraries(vu_ui PUBLIC vu_core vu_coreplugin Qt6::Quick Qt6::QuickCo
 find_package(Qt6 REQUIRED COMPONENTS ShaderTools)
 qt_add_shaders(vu_ui "vu_ui_shaders"
     PREFIX "/qt/qml/Vu"
-    FILES views/shaders/rounded_clip.frag)
+    FILES views/shaders/rounded_picture.frag)

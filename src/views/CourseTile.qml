@@ -64,15 +64,13 @@ AbstractButton {
                         + info.anchors.bottomMargin
 
         // The cover band, 16:7, inside the panel's border and rounded with it.
-        RoundedClip {
+        Item {
             id: band
             objectName: "coverBand"
             x: 1
             y: 1
             width: parent.width - 2
             height: width * 7 / 16
-            topLeftRadius: 15
-            topRightRadius: 15
 
             Loader {
                 anchors.fill: parent
@@ -169,16 +167,26 @@ AbstractButton {
             objectName: "coverPicture"
             url: tile.coverUrl
             fit: Image.PreserveAspectCrop
+            cornerRadii: Qt.vector4d(15, 15, 0, 0)
             fallback: placeholder
         }
     }
 
-    // No cover, or one that cannot be shown: a deep-green band with a lime book.
+    // No cover, or one that cannot be shown: a deep-green band with a lime book, its top
+    // corners round with the card's.
     Component {
         id: placeholder
         Rectangle {
             objectName: "coverPlaceholder"
             color: "#16260A"
+            radius: 15
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.height / 2
+                color: parent.color
+            }
             SvgIcon {
                 anchors.centerIn: parent
                 source: Qt.resolvedUrl("icons/menu_book.svg")

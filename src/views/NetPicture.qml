@@ -4,18 +4,22 @@ import Vu.Core
 
 // A picture from the network, raster or SVG: a small ring in a box 120 high while it loads,
 // then the picture, or the fall-back when it cannot be fetched or drawn (none: nothing, 0 high).
-// A picture already in memory shows at once, without the loading box.
+// A picture already in memory shows at once, without the loading box. With corner radii the
+// picture is kept inside those round corners (Qt Quick clips to rectangles only).
 Item {
     id: picture
 
     required property string url
     property int fit: Image.PreserveAspectFit
     property Component fallback: null
+    // Top left, top right, bottom right, bottom left.
+    property vector4d cornerRadii: Qt.vector4d(0, 0, 0, 0)
 
     // "loading", "ready" or "failed".
     readonly property string phase: url.length === 0 || image.status === Image.Error ? "failed"
                                     : image.status === Image.Ready ? "ready" : "loading"
     readonly property bool svg: NetPictures.isSvg(url)
+    readonly property bool _rounded: cornerRadii.x > 0 || cornerRadii.y > 0 || cornerRadii.z > 0 || cornerRadii.w > 0
     // Read when the address changes: bytes already in memory skip the loading box.
     readonly property bool _known: NetPictures.isLoaded(url)
     // The size an SVG drawing is rendered at: the size shown, settled after a resize, so a
@@ -49,7 +53,8 @@ Item {
         id: image
         objectName: "pictureImage"
         anchors.fill: parent
-        visible: picture.phase === "ready"
+        // Rounded, the picture is drawn by the shader below from this image's texture.
+        visible: picture.phase === "ready" && !picture._rounded
         // An SVG waits for its size, so it is rendered once at the right size, not twice.
         source: !picture.svg || picture._svgSize.width > 0 ? NetPictures.source(picture.url) : ""
         sourceSize: picture.svg ? picture._svgSize : undefined
@@ -57,6 +62,21 @@ Item {
         fillMode: picture.fit
         smooth: true
         Accessible.ignored: true
+    }
+
+    // The picture's own texture drawn through a small shader: scaled, cropped and masked in
+    // one pass, with no offscreen layer.
+    Loader {
+        anchors.fill: parent
+        active: picture._rounded && picture.phase === "ready"
+        sourceComponent: ShaderEffect {
+            readonly property Image source: image
+            property size boxSize: Qt.size(width, height)
+            property size pictureSize: Qt.size(image.implicitWidth, image.implicitHeight)
+            property vector4d radii: picture.cornerRadii
+            property real cover: picture.fit === Image.PreserveAspectCrop ? 1 : 0
+            fragmentShader: Qt.resolvedUrl("shaders/rounded_picture.frag.qsb")
+        }
     }
 
     // Loaded by address, so that the shapes module loads only when a ring is needed.

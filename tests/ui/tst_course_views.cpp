@@ -1,6 +1,6 @@
 // The course views alone in a real window: the section block's folding, subtitles and icons,
 // the course tile's texts and tags, the offline banner's states, the network picture's faces
-// and the rounded clip of the tile's cover.
+// and its round corners.
 
 #include "api/models.h"
 #include "view_host.h"
@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QVector4D>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,23 @@ QByteArray png(int w, int h) {
     return bytes;
 }
 
+// 40 x 10: blue, red and green from left to right (10, 20 and 10 wide).
+QByteArray stripes() {
+    QImage image(40, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            image.setPixelColor(x, y, Qt::blue);
+            image.setPixelColor(30 + x, y, Qt::green);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 const QByteArray kSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="14"><rect width="32" height="14" fill="#B6F23D"/></svg>)";
 
@@ -63,6 +81,7 @@ private Q_SLOTS:
         m_pictures.reply("/b.png", ScriptedServer::Reply{200, png(20, 20), "image/png"});
         m_pictures.reply("/c.svg", ScriptedServer::Reply{200, kSvg, "image/svg+xml"});
         m_pictures.reply("/broken.png", ScriptedServer::Reply{200, "not a picture", "image/png"});
+        m_pictures.reply("/stripes.png", ScriptedServer::Reply{200, stripes(), "image/png"});
     }
     void init() { Pictures::forgetMemory(); }
     void cleanup() { Pictures::setPrefsSource(&Preferences::shared); }
@@ -389,24 +408,36 @@ private Q_SLOTS:
         QCOMPARE(m_pictures.requests().last().path, QByteArray("/b.png"));
     }
 
-    // The cover's band keeps its children inside its round corners only.
-    void roundedClipMasksItsCorners() {
+    // With corner radii the picture is drawn cropped (or fitted) inside its round corners.
+    void roundedPictureCropsAndMasks() {
         ViewHost host;
         QVERIFY(host.shown());
-        QQmlComponent *part = host.component(R"(Rectangle { anchors.fill: parent; color: "red" })");
-        QQuickItem *clip = host.show(
-            u"RoundedClip"_s,
-            {{u"width"_s, 200}, {u"height"_s, 100}, {u"topLeftRadius"_s, 30}, {u"topRightRadius"_s, 30}});
-        QVERIFY(clip);
-        auto *fill = qobject_cast<QQuickItem *>(part->create());
-        fill->setParentItem(clip);
+        const QColor page = host.window->color();
+        const QVariantMap rounded{{u"url"_s, at(u"/stripes.png"_s)},
+                                  {u"width"_s, 100},
+                                  {u"height"_s, 100},
+                                  {u"cornerRadii"_s, QVariant::fromValue(QVector4D(30, 30, 0, 0))}};
+        QVariantMap cropped = rounded;
+        cropped.insert(u"fit"_s, 2); // Image.PreserveAspectCrop
+        QQuickItem *picture = host.show(u"NetPicture"_s, cropped);
+        QTRY_COMPARE(picture->property("phase").toString(), u"ready"_s);
         QVERIFY(host.frame());
-        const QImage shot = host.window->grabWindow();
-        QCOMPARE(shot.pixelColor(100, 50), QColor(Qt::red));
-        QCOMPARE(shot.pixelColor(2, 98), QColor(Qt::red)); // square bottom corners
-        QCOMPARE(shot.pixelColor(197, 98), QColor(Qt::red));
-        QVERIFY(shot.pixelColor(2, 2) != QColor(Qt::red)); // round top corners
-        QVERIFY(shot.pixelColor(197, 2) != QColor(Qt::red));
+        QImage shot = host.window->grabWindow();
+        QCOMPARE(shot.pixelColor(50, 50), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(3, 50), QColor(Qt::red)); // the blue and green ends are cut off
+        QCOMPARE(shot.pixelColor(3, 97), QColor(Qt::red)); // square bottom corners
+        QCOMPARE(shot.pixelColor(97, 97), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(2, 2), page); // round top corners
+        QCOMPARE(shot.pixelColor(97, 2), page);
+        delete picture;
+
+        picture = host.show(u"NetPicture"_s, rounded); // fitted: 100 x 25, centred
+        QTRY_COMPARE(picture->property("phase").toString(), u"ready"_s);
+        QVERIFY(host.frame());
+        shot = host.window->grabWindow();
+        QCOMPARE(shot.pixelColor(5, 50), QColor(Qt::blue));
+        QCOMPARE(shot.pixelColor(95, 50), QColor(Qt::green));
+        QCOMPARE(shot.pixelColor(50, 20), page);
     }
 };
 
