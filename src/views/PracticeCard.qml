@@ -27,23 +27,27 @@ HudPanel {
     tint: Hud.theme.lime
     padding: 18
 
-    Flow {
-        id: flow
+    // Text and button side by side while the text keeps a readable width, else one above the
+    // other.
+    GridLayout {
+        id: grid
         anchors.left: parent.left
         anchors.right: parent.right
-        spacing: 16
+        columns: width - button.implicitWidth - columnSpacing >= 240 ? 2 : 1
+        columnSpacing: 16
+        rowSpacing: 14
 
         Label {
             objectName: "practiceText"
-            width: flow.width - button.implicitWidth - flow.spacing >= 240
-                   ? Math.min(520, flow.width - button.implicitWidth - flow.spacing)
-                   : Math.min(520, flow.width)
             textFormat: Text.StyledText
             text: "<b>" + card._escaped("🛠️ " + I18n.t("Practise this lesson") + ": ") + "</b>"
                   + card._escaped(I18n.t(card.item.label) + " — " + card.item.emoji + " " + card.item.appName)
             font: Hud.theme.body
             color: Hud.theme.text
             wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.maximumWidth: 520
+            Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
         }
         FilledButton {
             id: button
@@ -51,6 +55,7 @@ HudPanel {
             text: I18n.t("Open the tool")
             icon.source: Qt.resolvedUrl("icons/open_in_new.svg")
             Accessible.name: text
+            Layout.alignment: grid.columns === 2 ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
             onClicked: {
                 card.opened()
                 card._openItem()

@@ -30,18 +30,21 @@ HudPanel {
     tint: Hud.theme.orange
     padding: 18
 
-    Flow {
-        id: flow
+    // Text and button side by side while the text keeps a readable width, else one above the
+    // other.
+    GridLayout {
+        id: grid
         anchors.left: parent.left
         anchors.right: parent.right
-        spacing: 16
+        columns: width - button.implicitWidth - columnSpacing >= 240 ? 2 : 1
+        columnSpacing: 16
+        rowSpacing: 14
 
         Column {
-            // Side by side with the button while the text keeps a readable width, else above it.
-            width: flow.width - button.implicitWidth - flow.spacing >= 240
-                   ? Math.min(520, flow.width - button.implicitWidth - flow.spacing)
-                   : Math.min(520, flow.width)
             spacing: 4
+            Layout.fillWidth: true
+            Layout.maximumWidth: 520
+            Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
             Label {
                 objectName: "worksheetHeading"
                 width: parent.width
@@ -65,6 +68,7 @@ HudPanel {
                   : card.answered > 0 ? I18n.t("Continue worksheet") : I18n.t("Fill in the worksheet")
             icon.source: card.finished ? Qt.resolvedUrl("icons/visibility.svg") : Qt.resolvedUrl("icons/edit_note.svg")
             Accessible.name: text
+            Layout.alignment: grid.columns === 2 ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
             onClicked: card._open()
         }
     }
