@@ -34,6 +34,8 @@ Item {
     readonly property int columns: available >= 1100 ? 3 : available >= 700 ? 2 : 1
     readonly property real tileWidth: (available - 14 * (columns - 1)) / columns
     readonly property real pullDistance: 72
+    // The card of a tile that has no course (the last row's spare places).
+    property courseCard _noCard
     // How far the list is scrolled from its top; a list at its top stays there when the top
     // part grows or shrinks (the banner coming and going).
     property real _fromTop: 0
@@ -91,6 +93,7 @@ Item {
         bottomMargin: 32
         spacing: 14
         boundsBehavior: Flickable.DragOverBounds
+        reuseItems: true
         model: Math.ceil(screen.cards.length / screen.columns)
         ScrollBar.vertical: ScrollBar {}
         onDragEnded: if (verticalOvershoot < -screen.pullDistance) screen._pull()
@@ -232,7 +235,8 @@ Item {
             }
         }
 
-        // One row of tiles; tiles of a row share the tallest one's height.
+        // One row of tiles; tiles of a row share the tallest one's height. A row keeps its
+        // tiles when the list reuses it for other courses: only their cards change.
         delegate: Item {
             id: row
 
@@ -247,13 +251,15 @@ Item {
                 spacing: 14
 
                 Repeater {
-                    model: screen.cards.slice(row.index * screen.columns, (row.index + 1) * screen.columns)
+                    model: screen.columns
                     delegate: CourseTile {
-                        required property var modelData
-                        card: modelData
+                        required property int index
+                        readonly property int at: row.index * screen.columns + index
+                        visible: at < screen.cards.length
+                        card: visible ? screen.cards[at] : screen._noCard
                         Layout.preferredWidth: screen.tileWidth
                         Layout.fillHeight: true
-                        onClicked: screen._open(modelData)
+                        onClicked: screen._open(card)
                         onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
                     }
                 }
