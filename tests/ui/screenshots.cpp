@@ -4,6 +4,7 @@
 // Run under xvfb-run.
 // Usage: vu_screenshots [output folder] [scene prefix]   (default: ./screenshots, every scene)
 
+#include "api/models.h"
 #include "demo_service.h"
 #include "i18n/lang.h"
 #include "scripted_server.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QQmlComponent>
 #include <QQuickStyle>
 
 namespace {
@@ -144,6 +147,136 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
     Pictures::setPrefsSource(&Preferences::shared);
     return true;
 }
+// The course views that the courses screen does not show (section blocks, lesson cards, the
+// app-support panel, link panel, section card, empty state), over the app, with a banner for
+// three unsent lessons.
+const char *kGallery = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vu
+import Vu.Core
+Rectangle {
+    id: gallery
+    property var sections: []
+    property var lesson
+    property var worksheet
+    property var practice
+    property var support
+    color: Hud.theme.page
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.height + 32
+        Column {
+            id: column
+            x: 16; y: 16
+            width: gallery.width - 32
+            spacing: 16
+            OfflineBanner { width: column.width }
+            Repeater {
+                model: gallery.sections
+                SectionBlock { required property var modelData; section: modelData; width: column.width }
+            }
+            WorksheetCard { lesson: gallery.lesson; worksheet: gallery.worksheet; width: column.width }
+            PracticeCard { item: gallery.practice; width: column.width }
+            CourseSupportPanel { support: gallery.support; width: column.width }
+            LinkPanel {
+                width: column.width
+                icon: Qt.resolvedUrl("qrc:/qt/qml/Vu/views/icons/ondemand_video.svg")
+                text: "Watch the lesson video"
+                label: "Open video"
+            }
+            SectionCard {
+                width: column.width
+                title: "Your progress"
+                icon: Qt.resolvedUrl("qrc:/qt/qml/Vu/views/icons/school.svg")
+                ProgressRow { value: 0.6; barHeight: 10; Layout.fillWidth: true }
+                Row {
+                    spacing: 6
+                    TagChip { text: "Plus"; tint: Hud.theme.orange }
+                    TagChip { text: "Homes and flats"; tint: Hud.theme.lime }
+                    TagChip { text: "Passed"; tint: Hud.theme.mint }
+                    TagChip { text: "Locked"; tint: Hud.theme.amber }
+                }
+            }
+            EmptyState {
+                width: column.width
+                icon: Qt.resolvedUrl("qrc:/qt/qml/Vu/views/icons/book.svg")
+                text: "You are not enrolled in any course yet."
+            }
+        }
+    }
+})";
+
+QJsonObject object(const char *text) {
+    return QJsonDocument::fromJson(text).object();
+}
+
+bool shootGallery(const QDir &out, const QString &base) {
+    if (!wanted(u"course-views"_s)) {
+        return true;
+    }
+    const QVariantList sections{
+        QVariant::fromValue(
+            viewOf<SectionView>(object(R"({"title":"Getting started: think in English","track":"core",
+            "lessons":[{"id":1,"title":"Why we translate in our heads","type":"video","minutes":8,"done":true,
+                        "has_worksheet":true,"worksheet":"done"},
+                       {"id":2,"title":"Word of the day routine","type":"pdf","done":true},
+                       {"id":3,"title":"Your first self-introduction","minutes":6,"has_worksheet":true}]})"))),
+        QVariant::fromValue(viewOf<SectionView>(object(R"({"title":"Running a practice","track":"business",
+            "track_label":"Business track","lessons":[{"id":4,"title":"Pricing a consultation","type":"image","minutes":4},
+                       {"id":5,"title":"Your first client","locked":"drip","unlock_on":"2026-12-20"}]})"))),
+        QVariant::fromValue(viewOf<SectionView>(object(R"({"title":"Interviews and meetings","upgrade":
+            "Part of the Pro plan. Upgrade at the Tavrino store.","lessons":[{"id":6,"title":"Mock interview","locked":"plan"}]})"))),
+    };
+    const QJsonObject bolo =
+        object(R"({"kind":"app","app":"bolo","label":"Practise speaking","app_name":"Vesk Bolo",
+        "emoji":"🗣️","url":"/static/apps/bolo/"})");
+    // Tall enough to show every view without scrolling.
+    for (const Size &size : {Size{1280, 1500}, Size{420, 2400}}) {
+        for (bool dark : {true, false}) {
+            UiApp app(base, u"token"_s, [](Preferences &prefs) {
+                prefs.writeStringList(u"lr.pending"_s, {u"1005"_s, u"1006"_s, u"1007"_s});
+            });
+            if (!app.shown()) {
+                qWarning("the window did not show");
+                return false;
+            }
+            app.resize(size.w, size.h);
+            setDark(app, dark);
+            QQmlComponent component(&app.engine);
+            component.setData(kGallery, QUrl(u"qrc:/screenshots/Gallery.qml"_s));
+            const QVariantMap properties{
+                {u"sections"_s, sections},
+                {u"lesson"_s,
+                 QVariant::fromValue(viewOf<Lesson>(object(R"({"id":1004,"title":"Introduce yourself",
+                    "worksheet_answers":{"0":"Hello","2":4},"worksheet_done":false})")))},
+                {u"worksheet"_s, QVariant::fromValue(viewOf<Worksheet>(object(R"({"num":"4","aim":
+                    "Introduce yourself clearly in under a minute.","questions":[{},{},{},{},{}]})")))},
+                {u"practice"_s, QVariant::fromValue(SupportItem(bolo))},
+                {u"support"_s,
+                 QVariant::fromValue(viewOf<CourseSupport>(QJsonObject{
+                     {u"practise"_s,
+                      QJsonArray{bolo, object(R"({"kind":"link","label":"Make a poster","app_name":"Poster",
+                        "emoji":"🖼️","url":"/static/apps/poster/"})")}},
+                     {u"business"_s, QJsonArray{object(R"({"app":"khata","label":"Keep your accounts",
+                        "app_name":"Vesk Khata","emoji":"📒","url":"/static/apps/khata/"})")}}}))},
+            };
+            auto *gallery = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
+            if (!gallery) {
+                qWarning() << component.errors();
+                return false;
+            }
+            gallery->setParentItem(app.window->contentItem());
+            gallery->setZ(1000);
+            gallery->setSize(app.window->contentItem()->size());
+            save(app, out,
+                 u"course-views-%1-%2x%3"_s.arg(dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            delete gallery;
+        }
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -174,6 +307,10 @@ int main(int argc, char *argv[]) {
         Lang().setLang(u"hi"_s);
     });
     Lang().setLang(u"en"_s);
+
+    if (!shootGallery(out, base)) {
+        return 1;
+    }
 
     DemoService service;
     const bool ok = shootCourses(out, service, u"courses"_s, Net::Online) &&
