@@ -168,6 +168,7 @@ Item {
                         }
                         Label {
                             objectName: "storeName"
+                            visible: text.length > 0
                             width: parent.width
                             text: screen.learning.storeName
                             color: Qt.rgba(1, 1, 1, 0.7)
