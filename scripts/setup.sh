@@ -16,7 +16,7 @@ qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev libbenchmark-dev
 libgl1-mesa-dri libegl1 libxkbcommon-x11-0
 xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
 at-spi2-core python3-pyatspi
-fonts-noto-core fonts-noto-ui-core
+fonts-noto-core fonts-noto-ui-core fonts-noto-color-emoji
 openssl ca-certificates
 "
 
