@@ -3,11 +3,13 @@
 // and its round corners.
 
 #include "api/models.h"
+#include "platform/url_launcher.h"
 #include "view_host.h"
 #include "views/pictures.h"
 #include "wait.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -64,6 +66,30 @@ const QByteArray kSvg =
 
 QString fileName(const QVariant &url) {
     return url.toUrl().fileName();
+}
+
+// Records the addresses it is asked to open, and takes them all.
+class Launcher : public UrlLauncher {
+public:
+    Launcher() { UrlLauncher::setCurrent(this); }
+    ~Launcher() override { UrlLauncher::setCurrent(nullptr); }
+    QCoro::Task<bool> open(QUrl url) override {
+        opened << url.toString();
+        co_return true;
+    }
+    QStringList opened;
+};
+
+QJsonObject supportItem(const char *app, const char *kind, const char *url) {
+    QJsonObject item{{u"app"_s, QString::fromLatin1(app)},
+                     {u"label"_s, u"Practise speaking"_s},
+                     {u"app_name"_s, u"Vesk Bolo"_s},
+                     {u"emoji"_s, u"🗣️"_s},
+                     {u"url"_s, QString::fromLatin1(url)}};
+    if (kind) {
+        item.insert(u"kind"_s, QString::fromLatin1(kind));
+    }
+    return item;
 }
 } // namespace
 
@@ -257,6 +283,75 @@ private Q_SLOTS:
         QSignalSpy clicked(tile, SIGNAL(clicked()));
         host.click(tile);
         QCOMPARE(clicked.size(), 1);
+    }
+
+    // Where the learner stands with a worksheet, and what its button says.
+    void worksheetCardTexts_data() {
+        QTest::addColumn<QByteArray>("lesson");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("finished, answers present")
+            << QByteArray(R"({"id":1,"worksheet_answers":{"0":"a","1":2},"worksheet_done":true})")
+            << u"📝 Worksheet · Finished"_s << u"Open worksheet"_s;
+        QTest::newRow("2 of 5 answered") << QByteArray(R"({"id":1,"worksheet_answers":{"0":"a","3":[1]}})")
+                                         << u"📝 Worksheet · Draft saved · 2 / 5"_s << u"Continue worksheet"_s;
+        QTest::newRow("not started") << QByteArray(R"({"id":1,"worksheet_answers":"none"})")
+                                     << u"📝 Worksheet · 5 questions"_s << u"Fill in the worksheet"_s;
+    }
+    void worksheetCardTexts() {
+        QFETCH(QByteArray, lesson);
+        QFETCH(QString, heading);
+        QFETCH(QString, button);
+        ViewHost host;
+        QVERIFY(host.shown());
+        QQuickItem *card =
+            host.show(u"WorksheetCard"_s,
+                      {{u"lesson"_s, QVariant::fromValue(viewOf<Lesson>(json(lesson)))},
+                       {u"worksheet"_s, QVariant::fromValue(viewOf<Worksheet>(json(
+                                            R"({"aim":"Say it well.","questions":[{},{},{},{},{}]})")))}});
+        QVERIFY(card);
+        QCOMPARE(ViewHost::child(card, u"worksheetHeading"_s)->property("text").toString(), heading);
+        QCOMPARE(ViewHost::child(card, u"worksheetButton"_s)->property("text").toString(), button);
+    }
+
+    // The practice card reports and opens the tool; the support panel's chips open
+    // their items; every item opens its link (absolute on the service) whatever its kind.
+    void supportItemsOpenTheirLinks() {
+        Launcher launcher;
+        ViewHost host;
+        QVERIFY(host.shown());
+        QQuickItem *practice =
+            host.show(u"PracticeCard"_s, {{u"item"_s, QVariant::fromValue(SupportItem(supportItem(
+                                                          "bolo", nullptr, "/static/apps/bolo/")))}});
+        QVERIFY(practice);
+        QCOMPARE(ViewHost::child(practice, u"practiceText"_s)->property("text").toString(),
+                 u"<b>🛠️ Practise this lesson: </b>Practise speaking — 🗣️ Vesk Bolo"_s);
+        QSignalSpy opened(practice, SIGNAL(opened()));
+        host.click(ViewHost::child(practice, u"practiceButton"_s));
+        QCOMPARE(opened.size(), 1);
+        QTRY_COMPARE(launcher.opened, QStringList({host.api.abs(u"/static/apps/bolo/"_s)}));
+
+        QJsonObject support{
+            {u"practise"_s, QJsonArray{supportItem("bolo", "app", "/a"), QJsonValue(u"not an item"_s),
+                                       supportItem("", "link", "https://example.org/b")}},
+            {u"business"_s, QJsonValue(u"not a list"_s)}};
+        QQuickItem *panel = host.show(u"CourseSupportPanel"_s,
+                                      {{u"support"_s, QVariant::fromValue(viewOf<CourseSupport>(support))}});
+        QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        QVERIFY(ViewHost::child(panel, u"practiseGroup"_s));
+        QVERIFY(!ViewHost::child(panel, u"businessGroup"_s));
+        const QList<QQuickItem *> chips = ViewHost::children(panel, u"supportChip"_s);
+        QCOMPARE(chips.size(), 2);
+        launcher.opened.clear();
+        host.click(chips[0]);
+        host.click(chips[1]);
+        QTRY_COMPARE(launcher.opened, QStringList({host.api.abs(u"/a"_s), u"https://example.org/b"_s}));
+
+        QQuickItem *empty =
+            host.show(u"CourseSupportPanel"_s,
+                      {{u"support"_s, QVariant::fromValue(viewOf<CourseSupport>(QJsonObject{}))}});
+        QVERIFY(!empty->isVisible());
     }
 
     void offlineBanner_data() {
