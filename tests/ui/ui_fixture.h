@@ -5,6 +5,8 @@
 // module, with small helpers to find, press and type.
 
 #include "app_state.h"
+#include "device.h"
+#include "window_driver.h"
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
 #include "platform/url_launcher.h"
@@ -40,7 +42,7 @@ public:
     std::chrono::milliseconds answerAfter{0};
 };
 
-struct UiApp {
+struct UiApp : Device {
     // The packaged translation catalogue is loaded with the first app of the process, as
     // main() does; a test that brings its own catalogue turns this off first.
     static inline bool loadCatalogue = true;
@@ -48,8 +50,7 @@ struct UiApp {
     // `token`: a saved sign-in, so the app starts signed in.
     explicit UiApp(const QString &base, std::optional<QString> token = std::nullopt,
                    std::function<void(Preferences &)> seed = {})
-        : api(client.get(), base) {
-        prefs = std::make_unique<Preferences>(dir.filePath(u"prefs.sqlite"_s));
+        : Device(base) {
         if (loadCatalogue) {
             loadCatalogue = false;
             await(initI18n(prefs.get()));
@@ -60,8 +61,6 @@ struct UiApp {
         if (token) {
             credentials.secrets.insert(u"lr.token"_s, *token);
         }
-        learning = std::make_unique<Learning>(&api, &credentials,
-                                              [this]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
         state = std::make_unique<AppState>(learning.get());
         AppState::provide(state.get());
         UrlLauncher::setCurrent(&launcher);
@@ -93,11 +92,7 @@ struct UiApp {
         return o ? o->property(property) : QVariant();
     }
 
-    void click(QQuickItem *item) {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(QQuickItem *item) { clickCentre(window, item); }
     void click(const QString &name) { click(find(name)); }
     void type(const QString &name, const QString &text) {
         QQuickItem *item = find(name);
@@ -113,21 +108,8 @@ struct UiApp {
         QTest::qWait(50);
     }
     // Waits until the next frame is on screen.
-    bool frame() {
-        bool swapped = false;
-        auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
-        window->update();
-        const bool ok = QTest::qWaitFor([&] { return swapped; }, 3000);
-        QObject::disconnect(c);
-        return ok;
-    }
+    bool frame() { return nextFrame(window); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<HttpClient> client = makeClient();
-    Api api;
-    MemoryCredentialStore credentials;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<Learning> learning;
     std::unique_ptr<AppState> state;
     RecordingLauncher launcher;
     QQmlApplicationEngine engine;

@@ -4,6 +4,8 @@
 // preference file, learning store, app state), made with given properties.
 
 #include "app_state.h"
+#include "device.h"
+#include "window_driver.h"
 #include "platform/credential_store.h"
 #include "scripted_server.h"
 #include "store/learning.h"
@@ -20,16 +22,11 @@
 Q_IMPORT_QML_PLUGIN(Vu_CorePlugin)
 Q_IMPORT_QML_PLUGIN(VuPlugin)
 
-struct ViewHost {
+struct ViewHost : Device {
     // By default the service cannot be reached.
     explicit ViewHost(QString base = QString(), std::function<void(Preferences &)> seed = {})
-        : api(client.get(), base.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : base) {
-        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.sqlite")));
-        if (seed) {
-            seed(*prefs);
-        }
-        learning = std::make_unique<Learning>(
-            &api, &credentials, [this]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
+        : Device(base.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : base, {},
+                 std::move(seed)) {
         state = std::make_unique<AppState>(learning.get());
         AppState::provide(state.get());
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -96,27 +93,10 @@ struct ViewHost {
     }
 
     // Waits until the next frame is on screen.
-    bool frame() {
-        bool swapped = false;
-        auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
-        window->update();
-        const bool ok = QTest::qWaitFor([&] { return swapped; }, 3000);
-        QObject::disconnect(c);
-        return ok;
-    }
+    bool frame() { return nextFrame(window); }
 
-    void click(QQuickItem *item) {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(QQuickItem *item) { clickCentre(window, item); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<HttpClient> client = makeClient();
-    Api api;
-    MemoryCredentialStore credentials;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<Learning> learning;
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
