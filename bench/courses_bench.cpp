@@ -5,6 +5,7 @@
 // Usage: vu_courses_bench [runs] [frames] [window widths...]   (run under xvfb-run;
 //        default 10 runs, 300 frames, widths 1280 and 420)
 
+#include "bench_stats.h"
 #include "app_state.h"
 #include "platform/credential_store.h"
 #include "scripted_server.h"
@@ -36,18 +37,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kCourses = 200;
-
-struct Stats {
-    double median = 0, p95 = 0, worst = 0;
-};
-
-Stats stats(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) {
-        return {};
-    }
-    return {v[v.size() / 2], v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))], v.back()};
-}
 
 void print(const char *what, const Stats &s) {
     std::printf("  %-34s median %7.2f ms  p95 %7.2f ms  worst %7.2f ms\n", what, s.median, s.p95, s.worst);

@@ -3,6 +3,7 @@
 // frame, and how often the backdrop was drawn anew. Never fails.
 // Usage: vu_frame_bench [frames]   (run under xvfb-run)
 
+#include "bench_stats.h"
 #include "app_state.h"
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
@@ -29,18 +30,6 @@ Q_IMPORT_QML_PLUGIN(VuPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
-struct Stats {
-    double median = 0, p95 = 0, worst = 0;
-};
-
-Stats stats(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) {
-        return {};
-    }
-    return {v[v.size() / 2], v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))], v.back()};
-}
-
 // For each frame: the time from a change (`step`) to the swap of the first frame drawn after
 // the window has taken that change.
 std::vector<double> measure(QQuickWindow *window, int frames, const std::function<QSize(int)> &step) {

@@ -1,5 +1,6 @@
 // An outline of 50 sections and 2,000 lessons, from the service and from the device's copy,
 // through the done overlay and the views, as the course screen would read it.
+#include "bench_stats.h"
 #include "device.h"
 #include "scripted_server.h"
 #include "wait.h"
@@ -56,8 +57,7 @@ double medianMs(int runs, F &&f) {
         f();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 } // namespace
 

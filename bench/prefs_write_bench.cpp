@@ -1,5 +1,6 @@
 // What one 100 KB write costs as the preference store grows, against a store that keeps
 // every key in one JSON file and rewrites it on each write, with a lone synced file as the floor.
+#include "bench_stats.h"
 #include "store/preferences.h"
 
 #include <QCoreApplication>
@@ -25,11 +26,6 @@ QString filler(int seed) {
         value[i] = QChar(char16_t(u'a' + (seed + i) % 26));
     }
     return value.repeated(2).left(kValueSize);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The common design: every key in one JSON file, rewritten and synced on every write.

@@ -3,6 +3,7 @@
 // Controls Material window; runs alternate, medians and ratios are printed. Never fails.
 // Usage: vu_startup_bench [runs]   (run under xvfb-run)
 
+#include "bench_stats.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -42,11 +43,6 @@ Sample runOnce(const QString &program) {
     return sample;
 }
 
-template <typename T>
-T median(std::vector<T> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? T{} : v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char *argv[]) {
