@@ -7,6 +7,10 @@
 using namespace Qt::StringLiterals;
 
 namespace views {
+QString jsonText(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 QString textForm(const QJsonValue &v) {
     switch (v.type()) {
     case QJsonValue::String:

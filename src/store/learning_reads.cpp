@@ -11,10 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString jsonText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 QString packKey(int courseId) { return u"lr.pack."_s + QString::number(courseId); }
 
 bool isOfflineMiss(const ApiException &e) { return e.status == 0; }
@@ -78,7 +74,7 @@ QCoro::Task<QJsonObject> Learning::_fetch(QString path, QString cacheKey) {
         syncPending(); // back online: send the queue without holding up this read
     }
     try {
-        co_await (co_await _prefs())->setString(key, jsonText(reply));
+        co_await (co_await _prefs())->setString(key, views::jsonText(reply));
     } catch (const std::exception &) {
         // The reply is still good; only the device copy is missing.
     }
@@ -168,7 +164,7 @@ QCoro::Task<> Learning::chooseTrack(int courseId, QString track) {
 
 QCoro::Task<int> Learning::saveForOffline(int courseId) {
     const QJsonObject pack = co_await m_api->get(u"/api/v1/learning/course/%1/offline"_s.arg(courseId));
-    co_await (co_await _prefs())->setString(packKey(courseId), jsonText(pack));
+    co_await (co_await _prefs())->setString(packKey(courseId), views::jsonText(pack));
     notify();
     co_return int(pack.value(u"lessons").toArray().size());
 }

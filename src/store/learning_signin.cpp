@@ -16,10 +16,6 @@ namespace {
 const QString kTokenKey = u"lr.token"_s;
 const QString kDefaultStore = u"tavrino"_s;
 
-QString jsonText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 // A reply without the two objects counts like a network failure, not a refusal.
 struct MissingObject : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -158,8 +154,8 @@ QCoro::Task<std::optional<QString>> Learning::login(QString slug, QString login,
             // The token goes to the system's credential store; where there is none it lasts this run.
             co_await m_credentials->write(kTokenKey, *token);
             Preferences *prefs = co_await _prefs();
-            co_await prefs->setString(u"lr.customer"_s, jsonText(customer));
-            co_await prefs->setString(u"lr.store"_s, jsonText(storeObject));
+            co_await prefs->setString(u"lr.customer"_s, views::jsonText(customer));
+            co_await prefs->setString(u"lr.store"_s, views::jsonText(storeObject));
         }
     } catch (const std::exception &) {
         // The sign-in holds for this run.
