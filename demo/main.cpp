@@ -7,7 +7,8 @@
 //        curl -s -H 'Authorization: Bearer <token>' localhost:8080/api/v1/learning/courses
 // It prints "listening on 127.0.0.1:<port>" once it listens and runs until
 // SIGTERM or SIGINT. Options: --data <dir> (sample data, default: demo/data of
-// the source tree), --today <yyyy-mm-dd> (pin the service's date), --log
+// the source tree), --today <yyyy-mm-dd> (pin the service's date), --state
+// <file> (keep the learners' progress in this file across restarts), --log
 // (one line per request on stderr).
 
 #include "core/demo_server.h"
@@ -33,6 +34,7 @@ void addOptions(QCommandLineParser &parser) {
         {u"port"_s, u"Port to listen on; 0 picks a free one."_s, u"n"_s, u"0"_s},
         {u"data"_s, u"Folder of the sample data."_s, u"dir"_s, QString::fromUtf8(VU_DEMO_DATA_DIR)},
         {u"today"_s, u"The service's date, as yyyy-mm-dd."_s, u"date"_s},
+        {u"state"_s, u"File that keeps the learners' state across restarts."_s, u"file"_s},
         {u"log"_s, u"Print one line per request on stderr."_s},
     });
 }
@@ -61,6 +63,12 @@ int main(int argc, char *argv[]) {
     if (const QStringList problems = installDemoRoutes(server); !problems.isEmpty()) {
         fail(problems.join(u"; "_s));
         return 1;
+    }
+    // A broken state file must not keep the demo from serving: the learners
+    // start from the sample, and the next change writes a sound file.
+    if (parser.isSet(u"state"_s)) {
+        if (const QString problem = server.keepStateIn(parser.value(u"state"_s)); !problem.isEmpty())
+            fail(problem + u"; starting from the sample state"_s);
     }
     server.setToday(today);
     server.setLogging(parser.isSet(u"log"_s));

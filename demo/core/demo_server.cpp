@@ -34,6 +34,11 @@ QDate DemoServer::today() const {
     return QDateTime::currentDateTimeUtc().addSecs(istOffset).date();
 }
 
+QString DemoServer::keepStateIn(const QString &path) {
+    m_stateFile.emplace(path);
+    return m_stateFile->load(m_sessions);
+}
+
 quint16 DemoServer::listenLocal(quint16 port) {
     return listen(QHostAddress(QHostAddress::LocalHost), port);
 }
@@ -74,7 +79,12 @@ QHttpServerResponse DemoServer::run(const DemoRoute &route, const QHttpServerReq
     std::optional<QJsonObject> body = bodyOf(request);
     if (!body)
         return DemoReply::error(DemoReply::Status::BadRequest, u"The request body must be a JSON object."_s);
-    return route.run(DemoCall(request, std::move(args), std::move(*body), session, today()));
+    const quint64 changesBefore = session ? session->changes() : 0;
+    QHttpServerResponse response =
+        route.run(DemoCall(request, std::move(args), std::move(*body), session, today()));
+    if (session && session->changes() != changesBefore)
+        saveState();
+    return response;
 }
 
 Session *DemoServer::sessionFor(const QHttpServerRequest &request) const {
@@ -99,6 +109,17 @@ std::optional<QJsonObject> DemoServer::bodyOf(const QHttpServerRequest &request)
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     return doc.object();
+}
+
+// A state file that cannot be written costs only persistence: the learner's
+// change stands in memory, and the reason shows where the demo was started.
+void DemoServer::saveState() const {
+    if (!m_stateFile)
+        return;
+    if (const QString problem = m_stateFile->save(m_sessions); !problem.isEmpty()) {
+        std::fprintf(stderr, "vu_demo_service: cannot save the state: %s\n", qPrintable(problem));
+        std::fflush(stderr);
+    }
 }
 
 void DemoServer::log(const QHttpServerRequest &request, const QHttpServerResponse &response) const {

@@ -3,6 +3,7 @@
 #include "demo_route.h"
 #include "sample_data.h"
 #include "session_book.h"
+#include "state_file.h"
 
 #include <QAbstractHttpServer>
 #include <QDate>
@@ -36,6 +37,12 @@ public:
     void setToday(QDate date) { m_today = date; }
     void setLogging(bool on) { m_logging = on; }
 
+    // Restores the learners' state from the file and writes it back after
+    // every request that changed a learner's state. Without it, state lives in
+    // memory only. Returns why the file could not be read (the learners then
+    // start from the sample state), or empty.
+    [[nodiscard]] QString keepStateIn(const QString &path);
+
     // Listens on 127.0.0.1 only; port 0 picks a free port. Returns the port,
     // or 0 when listening failed.
     quint16 listenLocal(quint16 port);
@@ -50,10 +57,12 @@ private:
     Session *sessionFor(const QHttpServerRequest &request) const;
     static std::optional<QJsonObject> bodyOf(const QHttpServerRequest &request);
     void log(const QHttpServerRequest &request, const QHttpServerResponse &response) const;
+    void saveState() const;
 
     SampleData m_data;
     SessionBook m_sessions;
     std::vector<DemoRoute> m_routes;
+    std::optional<StateFile> m_stateFile;
     QDate m_today;
     bool m_logging = false;
 };
