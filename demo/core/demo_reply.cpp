@@ -20,6 +20,18 @@ QHttpServerResponse notFound() {
     return error(Status::NotFound, u"Not found."_s);
 }
 
+QHttpServerResponse courseNotFound() {
+    return error(Status::NotFound, u"Course not found."_s);
+}
+
+QHttpServerResponse lessonNotFound() {
+    return error(Status::NotFound, u"Lesson not found."_s);
+}
+
+QHttpServerResponse lessonLocked() {
+    return error(Status::Forbidden, u"This lesson is locked."_s);
+}
+
 QHttpServerResponse signInAgain() {
     return error(Status::Unauthorized, u"Please sign in again."_s);
 }

@@ -16,6 +16,10 @@ QHttpServerResponse ok();
 
 // Frequent errors, worded once so every route says them the same way.
 QHttpServerResponse notFound();
+QHttpServerResponse courseNotFound();
+QHttpServerResponse lessonNotFound();
+// 403 is what the client reads as "locked" when it finishes a lesson.
+QHttpServerResponse lessonLocked();
 QHttpServerResponse signInAgain();
 
 } // namespace DemoReply

@@ -21,10 +21,6 @@ LearnerView viewOf(const CourseBook &book, const DemoCall &call) {
     return LearnerView(book, *call.session(), call.today());
 }
 
-QHttpServerResponse courseNotFound() {
-    return DemoReply::error(Status::NotFound, u"Course not found."_s);
-}
-
 QHttpServerResponse courses(const CourseBook &book, const DemoCall &call) {
     const LearnerView learner = viewOf(book, call);
     QJsonArray cards;
@@ -36,7 +32,7 @@ QHttpServerResponse courses(const CourseBook &book, const DemoCall &call) {
 QHttpServerResponse outline(const CourseBook &book, const DemoCall &call) {
     const LearnerView learner = viewOf(book, call);
     if (!learner.hasCourse(call.id()))
-        return courseNotFound();
+        return DemoReply::courseNotFound();
     return DemoReply::json(OutlineView(learner).json(call.id()));
 }
 
@@ -46,7 +42,7 @@ QHttpServerResponse chooseTrack(const CourseBook &book, const DemoCall &call) {
     const LearnerView learner = viewOf(book, call);
     const int id = call.id();
     if (!learner.hasCourse(id))
-        return courseNotFound();
+        return DemoReply::courseNotFound();
     const QString key = call.body().value(u"track").toString();
     if (learner.trackLabel(id, key).isEmpty())
         return DemoReply::error(Status::BadRequest, u"Please choose one of the course's tracks."_s);
@@ -62,7 +58,7 @@ QHttpServerResponse chooseTrack(const CourseBook &book, const DemoCall &call) {
 QHttpServerResponse offlinePack(const CourseBook &book, const DemoCall &call) {
     const LearnerView learner = viewOf(book, call);
     if (!learner.hasCourse(call.id()))
-        return courseNotFound();
+        return DemoReply::courseNotFound();
     QJsonArray lessons;
     for (int lessonId : learner.openLessons(call.id()))
         lessons.append(learner.lesson(lessonId));

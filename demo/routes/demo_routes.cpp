@@ -4,8 +4,10 @@
 #include "course_routes.h"
 #include "learning/course_book.h"
 #include "lesson_routes.h"
+#include "progress_routes.h"
 #include "sign_in_routes.h"
 #include "static_routes.h"
+#include "sync_routes.h"
 
 #include <memory>
 
@@ -15,6 +17,8 @@ QStringList installDemoRoutes(DemoServer &server) {
     addSignInRoutes(server);
     addCourseRoutes(server, book);
     addLessonRoutes(server, book);
+    addProgressRoutes(server, book);
+    addSyncRoutes(server, book);
     addStaticRoutes(server);
     return book->problems();
 }

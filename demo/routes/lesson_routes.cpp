@@ -10,16 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Status = DemoReply::Status;
-
 QHttpServerResponse lesson(const CourseBook &book, const DemoCall &call) {
     const LearnerView learner(book, *call.session(), call.today());
     const QJsonObject found = learner.lesson(call.id());
     if (found.isEmpty())
-        return DemoReply::error(Status::NotFound, u"Lesson not found."_s);
-    // 403 is what the client reads as "locked" when it finishes a lesson too.
+        return DemoReply::lessonNotFound();
     if (!learner.lessonLock(call.id()).isEmpty())
-        return DemoReply::error(Status::Forbidden, u"This lesson is locked."_s);
+        return DemoReply::lessonLocked();
     return DemoReply::json({{u"lesson"_s, found}});
 }
 
