@@ -40,12 +40,12 @@ QNetworkRequest Api::request(const QString &path) const {
     return request;
 }
 
-QJsonObject Api::_decode(int status, const QByteArray &body) {
+Api::Reply Api::decodeReply(int status, const QByteArray &body) {
     // fromJson only accepts UTF-8, so invalid text fails like invalid JSON does.
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     const QJsonObject value = doc.isObject() ? doc.object() : QJsonObject{};
     if (status < 400) {
-        return value;
+        return Reply{value, doc.isObject()};
     }
     auto present = [&](const char *key) { return value.contains(QLatin1StringView(key)) && !value.value(QLatin1StringView(key)).isNull(); };
     QString message;
@@ -59,9 +59,11 @@ QJsonObject Api::_decode(int status, const QByteArray &body) {
     throw ApiException(status, message, value);
 }
 
-QCoro::Task<QJsonObject> Api::get(QString path) {
+QCoro::Task<QJsonObject> Api::get(QString path) { co_return (co_await getReply(std::move(path))).value; }
+
+QCoro::Task<Api::Reply> Api::getReply(QString path) {
     const auto reply = co_await m_client->send(HttpClient::Verb::Get, request(path), {}, m_limits.request);
-    co_return _decode(reply.status, reply.body);
+    co_return decodeReply(reply.status, reply.body);
 }
 
 QCoro::Task<QJsonObject> Api::post(QString path, QJsonObject body) {

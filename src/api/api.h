@@ -34,12 +34,21 @@ public:
     Q_INVOKABLE QString abs(const QString &path) const;
     QHash<QByteArray, QByteArray> _headers() const;
 
+    // A decoded reply, and whether its body really was a JSON object (a body that is not reads as
+    // the empty object, which must not replace a good copy on the device).
+    struct Reply {
+        QJsonObject value;
+        bool isObject = false;
+    };
+
     QCoro::Task<QJsonObject> get(QString path);
+    QCoro::Task<Reply> getReply(QString path);
     QCoro::Task<QJsonObject> post(QString path, QJsonObject body = {});
     QCoro::Task<QByteArray> getBytes(QString path);
 
     // Reply body → JSON object; status 400 and above raises ApiException.
-    static QJsonObject _decode(int status, const QByteArray &body);
+    static QJsonObject _decode(int status, const QByteArray &body) { return decodeReply(status, body).value; }
+    static Reply decodeReply(int status, const QByteArray &body);
 
 private:
     QNetworkRequest request(const QString &path) const;

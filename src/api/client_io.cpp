@@ -25,6 +25,11 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error, bool sslFailed) {
     }
     return TransportError::Kind::Other;
 }
+// Errors of the connection itself, as opposed to the errors Qt derives from an HTTP status.
+bool brokeOff(QNetworkReply::NetworkError error) {
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError) ||
+           error == QNetworkReply::ProtocolFailure;
+}
 } // namespace
 
 HttpClient::HttpClient(std::function<QSslConfiguration()> ssl, std::chrono::milliseconds connectTimeout)
@@ -55,16 +60,23 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
         timedOut = u"the server did not answer within %1 s"_s.arg(limit.count() / 1000.0);
         reply->abort();
     });
+    // The connection limit covers connecting only (the socket, then the TLS handshake): it
+    // starts when a socket starts connecting, so a request waiting for a free connection or a
+    // reused connection never runs it, and it ends once the request is on its way.
     QTimer connecting;
     connecting.setSingleShot(true);
+    connecting.setInterval(m_connectTimeout);
     QObject::connect(&connecting, &QTimer::timeout, reply.get(), [this, &timedOut, &reply] {
         timedOut = u"could not connect within %1 s"_s.arg(m_connectTimeout.count() / 1000.0);
         reply->abort();
     });
+    QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connecting,
+                     qOverload<>(&QTimer::start));
+    QObject::connect(reply.get(), &QNetworkReply::encrypted, &connecting, &QTimer::stop);
     QObject::connect(reply.get(), &QNetworkReply::requestSent, &connecting, &QTimer::stop);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &connecting, &QTimer::stop);
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [&sslFailed] { sslFailed = true; });
     deadline.start(limit);
-    connecting.start(m_connectTimeout);
 
     co_await reply.get();
 
@@ -72,8 +84,18 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
         throw TransportError(TransportError::Kind::Timeout, timedOut);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() > 0) {
-        co_return Response{status.toInt(), reply->readAll()};
+    // A status line followed by a connection that closed or reset before the body was complete
+    // is not a reply: its partial body must never be read as the service's answer.
+    if (status.isValid() && status.toInt() > 0 && !brokeOff(reply->error())) {
+        QByteArray body = reply->readAll();
+        // Qt reports a short body as an error only when the status was a success.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool whole = !length.isValid() || reply->hasRawHeader("Content-Encoding") ||
+                           body.size() >= length.toLongLong();
+        if (!whole) {
+            throw TransportError(TransportError::Kind::Socket, u"the connection closed before the reply was complete"_s);
+        }
+        co_return Response{status.toInt(), std::move(body)};
     }
     throw TransportError(kindOf(reply->error(), sslFailed), reply->errorString());
 }

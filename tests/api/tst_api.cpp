@@ -3,6 +3,7 @@
 #include "wait.h"
 
 #include <QJsonDocument>
+#include <QSslConfiguration>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -153,6 +154,61 @@ private Q_SLOTS:
             QCOMPARE(networkReason(e), u"secure connection (certificate) failed"_s);
         }
         QVERIFY(server.requests().isEmpty());
+    }
+
+    // A status line whose body never arrives whole is no reply: its partial body must not read
+    // as the service's answer (a half catalogue would decode to the empty object).
+    void cutOffReplyIsATransportError_data() {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<bool>("reset");
+        const QByteArray shortBody = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                     "Content-Length: 1000\r\n\r\n{\"courses\":[";
+        QTest::newRow("closed before the length") << shortBody << false;
+        QTest::newRow("reset before the length") << shortBody << true;
+        QTest::newRow("refusal cut off") << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 500\r\n\r\n{\"err")
+                                         << false;
+    }
+    void cutOffReplyIsATransportError() {
+        QFETCH(QByteArray, response);
+        QFETCH(bool, reset);
+        RawServer server(response, reset ? RawServer::End::Reset : RawServer::End::Close);
+        Api api(m_client.get(), server.base());
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(api.getBytes(u"/file.pdf"_s)));
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(api.get(u"/api/v1/learning/courses"_s)));
+
+        // A reply that ends where its length says is whole, even when the server closes after it.
+        RawServer whole("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n{\"a\":12}");
+        Api wholeApi(m_client.get(), whole.base());
+        QCOMPARE(await(wholeApi.get(u"/x"_s)), json(R"({"a":12})"));
+    }
+
+    // The connection limit covers connecting only: a slow answer on a good connection is the
+    // request limit's business, and a handshake that never finishes is the connection limit's.
+    void connectionLimitCoversConnectingOnly() {
+        ScriptedServer server(true);
+        QVERIFY(server.listening());
+        server.reply("/slow", 200, R"({"ok":true})");
+        server.delay("/slow", 700);
+        const QSslCertificate trusted = server.certificate();
+        HttpClient client(
+            [trusted] {
+                QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+                ssl.addCaCertificate(trusted);
+                return ssl;
+            },
+            300ms);
+        Api api(&client, server.base(), Api::Limits{5s, 5s});
+        QCOMPARE(await(api.get(u"/slow"_s)), json(R"({"ok":true})"));
+
+        SilentServer silent; // takes the connection, never says a word of TLS
+        Api stuck(&client, u"https://127.0.0.1:"_s + QString::number(silent.serverPort()), Api::Limits{5s, 5s});
+        try {
+            await(stuck.get(u"/x"_s));
+            QFAIL("no exception");
+        } catch (const TransportError &e) {
+            QCOMPARE(e.kind(), TransportError::Kind::Timeout);
+            QVERIFY2(e.message().startsWith(u"could not connect"), qPrintable(e.message()));
+        }
     }
 
     void reasonOfOtherErrorsIsCut() {

@@ -7,6 +7,8 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <sys/socket.h>
 #include <QTcpSocket>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +51,8 @@ bool ScriptedServer::setUpTls() {
     if (rc != 0 || !keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly)) {
         return false;
     }
-    sslSetup(QSslCertificate(certFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Rsa));
+    m_certificate = QSslCertificate(certFile.readAll());
+    sslSetup(m_certificate, QSslKey(keyFile.readAll(), QSsl::Rsa));
     m_tls = true;
     return true;
 }
@@ -70,6 +73,14 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     } else if (const auto r = m_replies.constFind(route); r != m_replies.cend()) {
         reply = *r;
     }
+    const int delay = m_delays.value(route);
+    if (delay > 0) {
+        auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+        QTimer::singleShot(delay, socket, [responder, reply] {
+            responder->write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
+        });
+        return true;
+    }
     auto responder = makeResponder(request, socket);
     responder.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
     return true;
@@ -87,6 +98,32 @@ SilentServer::SilentServer() {
 }
 
 QString SilentServer::base() const { return u"http://127.0.0.1:"_s + QString::number(serverPort()); }
+
+RawServer::RawServer(QByteArray response, End end) : m_response(std::move(response)), m_end(end) {
+    listen(QHostAddress::LocalHost, 0);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n")) {
+                    return; // the request's head is not complete yet
+                }
+                socket->write(m_response);
+                socket->flush();
+                if (m_end == End::Reset) {
+                    // A zero linger makes the close a reset instead of an orderly end.
+                    const linger reset{1, 0};
+                    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    socket->abort();
+                } else {
+                    socket->disconnectFromHost();
+                }
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+QString RawServer::base() const { return u"http://127.0.0.1:"_s + QString::number(serverPort()); }
 
 quint16 closedPort() {
     QTcpServer probe;

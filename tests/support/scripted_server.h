@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <functional>
 
@@ -33,8 +34,12 @@ public:
     void handler(const QByteArray &path, std::function<Reply(const Request &)> handler) {
         m_handlers.insert(path, std::move(handler));
     }
+    // Holds the replies of `path` for `ms` before sending them.
+    void delay(const QByteArray &path, int ms) { m_delays.insert(path, ms); }
     const QList<Request> &requests() const { return m_requests; }
     bool listening() const { return m_port != 0; }
+    // The self-signed certificate of a TLS server, for a client that is to trust it.
+    const QSslCertificate &certificate() const { return m_certificate; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -43,6 +48,8 @@ protected:
 private:
     QHash<QByteArray, Reply> m_replies;
     QHash<QByteArray, std::function<Reply(const Request &)>> m_handlers;
+    QHash<QByteArray, int> m_delays;
+    QSslCertificate m_certificate;
     QList<Request> m_requests;
     quint16 m_port = 0;
     bool m_tls = false;
@@ -58,6 +65,19 @@ public:
 
 private:
     QList<QTcpSocket *> m_sockets;
+};
+
+// Answers every request with the same raw bytes, then closes the connection (or resets it):
+// for replies that break off before their body is complete.
+class RawServer : public QTcpServer {
+public:
+    enum class End { Close, Reset };
+    explicit RawServer(QByteArray response, End end = End::Close);
+    QString base() const;
+
+private:
+    QByteArray m_response;
+    End m_end;
 };
 
 // A loopback port on which nothing listens.
