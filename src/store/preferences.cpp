@@ -1,11 +1,16 @@
 #include "preferences.h"
 
+#include <QCoroFuture>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QtConcurrent>
 #include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kSchemaVersion = 1;
@@ -24,6 +29,8 @@ void bindText(sqlite3_stmt *stmt, int index, const QString &text) {
 } // namespace
 
 Preferences::Preferences(QString path) : m_path(std::move(path)) {
+    m_worker.setMaxThreadCount(1); // one thread keeps the operations in the order they were asked for
+    m_worker.setExpiryTimeout(-1);
     try {
         open();
     } catch (...) {
@@ -32,7 +39,31 @@ Preferences::Preferences(QString path) : m_path(std::move(path)) {
     }
 }
 
-Preferences::~Preferences() { sqlite3_close_v2(m_db); }
+Preferences::~Preferences() {
+    m_worker.waitForDone();
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Preferences> Preferences::openOrRecover(const QString &path) {
+    try {
+        return std::make_unique<Preferences>(path);
+    } catch (const PreferenceError &e) {
+        if (!e.unreadable) {
+            throw; // busy or out of reach: the file may be fine, so it is left where it is
+        }
+    }
+    // The WAL and shared-memory files belong to the bad file: left in place they would be
+    // replayed into the fresh one.
+    const QString aside = path + u".unreadable-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
+    for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
+        if (QFile::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix)) {
+            QFile::remove(path + suffix);
+        }
+    }
+    auto fresh = std::make_unique<Preferences>(path);
+    fresh->m_setAside = aside;
+    return fresh;
+}
 
 QString Preferences::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/preferences.sqlite";
@@ -42,13 +73,15 @@ QCoro::Task<Preferences *> Preferences::shared() {
     // Opened once and kept until the program ends; a failed open is retried on the next call.
     static Preferences *instance = nullptr;
     if (!instance) {
-        instance = new Preferences(defaultPath());
+        instance = openOrRecover(defaultPath()).release();
     }
     co_return instance;
 }
 
 void Preferences::fail(const char *what) {
-    throw PreferenceError(std::string(what) + ": " + (m_db ? sqlite3_errmsg(m_db) : "no database"));
+    const int code = m_db ? sqlite3_errcode(m_db) & 0xff : SQLITE_OK;
+    throw PreferenceError(std::string(what) + ": " + (m_db ? sqlite3_errmsg(m_db) : "no database"),
+                          code == SQLITE_NOTADB || code == SQLITE_CORRUPT);
 }
 
 void Preferences::exec(const char *sql) {
@@ -78,9 +111,18 @@ void Preferences::migrate() {
     sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &version.stmt, nullptr);
     const int current = sqlite3_step(version.stmt) == SQLITE_ROW ? sqlite3_column_int(version.stmt, 0) : 0;
     if (current > kSchemaVersion) {
-        throw PreferenceError("preferences were written by a newer version of the app");
+        throw PreferenceError("preferences were written by a newer version of the app", true);
     }
     if (current == kSchemaVersion) {
+        // A file that claims the current schema must have its table, readable to the end of
+        // its keys; anything else would fail every read of the run.
+        Statement check;
+        if (sqlite3_prepare_v2(m_db, "SELECT count(*) FROM prefs", -1, &check.stmt, nullptr) != SQLITE_OK) {
+            throw PreferenceError(std::string("preferences have no table: ") + sqlite3_errmsg(m_db), true);
+        }
+        if (sqlite3_step(check.stmt) != SQLITE_ROW) {
+            fail("check");
+        }
         return;
     }
     exec("BEGIN IMMEDIATE");
@@ -133,6 +175,7 @@ void Preferences::write(const QString &key, Kind kind, const QByteArray &value) 
 }
 
 std::optional<QString> Preferences::readString(const QString &key) {
+    std::lock_guard guard(m_lock);
     const auto row = read(key);
     if (!row) {
         return std::nullopt;
@@ -144,6 +187,7 @@ std::optional<QString> Preferences::readString(const QString &key) {
 }
 
 std::optional<qint64> Preferences::readInt(const QString &key) {
+    std::lock_guard guard(m_lock);
     const auto row = read(key);
     if (!row) {
         return std::nullopt;
@@ -155,6 +199,7 @@ std::optional<qint64> Preferences::readInt(const QString &key) {
 }
 
 std::optional<QStringList> Preferences::readStringList(const QString &key) {
+    std::lock_guard guard(m_lock);
     const auto row = read(key);
     if (!row) {
         return std::nullopt;
@@ -170,17 +215,55 @@ std::optional<QStringList> Preferences::readStringList(const QString &key) {
     return list;
 }
 
-void Preferences::writeString(const QString &key, const QString &value) { write(key, Kind::Text, value.toUtf8()); }
+namespace {
+QByteArray listBytes(const QStringList &value) {
+    return QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+void Preferences::writeString(const QString &key, const QString &value) {
+    std::lock_guard guard(m_lock);
+    write(key, Kind::Text, value.toUtf8());
+}
 
 void Preferences::writeInt(const QString &key, qint64 value) {
+    std::lock_guard guard(m_lock);
     write(key, Kind::Integer, QByteArray::number(value));
 }
 
 void Preferences::writeStringList(const QString &key, const QStringList &value) {
-    write(key, Kind::List, QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
+    std::lock_guard guard(m_lock);
+    write(key, Kind::List, listBytes(value));
+}
+
+void Preferences::apply(const Batch &batch) {
+    std::lock_guard guard(m_lock);
+    exec("BEGIN IMMEDIATE");
+    try {
+        for (const auto &op : batch.m_ops) {
+            if (const auto *set = std::get_if<Batch::Set>(&op)) {
+                if (const auto *text = std::get_if<QString>(&set->value)) {
+                    write(set->key, Kind::Text, text->toUtf8());
+                } else {
+                    write(set->key, Kind::List, listBytes(std::get<QStringList>(set->value)));
+                }
+            } else {
+                erased(std::get<Batch::Remove>(op).key);
+            }
+        }
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void Preferences::erase(const QString &key) {
+    std::lock_guard guard(m_lock);
+    erased(key);
+}
+
+void Preferences::erased(const QString &key) {
     Statement s;
     if (sqlite3_prepare_v2(m_db, "DELETE FROM prefs WHERE key = ?1", -1, &s.stmt, nullptr) != SQLITE_OK) {
         fail("remove");
@@ -192,6 +275,7 @@ void Preferences::erase(const QString &key) {
 }
 
 QStringList Preferences::allKeys() {
+    std::lock_guard guard(m_lock);
     Statement s;
     if (sqlite3_prepare_v2(m_db, "SELECT key FROM prefs ORDER BY key", -1, &s.stmt, nullptr) != SQLITE_OK) {
         fail("keys");
@@ -207,27 +291,70 @@ QStringList Preferences::allKeys() {
     return keys;
 }
 
-// The coroutine forms finish before they return control: each write is committed
-// by the time the awaiting operation goes on.
-QCoro::Task<std::optional<QString>> Preferences::getString(QString key) { co_return readString(key); }
-QCoro::Task<std::optional<qint64>> Preferences::getInt(QString key) { co_return readInt(key); }
+// Runs `work` on the worker thread and hands back its result, or its exception, to the
+// awaiting coroutine on the thread that asked. (Named locals rather than temporaries inside
+// the co_await expressions: GCC 12 mishandles temporaries with captures there.)
+template <typename F>
+auto Preferences::onWorker(F work) -> QCoro::Task<std::invoke_result_t<F>> {
+    using T = std::invoke_result_t<F>;
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    using Outcome = std::variant<Value, std::exception_ptr>;
+    auto job = [work = std::move(work)]() -> Outcome {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                work();
+                return std::monostate{};
+            } else {
+                return work();
+            }
+        } catch (...) {
+            return std::current_exception();
+        }
+    };
+    QFuture<Outcome> future = QtConcurrent::run(&m_worker, std::move(job));
+    Outcome outcome = co_await future;
+    if (const auto *error = std::get_if<std::exception_ptr>(&outcome)) {
+        std::rethrow_exception(*error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        co_return std::move(std::get<Value>(outcome));
+    }
+}
+
+// Each write is committed by the time the awaiting operation goes on.
+QCoro::Task<std::optional<QString>> Preferences::getString(QString key) {
+    auto work = [this, key] { return readString(key); };
+    co_return co_await onWorker(std::move(work));
+}
+QCoro::Task<std::optional<qint64>> Preferences::getInt(QString key) {
+    auto work = [this, key] { return readInt(key); };
+    co_return co_await onWorker(std::move(work));
+}
 QCoro::Task<std::optional<QStringList>> Preferences::getStringList(QString key) {
-    co_return readStringList(key);
+    auto work = [this, key] { return readStringList(key); };
+    co_return co_await onWorker(std::move(work));
 }
 QCoro::Task<> Preferences::setString(QString key, QString value) {
-    writeString(key, value);
-    co_return;
+    auto work = [this, key, value] { writeString(key, value); };
+    co_await onWorker(std::move(work));
 }
 QCoro::Task<> Preferences::setInt(QString key, qint64 value) {
-    writeInt(key, value);
-    co_return;
+    auto work = [this, key, value] { writeInt(key, value); };
+    co_await onWorker(std::move(work));
 }
 QCoro::Task<> Preferences::setStringList(QString key, QStringList value) {
-    writeStringList(key, value);
-    co_return;
+    auto work = [this, key, value] { writeStringList(key, value); };
+    co_await onWorker(std::move(work));
 }
 QCoro::Task<> Preferences::remove(QString key) {
-    erase(key);
-    co_return;
+    auto work = [this, key] { erase(key); };
+    co_await onWorker(std::move(work));
 }
-QCoro::Task<QStringList> Preferences::keys() { co_return allKeys(); }
+QCoro::Task<QStringList> Preferences::keys() {
+    auto work = [this] { return allKeys(); };
+    co_return co_await onWorker(std::move(work));
+}
+QCoro::Task<> Preferences::commit(Batch batch) {
+    auto work = [this, batch = std::move(batch)] { apply(batch); };
+    co_await onWorker(std::move(work));
+}

@@ -59,6 +59,86 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(PreferenceError, Preferences{u"/proc/no/such/p.sqlite"_s});
     }
 
+    // A file that is not a readable store is kept aside and a fresh store takes its place;
+    // a file that is merely out of reach is left alone.
+    void unreadableFileIsSetAside_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("not a database") << u"text"_s;
+        QTest::newRow("truncated") << u"truncate"_s;
+        QTest::newRow("newer version") << u"newer"_s;
+        QTest::newRow("current but no table") << u"no table"_s;
+    }
+    void unreadableFileIsSetAside() {
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.sqlite"_s);
+        {
+            Preferences prefs(path);
+            for (int i = 0; i < 200; ++i) {
+                prefs.writeString(u"k%1"_s.arg(i), QString(2000, u'v'));
+            }
+        }
+        QFile file(path);
+        if (damage == u"text") {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("this is not a database, it is a note\n");
+        } else if (damage == u"truncate") {
+            QVERIFY(file.resize(file.size() / 3));
+        } else {
+            sqlite3 *db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_exec(db, damage == u"newer" ? "PRAGMA user_version=99" : "DROP TABLE prefs", nullptr, nullptr,
+                         nullptr);
+            sqlite3_close(db);
+        }
+        file.close();
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+
+        const auto prefs = Preferences::openOrRecover(path);
+        QVERIFY(prefs->recovered());
+        QVERIFY(prefs->allKeys().isEmpty());
+        prefs->writeString(u"fresh"_s, u"yes"_s);
+        QFile aside(prefs->setAside());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), bytes); // kept as it was, for a look later
+        QVERIFY(aside.fileName().contains(u"unreadable"));
+
+        const auto again = Preferences::openOrRecover(path);
+        QVERIFY(!again->recovered());
+        QCOMPARE(again->readString(u"fresh"_s), u"yes"_s);
+    }
+
+    // A batch is one transaction: all of its changes, in order, or none.
+    void batchCommitsTogether() {
+        QTemporaryDir dir;
+        Preferences prefs(dir.filePath(u"p.sqlite"_s));
+        prefs.writeString(u"old"_s, u"x"_s);
+        Preferences::Batch batch;
+        batch.setString(u"a"_s, u"1"_s);
+        batch.setStringList(u"l"_s, {u"1"_s, u"2"_s});
+        batch.remove(u"old"_s);
+        batch.setString(u"a"_s, u"2"_s);
+        await(prefs.commit(std::move(batch)));
+        QCOMPARE(prefs.allKeys(), QStringList({u"a"_s, u"l"_s}));
+        QCOMPARE(prefs.readString(u"a"_s), u"2"_s);
+
+        // A batch that fails part-way leaves nothing of itself behind.
+        sqlite3 *db = nullptr;
+        sqlite3_open(prefs.path().toUtf8().constData(), &db);
+        sqlite3_exec(db, "CREATE TRIGGER no_b BEFORE INSERT ON prefs WHEN new.key = 'b' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        Preferences::Batch failing;
+        failing.remove(u"a"_s);
+        failing.setString(u"b"_s, u"1"_s);
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, await(prefs.commit(std::move(failing))));
+        QCOMPARE(prefs.readString(u"a"_s), u"2"_s);
+        QVERIFY(!prefs.readString(u"b"_s).has_value());
+    }
+
     // A writer killed at any instant leaves each key old or new, never torn, and keeps
     // every write it had reported as done.
     void killedWriterLosesNothing() {
