@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QtQmlIntegration>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -31,12 +32,16 @@ class Learning : public QObject {
     Q_PROPERTY(QString storeName READ storeName NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(Api *api READ api CONSTANT)
+    Q_PROPERTY(bool savedDataReset READ savedDataReset NOTIFY changed)
 
 public:
     // Where the preference store comes from; the default is the shared store of the run.
     using PrefsSource = std::function<QCoro::Task<Preferences *>()>;
 
     Learning(Api *api, CredentialStore *credentials, PrefsSource prefs = {}, QObject *parent = nullptr);
+
+    // How long start-up and sign-out wait on the credential store before going on without it.
+    void setCredentialLimit(std::chrono::milliseconds limit) { m_credentialLimit = limit; }
 
     Api *api() const { return m_api; }
     bool ready() const { return m_ready; }
@@ -50,6 +55,8 @@ public:
     const QList<QJsonObject> &practice() const { return m_practice; }
     const std::optional<QString> &netReason() const { return m_netReason; }
     QString netReasonText() const { return m_netReason.value_or(QString()); }
+    // The preference file could not be read at start-up and was replaced by a fresh one.
+    bool savedDataReset() const { return m_savedDataReset; }
 
     bool hasPending() const;
     QString storeSlug() const;
@@ -102,6 +109,11 @@ private:
     void notify() { Q_EMIT changed(); }
     void setOffline(bool offline);
     QCoro::Task<> restore();
+    QCoro::Task<> restoreToken();
+    void tokenAnsweredLate(std::optional<QString> token);
+    // Forgets the learner's queues and removes their saved data, in one transaction.
+    QCoro::Task<> forgetLocalData();
+    bool isSavedLearner(const QJsonObject &customer, const QJsonObject &store) const;
 
     Api *m_api;
     CredentialStore *m_credentials;
@@ -117,4 +129,8 @@ private:
     QList<QJsonObject> m_practice;
     std::optional<QString> m_netReason;
     bool m_syncing = false;
+    bool m_savedDataReset = false;
+    std::chrono::milliseconds m_credentialLimit = std::chrono::seconds(3);
+    // Counts sign-outs, so that a reply that arrives after one writes nothing to the device.
+    quint64 m_session = 0;
 };

@@ -45,18 +45,19 @@ QCoro::Task<std::optional<QJsonObject>> Learning::_saved(QString key) {
 
 QCoro::Task<QJsonObject> Learning::_fetch(QString path, QString cacheKey) {
     const QString key = u"lr.c."_s + cacheKey;
-    QJsonObject reply;
+    const quint64 session = m_session;
+    Api::Reply reply;
     std::optional<ApiException> refusal;
     bool unreachable = false;
     try {
-        reply = co_await m_api->get(path);
+        reply = co_await m_api->getReply(path);
     } catch (const ApiException &e) {
         refusal = e;
     } catch (const std::exception &) {
         unreachable = true;
     }
     if (refusal) {
-        if (refusal->status == 401) {
+        if (refusal->status == 401 && session == m_session) {
             co_await _clear();
         }
         throw *refusal;
@@ -73,12 +74,15 @@ QCoro::Task<QJsonObject> Learning::_fetch(QString path, QString cacheKey) {
         setOffline(false);
         syncPending(); // back online: send the queue without holding up this read
     }
-    try {
-        co_await (co_await _prefs())->setString(key, views::jsonText(reply));
-    } catch (const std::exception &) {
-        // The reply is still good; only the device copy is missing.
+    // Only a real object replaces the copy on the device, and only for the learner who asked.
+    if (reply.isObject && session == m_session) {
+        try {
+            co_await (co_await _prefs())->setString(key, views::jsonText(reply.value));
+        } catch (const std::exception &) {
+            // The reply is still good; only the device copy is missing.
+        }
     }
-    co_return reply;
+    co_return reply.value;
 }
 
 QCoro::Task<QList<CourseCard>> Learning::courses() {
@@ -163,10 +167,17 @@ QCoro::Task<> Learning::chooseTrack(int courseId, QString track) {
 }
 
 QCoro::Task<int> Learning::saveForOffline(int courseId) {
-    const QJsonObject pack = co_await m_api->get(u"/api/v1/learning/course/%1/offline"_s.arg(courseId));
-    co_await (co_await _prefs())->setString(packKey(courseId), views::jsonText(pack));
-    notify();
-    co_return int(pack.value(u"lessons").toArray().size());
+    const quint64 session = m_session;
+    const Api::Reply pack = co_await m_api->getReply(u"/api/v1/learning/course/%1/offline"_s.arg(courseId));
+    if (!pack.isObject) {
+        // An earlier good pack stays; the learner hears the save did not work.
+        throw ViewError("the offline pack is not an object");
+    }
+    if (session == m_session) {
+        co_await (co_await _prefs())->setString(packKey(courseId), views::jsonText(pack.value));
+        notify();
+    }
+    co_return int(pack.value.value(u"lessons").toArray().size());
 }
 
 QCoro::Task<> Learning::removeOffline(int courseId) {

@@ -5,10 +5,12 @@
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
 #include "preferences.h"
+#include "within_limit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -68,53 +70,105 @@ std::optional<QJsonObject> Learning::_map(const std::optional<QString> &text) {
     return doc.object();
 }
 
-QCoro::Task<> Learning::restore() {
-    Preferences *prefs = co_await _prefs();
-    m_api->setToken(co_await m_credentials->read(kTokenKey));
-    m_customer = _map(co_await prefs->getString(u"lr.customer"_s));
-    m_store = _map(co_await prefs->getString(u"lr.store"_s));
+namespace {
+// Reads one saved value; a value that cannot be read loses only itself.
+template <typename T>
+QCoro::Task<std::optional<T>> readAlone(QCoro::Task<std::optional<T>> read) {
+    try {
+        co_return co_await std::move(read);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
 
+// Lesson ids as saved: in order, without duplicates, and never below 1.
+QList<int> doneFrom(const QStringList &saved) {
     QList<int> done;
-    for (const QString &id : (co_await prefs->getStringList(u"lr.pending"_s)).value_or(QStringList())) {
-        const int n = id.toInt(); // a text that does not parse counts as 0
-        if (n != 0) {
-            done.append(n);
+    for (const QString &text : saved) {
+        const int id = text.toInt(); // a text that does not parse counts as 0
+        if (id > 0 && !done.contains(id)) {
+            done.append(id);
         }
     }
-    m_done = done;
+    return done;
+}
 
+QMap<int, QJsonObject> wsPendingFrom(const std::optional<QJsonObject> &saved) {
     QMap<int, QJsonObject> ws;
-    if (const auto saved = _map(co_await prefs->getString(u"lr.ws.pending"_s))) {
-        for (auto it = saved->begin(); it != saved->end(); ++it) {
-            bool ok = false;
-            const int id = it.key().toInt(&ok);
-            if (ok && it.value().isObject()) {
-                ws.insert(id, it.value().toObject());
-            }
+    if (!saved) {
+        return ws;
+    }
+    for (auto it = saved->begin(); it != saved->end(); ++it) {
+        bool ok = false;
+        const int id = it.key().toInt(&ok);
+        if (ok && it.value().isObject()) {
+            ws.insert(id, it.value().toObject());
         }
     }
-    m_wsPending = ws;
+    return ws;
+}
 
-    const QString practiceText = (co_await prefs->getString(u"lr.practice.pending"_s)).value_or(u"[]"_s);
-    QJsonParseError error;
-    const QJsonDocument practiceDoc = QJsonDocument::fromJson(practiceText.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        throw PreferenceError("lr.practice.pending is not JSON");
-    }
+QList<QJsonObject> practiceFrom(const QString &saved) {
     QList<QJsonObject> practice;
-    for (const QJsonValue &item : practiceDoc.array()) {
+    for (const QJsonValue &item : QJsonDocument::fromJson(saved.toUtf8()).array()) {
         if (item.isObject()) {
             practice.append(item.toObject());
         }
     }
-    m_practice = practice;
+    return practice;
+}
+} // namespace
+
+QCoro::Task<> Learning::restore() {
+    Preferences *prefs = co_await _prefs();
+    m_savedDataReset = prefs->recovered();
+    // Each key on its own: one bad value must not cost the queues saved after it, which the
+    // next queued action would otherwise overwrite on disk.
+    m_customer = _map(co_await readAlone(prefs->getString(u"lr.customer"_s)));
+    m_store = _map(co_await readAlone(prefs->getString(u"lr.store"_s)));
+    m_done = doneFrom((co_await readAlone(prefs->getStringList(u"lr.pending"_s))).value_or(QStringList()));
+    m_wsPending = wsPendingFrom(_map(co_await readAlone(prefs->getString(u"lr.ws.pending"_s))));
+    m_practice = practiceFrom((co_await readAlone(prefs->getString(u"lr.practice.pending"_s))).value_or(u"[]"_s));
+    co_await restoreToken();
+}
+
+QCoro::Task<> Learning::restoreToken() {
+    // A credential store that keeps the app waiting (a locked keyring asking for its password)
+    // must not hold up the start: past the limit the app starts signed out, and a late answer
+    // still signs the learner in if nobody has signed in meanwhile.
+    QPointer self(this);
+    std::function<void(std::optional<QString>)> late = [self](std::optional<QString> token) {
+        if (self) {
+            self->tokenAnsweredLate(std::move(token));
+        }
+    };
+    QCoro::Task<std::optional<QString>> read = m_credentials->read(kTokenKey);
+    const auto answer = co_await withinLimit(std::move(read), m_credentialLimit, std::move(late));
+    if (!answer || !*answer) {
+        co_return;
+    }
+    // A token without the learner's record is left over from a sign-out whose delete failed.
+    if (!m_customer) {
+        m_credentials->remove(kTokenKey);
+        co_return;
+    }
+    m_api->setToken(**answer);
+}
+
+void Learning::tokenAnsweredLate(std::optional<QString> token) {
+    if (!token || !m_customer || m_api->token() || !m_ready) {
+        return;
+    }
+    m_api->setToken(*token);
+    notify();
+    _confirm();
 }
 
 QCoro::Task<> Learning::init() {
     try {
         co_await restore();
     } catch (const std::exception &) {
-        // What was restored before the fault stays; the rest starts empty.
+        // No preference store at all: the app starts signed out, with nothing restored.
     }
     m_ready = true;
     notify();
@@ -144,6 +198,12 @@ QCoro::Task<std::optional<QString>> Learning::login(QString slug, QString login,
         m_netReason = networkReason(e);
         co_return tLater(u"Could not reach the server. Check your internet connection."_s);
     }
+    // A different learner than the one whose data is on the device: their queued work must not
+    // go out under this sign-in, nor their copies show, so they go as a sign-out would remove them.
+    const bool sameLearner = isSavedLearner(customer, storeObject);
+    if (!sameLearner) {
+        co_await forgetLocalData();
+    }
     m_api->setToken(token);
     m_customer = customer;
     m_store = storeObject;
@@ -151,17 +211,44 @@ QCoro::Task<std::optional<QString>> Learning::login(QString slug, QString login,
     m_netReason.reset();
     try {
         if (token) {
-            // The token goes to the system's credential store; where there is none it lasts this run.
-            co_await m_credentials->write(kTokenKey, *token);
+            // The record first: a token is only restored next to its learner's record.
             Preferences *prefs = co_await _prefs();
-            co_await prefs->setString(u"lr.customer"_s, views::jsonText(customer));
-            co_await prefs->setString(u"lr.store"_s, views::jsonText(storeObject));
+            Preferences::Batch record;
+            record.setString(u"lr.customer"_s, views::jsonText(customer));
+            record.setString(u"lr.store"_s, views::jsonText(storeObject));
+            co_await prefs->commit(std::move(record));
         }
     } catch (const std::exception &) {
         // The sign-in holds for this run.
     }
+    if (token) {
+        // In the background: a credential store may keep its caller waiting on a prompt of its
+        // own, and the learner must not wait with it. Where it refuses, the token lasts this run.
+        [](CredentialStore *credentials, QString key, QString value) -> QCoro::Task<> {
+            try {
+                co_await credentials->write(key, value);
+            } catch (const std::exception &) {
+            }
+        }(m_credentials, kTokenKey, *token);
+    }
     notify();
+    if (sameLearner && hasPending()) {
+        syncPending(); // the same learner's work queued before this sign-in
+    }
     co_return std::nullopt;
+}
+
+bool Learning::isSavedLearner(const QJsonObject &customer, const QJsonObject &store) const {
+    if (!m_customer) {
+        return false;
+    }
+    const QJsonValue savedId = m_customer->value(u"id");
+    const QJsonValue id = customer.value(u"id");
+    const bool sameStore = !m_store || m_store->value(u"slug") == store.value(u"slug");
+    if (!savedId.isUndefined() && !savedId.isNull() && !id.isUndefined() && !id.isNull()) {
+        return sameStore && savedId == id;
+    }
+    return sameStore && *m_customer == customer;
 }
 
 QCoro::Task<> Learning::_confirm() {
@@ -194,22 +281,37 @@ QCoro::Task<> Learning::logout() { co_await _clear(); }
 
 QCoro::Task<> Learning::_clear() {
     m_api->setToken(std::nullopt);
+    co_await forgetLocalData();
+    // After the record is gone: a token the store fails to delete is never restored without it.
+    auto remove = [](CredentialStore *credentials, QString key) -> QCoro::Task<bool> {
+        co_await credentials->remove(key);
+        co_return true;
+    };
+    QCoro::Task<bool> removal = remove(m_credentials, kTokenKey);
+    co_await withinLimit(std::move(removal), m_credentialLimit);
+    notify();
+}
+
+QCoro::Task<> Learning::forgetLocalData() {
+    ++m_session;
     m_customer.reset();
     m_done = {};
     m_wsPending = {};
     m_practice = {};
     try {
-        co_await m_credentials->remove(kTokenKey);
         Preferences *prefs = co_await _prefs();
+        Preferences::Batch removal;
         for (const QString &key : co_await prefs->keys()) {
             if (key.startsWith(u"lr.") && key != u"lr.store") {
-                co_await prefs->remove(key);
+                removal.remove(key);
             }
+        }
+        if (!removal.isEmpty()) {
+            co_await prefs->commit(std::move(removal));
         }
     } catch (const std::exception &) {
         // The in-memory sign-out stands.
     }
-    notify();
 }
 
 QCoro::Task<> Learning::syncPending() { co_return; }

@@ -14,11 +14,12 @@ QCoro::Task<> Pending::run(QPointer<Pending> self, QCoro::Task<QVariant> task) {
     try {
         QVariant value = co_await std::move(task);
         if (self) {
-            self->settle(std::move(value), {}, 0, false);
+            self->settle(std::move(value), std::nullopt, 0, false);
         }
     } catch (const ApiException &e) {
         if (self) {
-            self->settle({}, e.message, e.status, true);
+            // A refusal with an empty message is still a failure, and the learner still reads why.
+            self->settle({}, e.message.isEmpty() ? tLater(u"Something went wrong."_s) : e.message, e.status, true);
         }
     } catch (const std::exception &) {
         if (self) {
@@ -27,10 +28,11 @@ QCoro::Task<> Pending::run(QPointer<Pending> self, QCoro::Task<QVariant> task) {
     }
 }
 
-void Pending::settle(QVariant value, QString error, int status, bool apiError) {
+void Pending::settle(QVariant value, std::optional<QString> error, int status, bool apiError) {
     m_loading = false;
     m_value = std::move(value);
-    m_error = std::move(error);
+    m_failed = error.has_value();
+    m_error = error.value_or(QString());
     m_errorStatus = status;
     m_apiError = apiError;
     Q_EMIT finished();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QtQmlIntegration>
+#include <optional>
 
 // One awaited store operation as QML sees it: loading, then a value or an error.
 // Results that arrive after the screen dropped this object are discarded.
@@ -30,18 +31,19 @@ public:
     const QString &error() const { return m_error; }
     int errorStatus() const { return m_errorStatus; }
     bool apiError() const { return m_apiError; }
-    bool failed() const { return !m_loading && !m_error.isEmpty(); }
+    bool failed() const { return m_failed; }
 
 Q_SIGNALS:
     void finished();
 
 private:
     static QCoro::Task<> run(QPointer<Pending> self, QCoro::Task<QVariant> task);
-    void settle(QVariant value, QString error, int status, bool apiError);
+    void settle(QVariant value, std::optional<QString> error, int status, bool apiError);
 
     bool m_loading = true;
     QVariant m_value;
     QString m_error;
     int m_errorStatus = 0;
     bool m_apiError = false;
+    bool m_failed = false;
 };

@@ -131,6 +131,73 @@ private Q_SLOTS:
         QCOMPARE(failureOf(offline.learning->courses()).status, 0);
     }
 
+    // What a reply that is not whole, or not an object, brings must never replace what the
+    // device saved: the catalogue and the pack stay, and the reads fall back to them.
+    void brokenRepliesKeepTheSavedCopies() {
+        const QString catalogue = uR"({"courses":[{"id":7,"title":"Saved course"}]})"_s;
+        const QString pack = uR"({"saved_at":"2026-12-01T10:00:00Z","lessons":[{"id":1}]})"_s;
+        auto seeded = [&](const QString &base) {
+            auto device = std::make_unique<Device>(base);
+            device->signIn();
+            device->seed(u"lr.c.courses"_s, catalogue);
+            device->seed(u"lr.pack.7"_s, pack);
+            return device;
+        };
+
+        RawServer cut("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n{\"courses\":[{\"id\":7");
+        auto device = seeded(cut.base());
+        QCOMPARE(await(device->learning->courses()).value(0).title(), u"Saved course"_s);
+        QVERIFY(device->learning->offline());
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(device->learning->saveForOffline(7)));
+        QCOMPARE(device->prefs->readString(u"lr.c.courses"_s), catalogue);
+        QCOMPARE(device->prefs->readString(u"lr.pack.7"_s), pack);
+
+        ScriptedServer lists;
+        lists.reply("/api/v1/learning/courses", 200, "[1,2]");
+        lists.reply("/api/v1/learning/course/7/offline", 200, "not json");
+        device = seeded(lists.base());
+        QVERIFY(await(device->learning->courses()).isEmpty()); // read as the empty object
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(device->learning->saveForOffline(7)));
+        QCOMPARE(device->prefs->readString(u"lr.c.courses"_s), catalogue);
+        QCOMPARE(device->prefs->readString(u"lr.pack.7"_s), pack);
+    }
+
+    // A reply that comes in after the learner signed out writes nothing back.
+    void repliesAfterSignOutWriteNothing() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/courses", 200, R"({"courses":[]})");
+        server.reply("/api/v1/learning/course/7/offline", 200, R"({"saved_at":"x","lessons":[]})");
+        server.delay("/api/v1/learning/courses", 300);
+        server.delay("/api/v1/learning/course/7/offline", 300);
+        Device device(server.base());
+        device.signIn();
+        std::optional<int> saved;
+        bool listed = false;
+        auto courses = [](Learning *l, bool *done) -> QCoro::Task<> {
+            co_await l->courses();
+            *done = true;
+        }(device.learning.get(), &listed);
+        auto pack = [](Learning *l, std::optional<int> *count) -> QCoro::Task<> {
+            *count = co_await l->saveForOffline(7);
+        }(device.learning.get(), &saved);
+        await(device.learning->logout());
+        QTRY_VERIFY(listed && saved.has_value());
+        QCOMPARE(device.prefs->allKeys(), QStringList());
+    }
+
+    // A refusal without a message still fails the screen's pending result.
+    void refusalWithAnEmptyMessageIsAFailure() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/courses", 403, R"({"error":""})");
+        Device device(server.base());
+        device.signIn();
+        std::unique_ptr<Pending> pending(device.learning->coursesLater());
+        QTRY_VERIFY(!pending->loading());
+        QVERIFY(pending->failed());
+        QCOMPARE(pending->errorStatus(), 403);
+        QCOMPARE(pending->error(), u"Something went wrong."_s);
+    }
+
     void offlinePacksAndTracks() {
         DemoService demo;
         QVERIFY(demo.start());

@@ -125,7 +125,8 @@ private Q_SLOTS:
         ScriptedServer server;
         server.reply("/api/v1/learning/me", 401, R"({"error":"Please sign in again."})");
         Device device(server.base());
-        device.credentials.secrets.insert(u"lr.token"_s, u"old"_s);
+        device.signIn(u"old"_s);
+        device.api.setToken(std::nullopt);
         device.seed(u"lr.store"_s, uR"({"slug":"other-store","name":"Other"})"_s);
         device.seed(u"lr.c.courses"_s, u"{}"_s);
         device.prefs->writeStringList(u"lr.pending"_s, {u"3"_s});
@@ -151,7 +152,8 @@ private Q_SLOTS:
 
         server.reply("/api/v1/learning/me", 500, "{}");
         Device second(server.base());
-        second.credentials.secrets.insert(u"lr.token"_s, u"ok"_s);
+        second.signIn(u"ok"_s);
+        second.api.setToken(std::nullopt);
         await(second.learning->init());
         await(second.learning->_confirm());
         QVERIFY(second.learning->signedIn());
@@ -178,6 +180,137 @@ private Q_SLOTS:
         QCOMPARE(l.storeSlug(), u"tavrino"_s);
         QCOMPARE(device.prefs->allKeys(), QStringList({u"app_lang"_s, u"lr.store"_s, u"vesk.registry"_s}));
         QVERIFY(device.credentials.secrets.isEmpty());
+    }
+
+    // Restore reads each key alone: a bad value loses only itself, never the queues after it.
+    void restoreReadsEachKeyAlone() {
+        Device device(u"http://127.0.0.1:"_s + QString::number(closedPort()));
+        device.prefs->writeInt(u"lr.customer"_s, 42); // not a text at all
+        device.prefs->writeStringList(u"lr.pending"_s, {u"7"_s, u"-3"_s, u"7"_s, u"12"_s, u"0"_s, u"12"_s});
+        device.seed(u"lr.ws.pending"_s, uR"({"5":{"answers":{"1":"a"},"done":false}})"_s);
+        device.seed(u"lr.practice.pending"_s, uR"([{"minutes":5}])"_s);
+        await(device.learning->init());
+        QVERIFY(device.learning->ready());
+        QVERIFY(!device.learning->customer().has_value());
+        QCOMPARE(device.learning->done(), QList<int>({7, 12}));
+        QCOMPARE(device.learning->wsPending().keys(), QList<int>({5}));
+        QCOMPARE(device.learning->practice().size(), 1);
+    }
+
+    // The sign-in does not wait for the credential store; the token is written behind it.
+    void signInDoesNotWaitOnTheCredentialStore() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/login", 200, kLoginReply);
+        Device device(server.base());
+        device.credentials.writeAfter = std::nullopt; // a keyring prompt nobody answers
+        await(device.learning->init());
+        QCOMPARE(await(device.learning->login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        QVERIFY(device.learning->signedIn());
+        QVERIFY(device.prefs->readString(u"lr.customer"_s).has_value());
+        QVERIFY(!device.credentials.secrets.contains(u"lr.token"_s));
+
+        Device later(server.base());
+        later.credentials.writeAfter = std::chrono::milliseconds(200);
+        await(later.learning->init());
+        QCOMPARE(await(later.learning->login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        QTRY_COMPARE(later.credentials.secrets.value(u"lr.token"_s), u"t-1"_s);
+    }
+
+    // Start-up and sign-out go on without a credential store that keeps them waiting.
+    void slowCredentialStore() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/me", 200, R"({"customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"s"}})");
+        Device device(server.base());
+        device.signIn(u"saved"_s);
+        device.api.setToken(std::nullopt);
+        device.credentials.readAfter = std::chrono::milliseconds(800);
+        device.learning->setCredentialLimit(std::chrono::milliseconds(100));
+        await(device.learning->init());
+        QVERIFY(device.learning->ready());
+        QVERIFY(!device.learning->signedIn());
+        // The store answers before anyone signed in: the saved sign-in comes back and is checked.
+        QTRY_VERIFY(device.learning->signedIn());
+        QTRY_COMPARE(server.requests().size(), 1);
+
+        device.credentials.removeAfter = std::nullopt;
+        await(device.learning->logout());
+        QVERIFY(!device.learning->signedIn());
+        QVERIFY(!device.prefs->readString(u"lr.customer"_s).has_value());
+    }
+
+    // A sign-out holds across a restart even when the credential store kept the token.
+    void signOutLastsWhenTheTokenStays() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/login", 200, kLoginReply);
+        Device device(server.base());
+        await(device.learning->init());
+        QCOMPARE(await(device.learning->login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        QTRY_VERIFY(device.credentials.secrets.contains(u"lr.token"_s));
+        device.credentials.removeFails = true;
+        await(device.learning->logout());
+        QVERIFY(device.credentials.secrets.contains(u"lr.token"_s));
+
+        Learning restarted(&device.api, &device.credentials, [&]() -> QCoro::Task<Preferences *> {
+            co_return device.prefs.get();
+        });
+        await(restarted.init());
+        QVERIFY(!restarted.signedIn());
+    }
+
+    // Work left on the device by a sign-in that lasted its run only belongs to that learner.
+    void nextSignInKeepsOnlyTheSameLearnersData_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("same id") << QByteArray(R"({"token":"t-2","customer":{"id":1,"name":"Asha V."},"store":{"slug":"tavrino"}})")
+                                 << true;
+        QTest::newRow("other id") << QByteArray(R"({"token":"t-2","customer":{"id":2,"name":"Asha Verma"},"store":{"slug":"tavrino"}})")
+                                  << false;
+        QTest::newRow("other store") << QByteArray(R"({"token":"t-2","customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"other"}})")
+                                     << false;
+        QTest::newRow("no id, same record") << QByteArray(R"({"token":"t-2","customer":{"name":"Ravi"},"store":{"slug":"tavrino"}})")
+                                            << true;
+        QTest::newRow("no id, other record") << QByteArray(R"({"token":"t-2","customer":{"name":"Meena"},"store":{"slug":"tavrino"}})")
+                                             << false;
+    }
+    void nextSignInKeepsOnlyTheSameLearnersData() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, kept);
+        ScriptedServer server;
+        server.reply("/api/v1/learning/login", 200, reply);
+        server.reply("/api/v1/learning/sync", 200, R"({"saved":[],"refused":[]})");
+        Device device(server.base());
+        const bool withId = QJsonDocument::fromJson(reply).object().value(u"customer").toObject().contains(u"id");
+        device.seed(u"lr.customer"_s, withId ? uR"({"id":1,"name":"Asha Verma"})"_s : uR"({"name":"Ravi"})"_s);
+        device.seed(u"lr.store"_s, uR"({"slug":"tavrino","name":"Tavrino"})"_s);
+        device.prefs->writeStringList(u"lr.pending"_s, {u"4"_s});
+        device.seed(u"lr.c.courses"_s, uR"({"courses":[]})"_s);
+        await(device.learning->init());
+        QVERIFY(!device.learning->signedIn()); // the token lasted its run only
+        QCOMPARE(await(device.learning->login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        QCOMPARE(device.learning->done(), kept ? QList<int>{4} : QList<int>{});
+        QCOMPARE(device.prefs->readString(u"lr.c.courses"_s).has_value(), kept);
+        QCOMPARE(device.prefs->readStringList(u"lr.pending"_s).has_value(), kept);
+        for (const auto &request : server.requests()) {
+            QVERIFY2(kept || !request.path.endsWith("/sync"), "another learner's work was sent");
+        }
+    }
+
+    // A preference file that cannot be read is set aside and the learner is told once.
+    void unreadablePreferenceFileIsReported() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"prefs.sqlite"_s);
+        QFile bad(path);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(8192, 'x'));
+        bad.close();
+        std::unique_ptr<Preferences> prefs = Preferences::openOrRecover(path);
+        MemoryCredentialStore credentials;
+        auto client = makeClient();
+        Api api(client.get(), u"http://127.0.0.1:1"_s);
+        Learning learning(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
+        await(learning.init());
+        QVERIFY(learning.ready());
+        QVERIFY(learning.savedDataReset());
     }
 
     void signsInToTheDemoService() {

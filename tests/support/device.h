@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/credential_store.h"
+#include "scripted_credential_store.h"
 #include "store/learning.h"
 #include "store/preferences.h"
 
@@ -22,15 +22,19 @@ struct Device {
         });
     }
     void seed(const QString &key, const QString &value) { prefs->writeString(key, value); }
+    // A saved sign-in: the token in the credential store next to the learner's record.
     void signIn(const QString &token = QStringLiteral("t-1")) {
         api.setToken(token);
         credentials.secrets.insert(QStringLiteral("lr.token"), token);
+        if (!prefs->readString(QStringLiteral("lr.customer"))) {
+            seed(QStringLiteral("lr.customer"), QStringLiteral(R"({"id":1,"name":"Asha Verma"})"));
+        }
     }
 
     QTemporaryDir dir;
     std::unique_ptr<HttpClient> client = makeClient();
     Api api;
-    MemoryCredentialStore credentials;
+    ScriptedCredentialStore credentials;
     std::unique_ptr<Preferences> prefs;
     std::unique_ptr<Learning> learning;
 };
