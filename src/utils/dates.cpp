@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -32,7 +33,10 @@ QString istDate(const std::optional<QString> &text) {
         return {};
     }
     QString value = *text;
-    if (!value.endsWith(u'Z') && !value.contains(u'+')) {
+    // A time without a zone is read as UTC; a negative offset is a zone too.
+    static const QRegularExpression zoned(u"(Z|[+-]\\d\\d(:?\\d\\d)?)$"_s, QRegularExpression::CaseInsensitiveOption);
+    const qsizetype time = value.indexOf(u'T', 0, Qt::CaseInsensitive);
+    if (!value.endsWith(u'Z') && !value.contains(u'+') && (time < 0 || !zoned.match(value.mid(time)).hasMatch())) {
         value += u'Z';
     }
     const QDateTime parsed = parseIso(value);

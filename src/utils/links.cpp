@@ -1,5 +1,7 @@
 #include "links.h"
 
+#include "api/api.h"
+#include "api/models.h"
 #include "i18n/i18n.h"
 #include "platform/url_launcher.h"
 
@@ -8,11 +10,18 @@
 
 using namespace Qt::StringLiterals;
 
+bool isOpenableLink(const QUrl &url) {
+    // Links come from the service's data: only web, mail and phone addresses go to the system,
+    // never files, network shares or other registered handlers.
+    static const QStringList schemes{u"http"_s, u"https"_s, u"mailto"_s, u"tel"_s};
+    return url.isValid() && schemes.contains(url.scheme().toLower()) &&
+           (url.scheme().startsWith(u"http", Qt::CaseInsensitive) ? !url.host().isEmpty() : !url.path().isEmpty());
+}
+
 QCoro::Task<> openLink(QPointer<QObject> view, QString url) {
     const QUrl parsed(url, QUrl::StrictMode);
     bool opened = false;
-    // A relative or schemeless text is not an address any application can take.
-    if (parsed.isValid() && !parsed.scheme().isEmpty()) {
+    if (isOpenableLink(parsed)) {
         try {
             opened = co_await UrlLauncher::current()->open(parsed);
         } catch (const std::exception &) {
@@ -35,3 +44,12 @@ Links *Links::create(QQmlEngine *, QJSEngine *) {
 }
 
 void Links::open(QObject *view, const QString &url) { openLink(view, url); }
+
+void Links::openItem(QObject *view, const SupportItem &item, Api *api) { item.open(view, api); }
+
+// Until the family registry is part of the app no sibling app is known, so every item,
+// an app's included, opens its link.
+// Not a coroutine itself: the task owns copies of what it needs, whatever becomes of the item.
+QCoro::Task<> SupportItem::open(QPointer<QObject> view, Api *api) const {
+    return openLink(std::move(view), api ? api->abs(url) : url);
+}

@@ -6,8 +6,15 @@
 #include <QString>
 #include <QtQmlIntegration>
 
+class Api;
 class QQmlEngine;
 class QJSEngine;
+class QUrl;
+class SupportItem;
+
+// Whether an address from the service's data may be handed to the system: http and https
+// addresses with a host, mailto and tel.
+bool isOpenableLink(const QUrl &url);
 
 // Opens `url` in an external application. Every failure (not a URI, a launcher error or
 // refusal) ends in the snack bar "Could not open the link.", shown only while `view`
@@ -26,6 +33,8 @@ public:
 
     // `view` is the item that asked; its window shows the snack bar.
     Q_INVOKABLE void open(QObject *view, const QString &url);
+    // SupportItem.open for QML: the sibling app or the item's link.
+    Q_INVOKABLE void openItem(QObject *view, const SupportItem &item, Api *api);
 
 Q_SIGNALS:
     void snack(QObject *view, const QString &text);

@@ -16,6 +16,8 @@ private Q_SLOTS:
         QTest::newRow("utc evening is next day") << u"2025-03-07T20:00:00Z"_s << u"8 Mar 2025"_s;
         QTest::newRow("no zone is utc") << u"2025-03-07T20:00:00"_s << u"8 Mar 2025"_s;
         QTest::newRow("offset") << u"2025-03-07T10:00:00+05:30"_s << u"7 Mar 2025"_s;
+        QTest::newRow("negative offset") << u"2025-03-07T20:00:00-05:00"_s << u"8 Mar 2025"_s;
+        QTest::newRow("negative offset, no colon") << u"2025-03-07T12:00:00-0500"_s << u"7 Mar 2025"_s;
         QTest::newRow("fraction") << u"2025-12-31T18:29:59.250Z"_s << u"31 Dec 2025"_s;
         QTest::newRow("empty") << u""_s << u""_s;
         QTest::newRow("garbage") << u"soon"_s << u""_s;
