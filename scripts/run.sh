@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset demo
 cmake --build --preset demo
-build/demo/demo/vu_demo_service --port 8765 &
+# The service keeps the learner's progress in the build folder, so it outlasts a restart.
+build/demo/demo/vu_demo_service --port 8765 --state build/demo/demo-state.json &
 SERVICE=$!
 trap 'kill $SERVICE 2>/dev/null || true' EXIT INT TERM
 sleep 1
