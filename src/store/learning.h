@@ -4,6 +4,7 @@
 #include "api/models.h"
 #include "pending.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -86,8 +87,26 @@ public:
     QCoro::Task<std::optional<QString>> savedAt(int courseId);
     void _overlayWorksheet(QJsonObject &lesson, int lessonId) const;
 
-    // Queue and sync: sends what was queued while offline. Never fails.
+    // Queue and sync.
+    struct PracticeLog {
+        int minutes = 0;
+        QString note;
+        QString kind = QStringLiteral("manual");
+        std::optional<QString> tool;
+        std::optional<int> lessonId;
+    };
+    QCoro::Task<Completion> complete(int lessonId);
+    // nullopt when the log was queued on the device.
+    QCoro::Task<std::optional<Progress>> logPractice(int courseId, PracticeLog log);
+    QCoro::Task<Progress> setGoal(int courseId, int days);
+    // Sends what was queued while offline. Never fails.
     QCoro::Task<> syncPending();
+    QCoro::Task<> _savePending();
+    QString _today() const;
+    // Queues a lesson's worksheet answers ({"answers", "done"}), replacing earlier ones.
+    void setWorksheetPending(int lessonId, QJsonObject entry);
+    // For tests: the clock `_today` reads.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // For QML: the same operations as pending results.
     Q_INVOKABLE void start();
@@ -101,6 +120,11 @@ public:
     Q_INVOKABLE Pending *removeOfflineLater(int courseId);
     Q_INVOKABLE Pending *savedAtLater(int courseId);
     Q_INVOKABLE void syncPendingLater() { syncPending(); }
+    Q_INVOKABLE Pending *completeLater(int lessonId);
+    // `tool` empty and `lessonId` 0 stand for none.
+    Q_INVOKABLE Pending *logPracticeLater(int courseId, int minutes, const QString &note, const QString &kind,
+                                          const QString &tool, int lessonId);
+    Q_INVOKABLE Pending *setGoalLater(int courseId, int days);
 
 Q_SIGNALS:
     void changed();
@@ -126,6 +150,11 @@ private:
     bool m_offline = false;
     QList<int> m_done;
     QMap<int, QJsonObject> m_wsPending;
+    // A new stamp each time a lesson's entry is replaced: how a sync tells an entry it sent from
+    // one that changed while its request was out.
+    QMap<int, quint64> m_wsStamps;
+    quint64 m_lastWsStamp = 0;
+    std::function<QDateTime()> m_clock;
     QList<QJsonObject> m_practice;
     std::optional<QString> m_netReason;
     bool m_syncing = false;

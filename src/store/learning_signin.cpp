@@ -127,7 +127,12 @@ QCoro::Task<> Learning::restore() {
     m_customer = _map(co_await readAlone(prefs->getString(u"lr.customer"_s)));
     m_store = _map(co_await readAlone(prefs->getString(u"lr.store"_s)));
     m_done = doneFrom((co_await readAlone(prefs->getStringList(u"lr.pending"_s))).value_or(QStringList()));
-    m_wsPending = wsPendingFrom(_map(co_await readAlone(prefs->getString(u"lr.ws.pending"_s))));
+    m_wsPending = {};
+    m_wsStamps = {};
+    const auto ws = wsPendingFrom(_map(co_await readAlone(prefs->getString(u"lr.ws.pending"_s))));
+    for (auto it = ws.cbegin(); it != ws.cend(); ++it) {
+        setWorksheetPending(it.key(), it.value());
+    }
     m_practice = practiceFrom((co_await readAlone(prefs->getString(u"lr.practice.pending"_s))).value_or(u"[]"_s));
     co_await restoreToken();
 }
@@ -297,6 +302,7 @@ QCoro::Task<> Learning::forgetLocalData() {
     m_customer.reset();
     m_done = {};
     m_wsPending = {};
+    m_wsStamps = {};
     m_practice = {};
     try {
         Preferences *prefs = co_await _prefs();
@@ -313,8 +319,6 @@ QCoro::Task<> Learning::forgetLocalData() {
         // The in-memory sign-out stands.
     }
 }
-
-QCoro::Task<> Learning::syncPending() { co_return; }
 
 void Learning::start() { init(); }
 

@@ -73,6 +73,11 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     } else if (const auto r = m_replies.constFind(route); r != m_replies.cend()) {
         reply = *r;
     }
+    if (m_brokenOff.contains(route)) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"half\":");
+        socket->disconnectFromHost();
+        return true;
+    }
     const int delay = m_delays.value(route);
     if (delay > 0) {
         auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));

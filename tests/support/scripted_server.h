@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSslCertificate>
 #include <QTcpServer>
 #include <functional>
@@ -34,6 +35,8 @@ public:
     void handler(const QByteArray &path, std::function<Reply(const Request &)> handler) {
         m_handlers.insert(path, std::move(handler));
     }
+    // Answers `path` with a status line and half a body, then closes: a network failure.
+    void breakOff(const QByteArray &path) { m_brokenOff.insert(path); }
     // Holds the replies of `path` for `ms` before sending them.
     void delay(const QByteArray &path, int ms) { m_delays.insert(path, ms); }
     const QList<Request> &requests() const { return m_requests; }
@@ -49,6 +52,7 @@ private:
     QHash<QByteArray, Reply> m_replies;
     QHash<QByteArray, std::function<Reply(const Request &)>> m_handlers;
     QHash<QByteArray, int> m_delays;
+    QSet<QByteArray> m_brokenOff;
     QSslCertificate m_certificate;
     QList<Request> m_requests;
     quint16 m_port = 0;
