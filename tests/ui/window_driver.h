@@ -3,13 +3,16 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <memory>
 
 // Waits until the next frame of `window` is on screen.
+// The render thread's signal reaches us queued and can arrive after this function returned,
+// so the flag it sets is shared, not a local of this frame.
 inline bool nextFrame(QQuickWindow *window) {
-    bool swapped = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    auto swapped = std::make_shared<bool>(false);
+    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [swapped] { *swapped = true; });
     window->update();
-    const bool ok = QTest::qWaitFor([&] { return swapped; }, 3000);
+    const bool ok = QTest::qWaitFor([&] { return *swapped; }, 3000);
     QObject::disconnect(c);
     return ok;
 }
