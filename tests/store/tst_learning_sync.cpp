@@ -3,6 +3,10 @@
 #include "wait.h"
 
 #include <QJsonArray>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <csignal>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -164,6 +168,42 @@ private Q_SLOTS:
         QCOMPARE(device.learning->done(), QList<int>{3});
         QVERIFY(device.learning->signedIn());
         QVERIFY(!device.learning->offline());
+    }
+
+    // A learner's finished lessons survive the app being killed at any instant: every lesson
+    // reported queued is there after a restart, and the queues still decode.
+    void queuedLessonsSurviveKills() {
+        const QString writer = qEnvironmentVariable("VU_QUEUE_WRITER");
+        QVERIFY2(!writer.isEmpty(), "VU_QUEUE_WRITER is not set");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"prefs.sqlite"_s);
+        QList<int> reported;
+        auto *random = QRandomGenerator::global();
+        for (int run = 0; run < 200; ++run) {
+            QProcess process;
+            process.start(writer, {path, QString::number(run * 10000 + 1)});
+            QVERIFY(process.waitForStarted());
+            QTest::qWait(int(random->bounded(60, 160)));
+            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY(process.waitForFinished());
+            for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+                if (!line.isEmpty()) {
+                    reported.append(line.toInt());
+                }
+            }
+        }
+        QVERIFY2(reported.size() > 200, "the writer hardly queued anything");
+        Preferences prefs(path);
+        MemoryCredentialStore credentials;
+        auto client = makeClient();
+        Api api(client.get(), u"http://127.0.0.1:1"_s);
+        Learning restarted(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
+        await(restarted.init());
+        for (const int id : reported) {
+            QVERIFY2(restarted.done().contains(id), qPrintable(u"lesson %1 was reported queued and is lost"_s.arg(id)));
+        }
+        QVERIFY(QJsonDocument::fromJson(prefs.readString(u"lr.practice.pending"_s)->toUtf8()).isArray());
+        QVERIFY(QJsonDocument::fromJson(prefs.readString(u"lr.ws.pending"_s)->toUtf8()).isObject());
     }
 
     // Nothing queued, or nobody signed in: nothing is sent. A sign-out during a sync ends with
