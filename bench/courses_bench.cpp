@@ -10,7 +10,7 @@
 #include "platform/credential_store.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
-#include "views/pictures.h"
+#include "views/pictures/pictures.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
 #include "store/preferences.h"
-#include "views/hud_backdrop.h"
+#include "views/hud/hud_backdrop.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -29,7 +29,7 @@ Item {
     Loader {
         id: face
         anchors.fill: parent
-        source: !shell.learning.ready ? (shell.restoringShown ? Qt.resolvedUrl("views/Restoring.qml") : "")
+        source: !shell.learning.ready ? (shell.restoringShown ? Qt.resolvedUrl("views/controls/Restoring.qml") : "")
                 : !shell.learning.signedIn ? Qt.resolvedUrl("screens/LoginScreen.qml")
                 : Qt.resolvedUrl("SignedInFrame.qml")
     }

@@ -38,7 +38,7 @@ ApplicationWindow {
         target: Links
         function onSnack(view, text) {
             if (!window.snackBar) {
-                window.snackBar = Qt.createComponent(Qt.resolvedUrl("views/SnackBar.qml"))
+                window.snackBar = Qt.createComponent(Qt.resolvedUrl("views/controls/SnackBar.qml"))
                                     .createObject(window, { objectName: "snackBar" })
             }
             window.snackBar.show(text)

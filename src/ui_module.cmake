@@ -1,11 +1,12 @@
-# The QML module "Vu": top-level shell files, screens/ and views/.
+# The QML module "Vu": top-level shell files, screens/ and views/ (hud/, controls/, course/,
+# pictures/; icons/ is shared by all of them).
 file(GLOB VU_UI_QML CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.qml"
     "${CMAKE_CURRENT_SOURCE_DIR}/screens/*.qml"
-    "${CMAKE_CURRENT_SOURCE_DIR}/views/*.qml")
+    "${CMAKE_CURRENT_SOURCE_DIR}/views/*/*.qml")
 file(GLOB VU_UI_CPP CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/screens/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/screens/*.h"
-    "${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/views/*.h")
+    "${CMAKE_CURRENT_SOURCE_DIR}/views/*/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/views/*/*.h")
 file(GLOB VU_UI_ICONS CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/views/icons/*.svg")
 # QML singletons are named here.
@@ -24,11 +25,12 @@ qt_add_qml_module(vu_ui
     SOURCES ${VU_UI_CPP}
     RESOURCES ${VU_UI_ICONS}
 )
-target_include_directories(vu_ui PRIVATE screens views)
+# The generated QML type registrations include the headers by their bare names.
+target_include_directories(vu_ui PRIVATE screens views/hud views/pictures)
 target_link_libraries(vu_ui PUBLIC vu_core vu_coreplugin Qt6::Quick Qt6::QuickControls2 Qt6::Svg)
 
 # Shaders of the views, baked to .qsb at build time.
 find_package(Qt6 REQUIRED COMPONENTS ShaderTools)
 qt_add_shaders(vu_ui "vu_ui_shaders"
     PREFIX "/qt/qml/Vu"
-    FILES views/shaders/rounded_picture.frag)
+    FILES views/pictures/shaders/rounded_picture.frag)

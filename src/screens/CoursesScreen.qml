@@ -194,7 +194,7 @@ Item {
                     width: 36
                     height: 36
                     active: parent.visible
-                    source: Qt.resolvedUrl("../views/Spinner.qml")
+                    source: Qt.resolvedUrl("../views/controls/Spinner.qml")
                 }
             }
             Column {
@@ -303,7 +303,7 @@ Item {
             width: 24
             height: 24
             active: parent.visible
-            source: Qt.resolvedUrl("../views/Spinner.qml")
+            source: Qt.resolvedUrl("../views/controls/Spinner.qml")
             onLoaded: item.lineWidth = 2.5
         }
     }

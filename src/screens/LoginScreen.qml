@@ -39,7 +39,7 @@ Page {
             boundsBehavior: Flickable.StopAtBounds
             onOverflowsChanged: {
                 if (overflows && !ScrollBar.vertical) {
-                    ScrollBar.vertical = Qt.createComponent(Qt.resolvedUrl("../views/HudScrollBar.qml"))
+                    ScrollBar.vertical = Qt.createComponent(Qt.resolvedUrl("../views/controls/HudScrollBar.qml"))
                                            .createObject(scroller)
                 }
             }

@@ -9,7 +9,7 @@
 #include "i18n/lang.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
-#include "views/pictures.h"
+#include "views/pictures/pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>

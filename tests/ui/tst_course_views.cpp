@@ -5,7 +5,7 @@
 #include "api/models.h"
 #include "platform/url_launcher.h"
 #include "view_host.h"
-#include "views/pictures.h"
+#include "views/pictures/pictures.h"
 #include "wait.h"
 
 #include <QBuffer>

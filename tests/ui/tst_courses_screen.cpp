@@ -6,7 +6,7 @@
 #include "i18n/i18n.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
-#include "views/pictures.h"
+#include "views/pictures/pictures.h"
 
 #include <QFile>
 #include <QStandardPaths>

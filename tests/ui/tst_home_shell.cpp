@@ -5,7 +5,7 @@
 #include "i18n/i18n.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
-#include "views/hud_backdrop.h"
+#include "views/hud/hud_backdrop.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
 // The HUD palette, the panel decoration and glow, and the backdrop painter.
 
 #include "theme.h"
-#include "views/hud_backdrop.h"
-#include "views/hud_decoration.h"
-#include "views/hud_painter.h"
+#include "views/hud/hud_backdrop.h"
+#include "views/hud/hud_decoration.h"
+#include "views/hud/hud_painter.h"
 
 #include <QPainter>
 #include <QQuickView>

@@ -1,7 +1,7 @@
 #include "scripted_server.h"
 #include "store/preferences.h"
-#include "views/net_picture_provider.h"
-#include "views/pictures.h"
+#include "views/pictures/net_picture_provider.h"
+#include "views/pictures/pictures.h"
 #include "wait.h"
 
 #include <QBuffer>

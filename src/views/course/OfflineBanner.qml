@@ -43,7 +43,7 @@ Rectangle {
         spacing: 12
 
         SvgIcon {
-            source: banner.offline ? Qt.resolvedUrl("icons/cloud_off.svg") : Qt.resolvedUrl("icons/cloud_upload.svg")
+            source: banner.offline ? Qt.resolvedUrl("../icons/cloud_off.svg") : Qt.resolvedUrl("../icons/cloud_upload.svg")
             implicitWidth: 22
             implicitHeight: 22
             color: Hud.theme.amber

@@ -87,7 +87,7 @@ Item {
         height: 24
         active: picture.phase === "loading" && !picture._known
         visible: active
-        source: Qt.resolvedUrl("Spinner.qml")
+        source: Qt.resolvedUrl("../controls/Spinner.qml")
         onLoaded: item.lineWidth = 2.5
     }
 

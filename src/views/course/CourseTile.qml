@@ -152,7 +152,7 @@ AbstractButton {
                     color: Hud.theme.accent
                 }
                 SvgIcon {
-                    source: Qt.resolvedUrl("icons/chevron_right.svg")
+                    source: Qt.resolvedUrl("../icons/chevron_right.svg")
                     implicitWidth: 20
                     implicitHeight: 20
                     color: Hud.theme.accent
@@ -189,7 +189,7 @@ AbstractButton {
             }
             SvgIcon {
                 anchors.centerIn: parent
-                source: Qt.resolvedUrl("icons/menu_book.svg")
+                source: Qt.resolvedUrl("../icons/menu_book.svg")
                 implicitWidth: 40
                 implicitHeight: 40
                 color: Hud.theme.lime

@@ -37,7 +37,7 @@ T.ToolBar {
             anchors.verticalCenter: parent.verticalCenter
             active: bar.logo
             sourceComponent: GlowIcon {
-                source: Qt.resolvedUrl("icons/school.svg")
+                source: Qt.resolvedUrl("../icons/school.svg")
                 size: 24
                 blurRadius: 14
             }

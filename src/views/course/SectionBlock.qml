@@ -70,7 +70,7 @@ HudPanel {
                     }
                 }
                 SvgIcon {
-                    source: Qt.resolvedUrl("icons/expand_more.svg")
+                    source: Qt.resolvedUrl("../icons/expand_more.svg")
                     implicitWidth: 24
                     implicitHeight: 24
                     color: Hud.theme.muted
@@ -88,12 +88,12 @@ HudPanel {
                 required property var modelData
                 readonly property var lesson: modelData
                 readonly property bool locked: lesson.locked.length > 0
-                readonly property url glyph: locked ? Qt.resolvedUrl("icons/lock.svg")
-                    : lesson.done ? Qt.resolvedUrl("icons/check_circle.svg")
-                    : lesson.type === "video" ? Qt.resolvedUrl("icons/ondemand_video.svg")
-                    : lesson.type === "pdf" ? Qt.resolvedUrl("icons/picture_as_pdf.svg")
-                    : lesson.type === "image" ? Qt.resolvedUrl("icons/image.svg")
-                    : Qt.resolvedUrl("icons/article.svg")
+                readonly property url glyph: locked ? Qt.resolvedUrl("../icons/lock.svg")
+                    : lesson.done ? Qt.resolvedUrl("../icons/check_circle.svg")
+                    : lesson.type === "video" ? Qt.resolvedUrl("../icons/ondemand_video.svg")
+                    : lesson.type === "pdf" ? Qt.resolvedUrl("../icons/picture_as_pdf.svg")
+                    : lesson.type === "image" ? Qt.resolvedUrl("../icons/image.svg")
+                    : Qt.resolvedUrl("../icons/article.svg")
                 readonly property color iconColor: locked ? Hud.theme.amber : lesson.done ? Hud.theme.mint : Hud.theme.orange
                 readonly property string subtitle: lesson.locked === "drip"
                     ? I18n.t("Opens on {date}").replace("{date}", Format.plainDate(lesson.unlockOn))
@@ -139,8 +139,8 @@ HudPanel {
                     }
                     SvgIcon {
                         visible: row.lesson.hasWorksheet
-                        source: row.lesson.worksheet === "done" ? Qt.resolvedUrl("icons/assignment_turned_in.svg")
-                                                                : Qt.resolvedUrl("icons/assignment.svg")
+                        source: row.lesson.worksheet === "done" ? Qt.resolvedUrl("../icons/assignment_turned_in.svg")
+                                                                : Qt.resolvedUrl("../icons/assignment.svg")
                         implicitWidth: 20
                         implicitHeight: 20
                         color: row.lesson.worksheet === "done" ? Hud.theme.mint : Hud.theme.orange

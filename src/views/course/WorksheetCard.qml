@@ -66,7 +66,7 @@ HudPanel {
             objectName: "worksheetButton"
             text: card.finished ? I18n.t("Open worksheet")
                   : card.answered > 0 ? I18n.t("Continue worksheet") : I18n.t("Fill in the worksheet")
-            icon.source: card.finished ? Qt.resolvedUrl("icons/visibility.svg") : Qt.resolvedUrl("icons/edit_note.svg")
+            icon.source: card.finished ? Qt.resolvedUrl("../icons/visibility.svg") : Qt.resolvedUrl("../icons/edit_note.svg")
             Accessible.name: text
             Layout.alignment: grid.columns === 2 ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
             onClicked: card._open()

@@ -94,13 +94,13 @@ HudPanel {
         }
         Group {
             objectName: "practiseGroup"
-            icon: Qt.resolvedUrl("icons/handyman.svg")
+            icon: Qt.resolvedUrl("../icons/handyman.svg")
             title: I18n.t("Practise")
             items: panel.practise
         }
         Group {
             objectName: "businessGroup"
-            icon: Qt.resolvedUrl("icons/storefront.svg")
+            icon: Qt.resolvedUrl("../icons/storefront.svg")
             title: I18n.t("Run your own practice")
             items: panel.business
         }

@@ -53,7 +53,7 @@ HudPanel {
             id: button
             objectName: "practiceButton"
             text: I18n.t("Open the tool")
-            icon.source: Qt.resolvedUrl("icons/open_in_new.svg")
+            icon.source: Qt.resolvedUrl("../icons/open_in_new.svg")
             Accessible.name: text
             Layout.alignment: grid.columns === 2 ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
             onClicked: {
