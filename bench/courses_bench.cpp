@@ -82,6 +82,7 @@ void serve(ScriptedServer &server) {
 struct App {
     explicit App(const QString &base) : api(client.get(), base) {
         credentials.secrets.insert(u"lr.token"_s, u"token"_s);
+        prefs.writeString(u"lr.customer"_s, u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
         learning = std::make_unique<Learning>(&api, &credentials,
                                               [this]() -> QCoro::Task<Preferences *> { co_return &prefs; });
         state = std::make_unique<AppState>(learning.get());

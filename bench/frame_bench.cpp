@@ -109,6 +109,7 @@ void scene(const char *name, bool signedIn, int frames) {
     MemoryCredentialStore credentials;
     if (signedIn) {
         credentials.secrets.insert(u"lr.token"_s, u"token"_s);
+        prefs.writeString(u"lr.customer"_s, u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
     }
     Learning learning(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
     AppState state(&learning);

@@ -22,13 +22,18 @@ struct Device {
         });
     }
     void seed(const QString &key, const QString &value) { prefs->writeString(key, value); }
-    // A saved sign-in: the token in the credential store next to the learner's record.
-    void signIn(const QString &token = QStringLiteral("t-1")) {
-        api.setToken(token);
+    // A sign-in saved by an earlier run: the token in the credential store next to the
+    // learner's record, which is what a restore takes a token from.
+    void saveSignIn(const QString &token = QStringLiteral("t-1")) {
         credentials.secrets.insert(QStringLiteral("lr.token"), token);
         if (!prefs->readString(QStringLiteral("lr.customer"))) {
             seed(QStringLiteral("lr.customer"), QStringLiteral(R"({"id":1,"name":"Asha Verma"})"));
         }
+    }
+    // Signed in now, and saved.
+    void signIn(const QString &token = QStringLiteral("t-1")) {
+        saveSignIn(token);
+        api.setToken(token);
     }
 
     QTemporaryDir dir;

@@ -387,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(host.shown());
         // A saved sign-in makes the restore ask the service, which cannot be reached.
         if (offline) {
-            host.credentials.secrets.insert(u"lr.token"_s, u"t"_s);
+            host.saveSignIn(u"t"_s);
         }
         await(host.learning->init());
         QTRY_COMPARE(host.learning->offline(), offline);

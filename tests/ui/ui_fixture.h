@@ -59,7 +59,7 @@ struct UiApp : Device {
             seed(*prefs);
         }
         if (token) {
-            credentials.secrets.insert(u"lr.token"_s, *token);
+            saveSignIn(*token);
         }
         state = std::make_unique<AppState>(learning.get());
         AppState::provide(state.get());
