@@ -45,6 +45,18 @@ ApplicationWindow {
         }
     }
 
+    // Told once, when the restore finds that the saved data had to be set aside.
+    Connections {
+        target: AppState.learning
+        property bool told: false
+        function onChanged() {
+            if (!told && AppState.learning.ready && AppState.learning.savedDataReset) {
+                told = true
+                Links.snack(window, I18n.t("Saved data on this device could not be read, so the app started afresh."))
+            }
+        }
+    }
+
     HomeShell {
         id: shell
         anchors.fill: parent

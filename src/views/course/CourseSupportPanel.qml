@@ -16,9 +16,8 @@ HudPanel {
     readonly property var practise: support.practise
     readonly property var business: support.business
 
-    // The family registry is not part of the app yet, so every item opens its link.
     function _openItem(item) {
-        Links.open(panel, panel.api.abs(item.url))
+        Links.openItem(panel, item, panel.api)
     }
 
     component Group: ColumnLayout {

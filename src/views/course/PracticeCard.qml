@@ -18,9 +18,8 @@ HudPanel {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
     }
 
-    // The family registry is not part of the app yet, so every item opens its link.
     function _openItem() {
-        Links.open(card, card.api.abs(card.item.url))
+        Links.openItem(card, card.item, card.api)
     }
 
     objectName: "practiceCard"
