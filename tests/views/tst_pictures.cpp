@@ -56,6 +56,15 @@ private Q_SLOTS:
         QCOMPARE(Pictures::_svg(url), svg);
     }
 
+    // A picture whose connection breaks off is not a picture: nothing is kept of it.
+    void cutOffPictureLeavesNothing() {
+        RawServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 4000\r\n\r\n" + png());
+        const QString url = server.base() + u"/cover.png"_s;
+        QCOMPARE(await(Pictures::load(url)), std::nullopt);
+        QVERIFY(!Pictures::cached(url).has_value());
+        QVERIFY(m_prefs->allKeys().isEmpty());
+    }
+
     // Up to 600 KiB a picture is kept on the device; above, in memory only.
     void storeSizeBoundary() {
         ScriptedServer server;
