@@ -137,6 +137,10 @@ private:
     void tokenAnsweredLate(std::optional<QString> token);
     // Forgets the learner's queues and removes their saved data, in one transaction.
     QCoro::Task<> forgetLocalData();
+    QCoro::Task<> signOutOn401(ApiException refusal, quint64 session);
+    // Queues work whose request could not reach the service, for the learner who asked only;
+    // false when that learner has signed out meanwhile.
+    QCoro::Task<bool> queueOffline(quint64 session, std::function<void()> enqueue);
     bool isSavedLearner(const QJsonObject &customer, const QJsonObject &store) const;
 
     Api *m_api;

@@ -3,6 +3,7 @@
 #include "learning.h"
 
 #include "i18n/i18n.h"
+#include "attempt.h"
 #include "preferences.h"
 
 #include <QJsonArray>
@@ -28,6 +29,13 @@ QJsonObject requireObject(const QJsonValue &value, const char *what) {
 }
 } // namespace
 
+QCoro::Task<> Learning::signOutOn401(ApiException refusal, quint64 session) {
+    // A 401 for a learner who has already gone must not sign out the one after them.
+    if (refusal.status == 401 && session == m_session) {
+        co_await _clear();
+    }
+}
+
 void Learning::setOffline(bool offline) {
     if (m_offline != offline) {
         m_offline = offline;
@@ -46,23 +54,13 @@ QCoro::Task<std::optional<QJsonObject>> Learning::_saved(QString key) {
 QCoro::Task<QJsonObject> Learning::_fetch(QString path, QString cacheKey) {
     const QString key = u"lr.c."_s + cacheKey;
     const quint64 session = m_session;
-    Api::Reply reply;
-    std::optional<ApiException> refusal;
-    bool unreachable = false;
-    try {
-        reply = co_await m_api->getReply(path);
-    } catch (const ApiException &e) {
-        refusal = e;
-    } catch (const std::exception &) {
-        unreachable = true;
+    QCoro::Task<Api::Reply> request = m_api->getReply(path);
+    const Attempt<Api::Reply> outcome = co_await attempt(std::move(request));
+    if (outcome.refusal) {
+        co_await signOutOn401(*outcome.refusal, session);
+        throw *outcome.refusal;
     }
-    if (refusal) {
-        if (refusal->status == 401 && session == m_session) {
-            co_await _clear();
-        }
-        throw *refusal;
-    }
-    if (unreachable) {
+    if (outcome.unreachable) {
         const auto cached = co_await _saved(key);
         setOffline(true);
         if (!cached) {
@@ -74,6 +72,7 @@ QCoro::Task<QJsonObject> Learning::_fetch(QString path, QString cacheKey) {
         setOffline(false);
         syncPending(); // back online: send the queue without holding up this read
     }
+    const Api::Reply &reply = *outcome.value;
     // Only a real object replaces the copy on the device, and only for the learner who asked.
     if (reply.isObject && session == m_session) {
         try {

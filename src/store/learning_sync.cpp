@@ -3,6 +3,7 @@
 #include "learning.h"
 
 #include "i18n/i18n.h"
+#include "attempt.h"
 #include "preferences.h"
 
 #include <QDateTime>
@@ -22,6 +23,10 @@ QStringList doneTexts(const QList<int> &done) {
         texts.append(QString::number(id));
     }
     return texts;
+}
+
+ApiException offlineMiss() {
+    return ApiException(0, tLater(u"You are offline and this has not been saved on this device yet."_s));
 }
 
 QJsonObject progressOf(const QJsonObject &reply) {
@@ -62,38 +67,28 @@ QCoro::Task<> Learning::_savePending() {
 
 QCoro::Task<Completion> Learning::complete(int lessonId) {
     const quint64 session = m_session;
-    std::optional<ApiException> refusal;
-    bool unreachable = false;
-    try {
-        const QString path = u"/api/v1/learning/lesson/%1/complete"_s.arg(lessonId);
-        co_await m_api->post(path);
-    } catch (const ApiException &e) {
-        refusal = e;
-    } catch (const std::exception &) {
-        unreachable = true;
-    }
-    if (refusal) {
-        if (refusal->status == 403) {
+    const QString path = u"/api/v1/learning/lesson/%1/complete"_s.arg(lessonId);
+    QCoro::Task<QJsonObject> request = m_api->post(path);
+    const Attempt<QJsonObject> outcome = co_await attempt(std::move(request));
+    if (outcome.refusal) {
+        if (outcome.refusal->status == 403) {
             co_return Completion::locked;
         }
-        if (refusal->status == 401 && session == m_session) {
-            co_await _clear();
-        }
-        throw *refusal;
+        co_await signOutOn401(*outcome.refusal, session);
+        throw *outcome.refusal;
     }
-    if (unreachable) {
-        if (session != m_session) {
-            // Signed out meanwhile: this learner's work is not queued for the next one.
-            throw ApiException(0, tLater(u"You are offline and this has not been saved on this device yet."_s));
+    if (outcome.unreachable) {
+        std::function<void()> enqueue = [this, lessonId] {
+            if (!m_done.contains(lessonId)) {
+                QList<int> done = m_done;
+                done.append(lessonId);
+                m_done = done;
+            }
+        };
+        const bool queued = co_await queueOffline(session, std::move(enqueue));
+        if (!queued) {
+            throw offlineMiss();
         }
-        if (!m_done.contains(lessonId)) {
-            QList<int> done = m_done;
-            done.append(lessonId);
-            m_done = done;
-        }
-        m_offline = true;
-        co_await _savePending(); // "queued" is answered only once the queue is on disk
-        notify();
         co_return Completion::queued;
     }
     m_offline = false;
@@ -109,38 +104,39 @@ QCoro::Task<std::optional<Progress>> Learning::logPractice(int courseId, Practic
                      {u"kind"_s, log.kind},
                      {u"tool"_s, log.tool ? QJsonValue(*log.tool) : none},
                      {u"lesson_id"_s, log.lessonId ? QJsonValue(*log.lessonId) : none}};
-    QJsonObject reply;
-    std::optional<ApiException> refusal;
-    bool unreachable = false;
-    try {
-        const QString path = u"/api/v1/learning/course/%1/practice"_s.arg(courseId);
-        reply = co_await m_api->post(path, body);
-    } catch (const ApiException &e) {
-        refusal = e;
-    } catch (const std::exception &) {
-        unreachable = true;
+    const QString path = u"/api/v1/learning/course/%1/practice"_s.arg(courseId);
+    QCoro::Task<QJsonObject> request = m_api->post(path, body);
+    const Attempt<QJsonObject> outcome = co_await attempt(std::move(request));
+    if (outcome.refusal) {
+        co_await signOutOn401(*outcome.refusal, session);
+        throw *outcome.refusal;
     }
-    if (refusal) {
-        if (refusal->status == 401 && session == m_session) {
-            co_await _clear();
-        }
-        throw *refusal;
-    }
-    if (unreachable) {
-        if (session != m_session) {
-            throw ApiException(0, tLater(u"You are offline and this has not been saved on this device yet."_s));
-        }
+    if (outcome.unreachable) {
         body.insert(u"course_id"_s, courseId);
         body.insert(u"day"_s, _today());
-        QList<QJsonObject> practice = m_practice;
-        practice.append(body);
-        m_practice = practice;
-        m_offline = true;
-        co_await _savePending();
-        notify();
+        std::function<void()> enqueue = [this, body] {
+            QList<QJsonObject> practice = m_practice;
+            practice.append(body);
+            m_practice = practice;
+        };
+        const bool queued = co_await queueOffline(session, std::move(enqueue));
+        if (!queued) {
+            throw offlineMiss();
+        }
         co_return std::nullopt;
     }
-    co_return viewOf<Progress>(progressOf(reply));
+    co_return viewOf<Progress>(progressOf(*outcome.value));
+}
+
+QCoro::Task<bool> Learning::queueOffline(quint64 session, std::function<void()> enqueue) {
+    if (session != m_session) {
+        co_return false; // signed out meanwhile: this learner's work is not queued for the next one
+    }
+    enqueue();
+    m_offline = true;
+    co_await _savePending(); // "queued" is answered only once the queue is on disk
+    notify();
+    co_return true;
 }
 
 QCoro::Task<Progress> Learning::setGoal(int courseId, int days) {
