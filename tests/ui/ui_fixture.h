@@ -92,7 +92,12 @@ struct UiApp : Device {
         return o ? o->property(property) : QVariant();
     }
 
-    void click(QQuickItem *item) { clickCentre(window, item); }
+    // After a frame: a face that has just been made is laid out only by its first polish,
+    // and a click computed before that lands where the item is not.
+    void click(QQuickItem *item) {
+        frame();
+        clickCentre(window, item);
+    }
     void click(const QString &name) { click(find(name)); }
     void type(const QString &name, const QString &text) {
         QQuickItem *item = find(name);
