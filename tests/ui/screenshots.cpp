@@ -1,6 +1,7 @@
 // Renders the sign-in screen (empty, with an error, busy), the signed-in frame and the courses
 // screen (signed in against the demo service, offline with the saved catalogue, offline with
-// nothing saved), dark and light, at 1280x800 and 420x800, to PNG files for review.
+// nothing saved), the lesson screen (every block, a completion's snack bar, a lesson offline
+// with nothing saved), dark and light, at 1280x800 and 420x800, to PNG files for review.
 // Run under xvfb-run.
 // Usage: vu_screenshots [output folder] [scene prefix]   (default: ./screenshots, every scene)
 
@@ -277,6 +278,113 @@ bool shootGallery(const QDir &out, const QString &base) {
     }
     return true;
 }
+
+// The lesson screen pushed over the signed-in app: lesson 1 with every block (the demo's phone
+// call lesson with a video, a PDF, the practice tool and a worksheet added), at its top and
+// scrolled to its end; the snack bar of its completion, the screen moved on to lesson 2; lesson 3
+// offline with nothing saved.
+enum class LessonScene { Content, ContentEnd, Completed, Offline };
+bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
+    if (!wanted(state)) {
+        return true;
+    }
+    const QString demo = QStringLiteral(VU_SOURCE_DIR) + u"/demo/data/"_s;
+    QFile lessons(demo + u"lessons/101.json"_s);
+    QFile picture(demo + u"static/lessons/phone-call-steps.svg"_s);
+    if (!lessons.open(QIODevice::ReadOnly) || !picture.open(QIODevice::ReadOnly)) {
+        qWarning("the demo's lessons are missing");
+        return false;
+    }
+    QJsonObject phone, routine;
+    for (const QJsonValue v : QJsonDocument::fromJson(lessons.readAll()).array()) {
+        const int id = v.toObject().value(u"id"_s).toInt();
+        if (id == 1007) {
+            phone = v.toObject();
+        } else if (id == 1003) {
+            routine = v.toObject();
+        }
+    }
+    phone.insert(u"id"_s, 1);
+    phone.insert(u"video"_s, QJsonObject{{u"url"_s, u"/static/video/phone-calls.mp4"_s}});
+    phone.insert(u"pdf"_s, u"/static/pdf/phone-call-phrases.pdf"_s);
+    phone.insert(u"practice"_s, object(R"({"id":"speaking-coach","app":"bolo","label":"Speaking practice",
+        "app_name":"Vesk Bolo","emoji":"🎙️","url":"/static/apps/bolo/"})"));
+    phone.insert(u"worksheet"_s, object(R"({"en":{"num":"7","aim":"Plan a short work call from hello to goodbye.",
+        "questions":[{},{},{},{},{}]}})"));
+    phone.insert(u"worksheet_answers"_s, object(R"({"0":"Hello, this is Asha from Shree Textiles.","1":2})"));
+    phone.insert(u"image"_s, u"/static/lessons/phone-call-steps.svg"_s);
+    routine.insert(u"id"_s, 2);
+    ScriptedServer server;
+    server.reply("/api/v1/learning/me", 200,
+                 R"({"customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"tavrino","name":"Tavrino"}})");
+    server.reply("/api/v1/learning/courses", 200, R"({"courses":[]})");
+    server.reply("/api/v1/learning/lesson/2", 200, QJsonDocument(QJsonObject{{u"lesson"_s, routine}}).toJson());
+    server.reply("/api/v1/learning/lesson/1/complete", 200, "{}");
+    server.breakOff("/api/v1/learning/lesson/3");
+    server.reply("/static/lessons/phone-call-steps.svg", ScriptedServer::Reply{200, picture.readAll(), "image/svg+xml"});
+    server.reply("/api/v1/learning/lesson/1", 200, QJsonDocument(QJsonObject{{u"lesson"_s, phone}}).toJson());
+    for (const Size &size : kSizes) {
+        for (bool dark : {true, false}) {
+            UiApp app(server.base(), u"token"_s);
+            Pictures::forgetMemory();
+            Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
+            if (!app.shown()) {
+                qWarning("the window did not show");
+                return false;
+            }
+            app.resize(size.w, size.h);
+            QTest::qWaitFor([&] { return app.learning->ready(); }, 5000);
+            setDark(app, dark);
+            QQmlComponent component(&app.engine);
+            component.setData(R"(import QtQuick
+                import QtQuick.Controls
+                StackView {
+                    initialItem: Item {}
+                    function open(index) {
+                        push(Qt.resolvedUrl("qrc:/qt/qml/Vu/screens/LessonScreen.qml"),
+                             { courseId: 101, lessonIds: [1, 2, 3], index: index })
+                    }
+                })",
+                              QUrl(u"qrc:/screenshots/Stack.qml"_s));
+            auto *stack = qobject_cast<QQuickItem *>(component.create());
+            stack->setParent(app.window);
+            stack->setParentItem(app.window->contentItem());
+            stack->setZ(1000);
+            stack->setSize(app.window->contentItem()->size());
+            QMetaObject::invokeMethod(stack, "open", Q_ARG(QVariant, scene == LessonScene::Offline ? 2 : 0));
+            const auto steps = [&] {
+                auto *screen = stack->property("currentItem").value<QQuickItem *>();
+                return screen ? screen->property("steps").value<QObject *>() : nullptr;
+            };
+            const auto settled = [&] {
+                QObject *s = steps();
+                const QList<QQuickItem *> pictures = app.window->findChildren<QQuickItem *>(u"lessonPicture"_s);
+                return s && !stack->property("busy").toBool() && s->property("phase").toString() != u"loading" &&
+                       std::none_of(pictures.begin(), pictures.end(), [](QQuickItem *p) {
+                           return p->isVisible() && p->property("phase").toString() == u"loading";
+                       });
+            };
+            if (!QTest::qWaitFor(settled, 10000)) {
+                qWarning("the lesson screen did not settle");
+                return false;
+            }
+            if (scene == LessonScene::Completed) {
+                QMetaObject::invokeMethod(steps(), "complete");
+                if (!QTest::qWaitFor([&] { return steps()->property("position").toInt() == 1 && settled(); }, 10000)) {
+                    qWarning("the completion did not move on");
+                    return false;
+                }
+            }
+            if (scene == LessonScene::ContentEnd) {
+                QQuickItem *content = app.window->findChild<QQuickItem *>(u"lessonContent"_s);
+                content->setProperty("contentY", content->property("contentHeight").toReal() - content->height());
+            }
+            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+        }
+    }
+    Pictures::setPrefsSource(&Preferences::shared);
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -309,6 +417,12 @@ int main(int argc, char *argv[]) {
     Lang().setLang(u"en"_s);
 
     if (!shootGallery(out, base)) {
+        return 1;
+    }
+    if (!shootLesson(out, u"lesson-top"_s, LessonScene::Content) ||
+        !shootLesson(out, u"lesson-end"_s, LessonScene::ContentEnd) ||
+        !shootLesson(out, u"lesson-completed"_s, LessonScene::Completed) ||
+        !shootLesson(out, u"lesson-offline-error"_s, LessonScene::Offline)) {
         return 1;
     }
 
