@@ -3,18 +3,25 @@ import QtQuick.Controls
 import Vu
 import Vu.Core
 
-// The signed-in frame: the app bar (title with its glow, language, theme, sign-out) over the
-// courses screen on the HUD backdrop.
-Page {
+// The signed-in frame: the screens as pages of one stack on the HUD backdrop. The first page
+// is the courses screen under the app bar (title with its glow, language, theme, sign-out);
+// pages pushed over it bring their own bar with a back button and pop themselves with it and
+// with their own keys (a lesson takes Alt+Left for the lesson before).
+Item {
     id: frame
 
     signal signOutRequested()
 
     objectName: "signedInFrame"
-    // The backdrop covers the page.
-    background: null
 
-    header: AppBar {
+    // One backdrop under every page (the pages are transparent), painted once.
+    HudBackground {
+        anchors.fill: parent
+    }
+
+    // The courses screen's app bar, handed to it when it is pushed.
+    AppBar {
+        id: homeBar
         title: I18n.t("Vu Viduraze")
         logo: true
 
@@ -33,12 +40,13 @@ Page {
         }
     }
 
-    HudBackground {
+    StackView {
+        id: pages
+        objectName: "pageStack"
         anchors.fill: parent
+        focus: true
         // By address: the courses screen's types load with it, after the frame.
-        Loader {
-            anchors.fill: parent
-            source: Qt.resolvedUrl("screens/CoursesScreen.qml")
-        }
+        Component.onCompleted: push(Qt.resolvedUrl("screens/CoursesScreen.qml"), { header: homeBar },
+                                    StackView.Immediate)
     }
 }

@@ -11,7 +11,8 @@ import Vu.Core
 // notification or a language change redraws what is there without asking again.
 // No `pragma ComponentBehavior: Bound` here: Qt 6.4 cannot create a bound ListView header or
 // footer ("Component is not ready"), so the rows reach the screen through its id unbound.
-Item {
+// A page of the signed-in frame's stack; the frame gives it its app bar.
+Page {
     id: screen
 
     property Learning learning: AppState.learning
@@ -57,12 +58,15 @@ Item {
 
     // Opens the course screen for `card`; the list reloads when that page is closed.
     function _open(card) {
+        if (!StackView.view)
+            return
         _opened = true
-        // The course screen is not part of the app yet; it is pushed here with card.id and
-        // card.title.
+        StackView.view.push(Qt.resolvedUrl("CourseScreen.qml"), { courseId: card.id, title: card.title })
     }
 
     objectName: "coursesScreen"
+    // The frame's backdrop shows through.
+    background: null
     Component.onCompleted: reload()
     StackView.onActivated: {
         if (_opened) {

@@ -12,7 +12,11 @@ T.ToolBar {
     property string title
     // The school icon with its glow before the title.
     property bool logo: false
+    // A back button before the title, for pages pushed over another; it emits backRequested().
+    property bool back: false
     default property alias actions: actionRow.data
+
+    signal backRequested()
 
     implicitHeight: 56
     leftPadding: 16
@@ -35,16 +39,15 @@ T.ToolBar {
         Loader {
             id: logoIcon
             anchors.verticalCenter: parent.verticalCenter
-            active: bar.logo
-            sourceComponent: GlowIcon {
-                source: Qt.resolvedUrl("../icons/school.svg")
-                size: 24
-                blurRadius: 14
-            }
+            // The back button's ripple reaches into the bar's left padding.
+            anchors.left: parent.left
+            anchors.leftMargin: bar.back ? -8 : 0
+            active: bar.logo || bar.back
+            sourceComponent: bar.back ? backButton : glowLogo
         }
         Text {
             anchors.left: logoIcon.right
-            anchors.leftMargin: bar.logo ? 8 : 0
+            anchors.leftMargin: bar.logo || bar.back ? 8 : 0
             anchors.right: actionRow.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
@@ -53,11 +56,31 @@ T.ToolBar {
             color: Hud.theme.text
             elide: Text.ElideRight
             Accessible.role: Accessible.Heading
+            // Set outright: a heading role set in QML leaves the text's own name unset in 6.4.
+            Accessible.name: text
         }
         Row {
             id: actionRow
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    Component {
+        id: glowLogo
+        GlowIcon {
+            source: Qt.resolvedUrl("../icons/school.svg")
+            size: 24
+            blurRadius: 14
+        }
+    }
+    Component {
+        id: backButton
+        IconButton {
+            objectName: "backButton"
+            tip: I18n.t("Back")
+            icon.source: Qt.resolvedUrl("../icons/arrow_back.svg")
+            onClicked: bar.backRequested()
         }
     }
 }

@@ -12,12 +12,8 @@ AbstractButton {
 
     required property courseCard card
 
-    readonly property string actionText: card.certificate.length > 0 ? I18n.t("Certificate earned")
-                                     : card.pct === 0 ? I18n.t("Start learning")
-                                     : card.pct < 100 ? I18n.t("Continue")
-                                     : I18n.t("All lessons done")
-    readonly property string progressText: card.done + " / " + card.total + " " + I18n.t("lessons")
-                                           + " · " + card.pct + "%"
+    readonly property string actionText: texts.action
+    readonly property string progressText: texts.progress
     // Taken from the store once, without listening: the service's address does not change.
     readonly property string coverUrl: card.cover.length > 0 ? AppState.learning.api.abs(card.cover) : ""
 
@@ -30,6 +26,13 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: card.title
     Accessible.description: progressText + ", " + actionText
+    // A screen reader's "press" opens the course as a click does.
+    Accessible.onPressAction: tile.clicked()
+
+    CardTexts {
+        id: texts
+        card: tile.card
+    }
 
     background: Item {
         HudPanelDecoration {

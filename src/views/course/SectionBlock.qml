@@ -6,8 +6,8 @@ import Vu
 import Vu.Core
 
 // One section of a course outline: a HUD panel whose header folds and unfolds the section's
-// lessons, one row each. A finished section, or one wholly outside the learner's plan, starts
-// folded. Tapping a row reports the lesson whatever its lock; the screen decides what follows.
+// lessons, one row each. What the header and the rows say comes from SectionRows. Tapping a
+// row reports the lesson whatever its lock; the screen decides what follows.
 HudPanel {
     id: block
 
@@ -15,23 +15,21 @@ HudPanel {
 
     signal lessonOpened(var lesson)
 
-    readonly property var lessons: section.lessons
-    readonly property int doneCount: lessons.filter(lesson => lesson.done).length
-    readonly property bool allPlan: lessons.length > 0 && lessons.every(lesson => lesson.locked === "plan")
-    readonly property string title: section.title.length > 0 ? section.title : I18n.t("Lessons")
-    readonly property string subtitle: allPlan && section.upgrade.length > 0
-        ? "🔒 " + section.upgrade
-        : doneCount + " / " + lessons.length + " " + I18n.t("done")
-          + (section.trackLabel.length > 0 && section.track !== "core" ? " · " + section.trackLabel : "")
-    property bool expanded: !allPlan && doneCount < lessons.length
+    readonly property string title: rules.title
+    property bool expanded: rules.startsExpanded
 
     objectName: "sectionBlock"
-    visible: lessons.length > 0
-    tint: allPlan ? Hud.theme.outline : Hud.theme.accent
+    visible: rules.count > 0
+    tint: rules.allPlan ? Hud.theme.outline : Hud.theme.accent
     glow: 0.25
     padding: 0
     topPadding: 4
     bottomPadding: 4
+
+    SectionRows {
+        id: rules
+        section: block.section
+    }
 
     ColumnLayout {
         anchors.left: parent.left
@@ -45,7 +43,9 @@ HudPanel {
             rightPadding: 14
             Layout.fillWidth: true
             Accessible.name: block.title
-            Accessible.description: block.subtitle
+            Accessible.description: rules.subtitle
+            // A screen reader's "press" folds and unfolds as a click does.
+            Accessible.onPressAction: header.clicked()
             onClicked: block.expanded = !block.expanded
 
             contentItem: RowLayout {
@@ -62,7 +62,7 @@ HudPanel {
                     }
                     Label {
                         objectName: "sectionSubtitle"
-                        text: block.subtitle
+                        text: rules.subtitle
                         font.pixelSize: 13
                         color: Hud.theme.muted
                         wrapMode: Text.Wrap
@@ -81,25 +81,18 @@ HudPanel {
         }
 
         Repeater {
-            model: block.expanded ? block.lessons : []
+            model: block.expanded ? rules.rows : []
             delegate: ItemDelegate {
                 id: row
 
                 required property var modelData
-                readonly property var lesson: modelData
-                readonly property bool locked: lesson.locked.length > 0
-                readonly property url glyph: locked ? Qt.resolvedUrl("../icons/lock.svg")
-                    : lesson.done ? Qt.resolvedUrl("../icons/check_circle.svg")
-                    : lesson.type === "video" ? Qt.resolvedUrl("../icons/ondemand_video.svg")
-                    : lesson.type === "pdf" ? Qt.resolvedUrl("../icons/picture_as_pdf.svg")
-                    : lesson.type === "image" ? Qt.resolvedUrl("../icons/image.svg")
-                    : Qt.resolvedUrl("../icons/article.svg")
-                readonly property color iconColor: locked ? Hud.theme.amber : lesson.done ? Hud.theme.mint : Hud.theme.orange
-                readonly property string subtitle: lesson.locked === "drip"
-                    ? I18n.t("Opens on {date}").replace("{date}", Format.plainDate(lesson.unlockOn))
-                    : lesson.minutes >= 1 ? lesson.minutes + " " + I18n.t("min") : ""
-                readonly property string worksheetTip: !lesson.hasWorksheet ? ""
-                    : lesson.worksheet === "done" ? I18n.t("Worksheet finished") : I18n.t("Worksheet")
+                readonly property var lesson: modelData.lesson
+                readonly property bool locked: modelData.locked
+                readonly property url glyph: Qt.resolvedUrl("../icons/" + modelData.glyph + ".svg")
+                readonly property color iconColor: modelData.tone === "locked" ? Hud.theme.amber
+                                                   : modelData.tone === "done" ? Hud.theme.mint : Hud.theme.orange
+                readonly property string subtitle: modelData.subtitle
+                readonly property string worksheetTip: modelData.worksheetTip
 
                 objectName: "lessonRow"
                 leftPadding: 18
@@ -107,8 +100,9 @@ HudPanel {
                 topPadding: 6
                 bottomPadding: 6
                 Layout.fillWidth: true
-                Accessible.name: lesson.title
+                Accessible.name: modelData.title
                 Accessible.description: [subtitle, worksheetTip].filter(part => part.length > 0).join(", ")
+                Accessible.onPressAction: row.clicked()
                 onClicked: block.lessonOpened(lesson)
 
                 contentItem: RowLayout {
@@ -123,7 +117,7 @@ HudPanel {
                         spacing: 1
                         Layout.fillWidth: true
                         Label {
-                            text: row.lesson.title
+                            text: row.modelData.title
                             font: Hud.theme.body
                             color: row.locked ? Hud.theme.muted : Hud.theme.text
                             wrapMode: Text.Wrap
@@ -138,12 +132,12 @@ HudPanel {
                         }
                     }
                     SvgIcon {
-                        visible: row.lesson.hasWorksheet
-                        source: row.lesson.worksheet === "done" ? Qt.resolvedUrl("../icons/assignment_turned_in.svg")
-                                                                : Qt.resolvedUrl("../icons/assignment.svg")
+                        visible: row.modelData.worksheet.length > 0
+                        source: row.modelData.worksheet === "done" ? Qt.resolvedUrl("../icons/assignment_turned_in.svg")
+                                                                   : Qt.resolvedUrl("../icons/assignment.svg")
                         implicitWidth: 20
                         implicitHeight: 20
-                        color: row.lesson.worksheet === "done" ? Hud.theme.mint : Hud.theme.orange
+                        color: row.modelData.worksheet === "done" ? Hud.theme.mint : Hud.theme.orange
                         HoverHandler { id: tipHover }
                         ToolTip.visible: tipHover.hovered
                         ToolTip.text: row.worksheetTip

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "api/models.h"
+#include "store/learning.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQmlIntegration>
+#include <optional>
+
+// The course screen's rules and actions: what the outline's header, quizzes and certificate
+// say, which lesson a tap or "Continue" opens and with which sequence, the offline copy's
+// time and the saving flag, and the track choice. Refusals and outcomes go to the snack bar.
+// The screen's QML keeps the pending outline and binds to the rest.
+class CoursePlan : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Learning *learning READ learning WRITE setLearning NOTIFY learningChanged)
+    Q_PROPERTY(int courseId READ courseId WRITE setCourseId NOTIFY courseIdChanged)
+    // The screen's pending outline; the rest follows it.
+    Q_PROPERTY(Pending *pending READ pending WRITE setPending NOTIFY pendingChanged)
+    // "loading", "error" (it failed, or its course cannot be read) or "content".
+    Q_PROPERTY(QString phase READ phase NOTIFY outlineChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged)
+    Q_PROPERTY(QVariant outline READ outlineValue NOTIFY outlineChanged)
+    Q_PROPERTY(CourseCard course READ course NOTIFY outlineChanged)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY outlineChanged)
+    Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY outlineChanged)
+    Q_PROPERTY(Progress progress READ progress NOTIFY outlineChanged)
+    Q_PROPERTY(bool hasSupport READ hasSupport NOTIFY outlineChanged)
+    Q_PROPERTY(CourseSupport support READ support NOTIFY outlineChanged)
+    Q_PROPERTY(bool needTrack READ needTrack NOTIFY outlineChanged)
+    // {key, label} per track, in order.
+    Q_PROPERTY(QVariantList tracks READ tracks NOTIFY outlineChanged)
+    // {quiz (the QuizRef), title, subtitle, passed} per quiz, in order.
+    Q_PROPERTY(QVariantList quizzes READ quizzes NOTIFY textsChanged)
+    Q_PROPERTY(bool certificateEarned READ certificateEarned NOTIFY outlineChanged)
+    Q_PROPERTY(QString certificateText READ certificateText NOTIFY textsChanged)
+    Q_PROPERTY(QString certificateButton READ certificateButton NOTIFY textsChanged)
+    // The offline copy's saved-at text; empty when the course has none.
+    Q_PROPERTY(QString savedAt READ savedAt NOTIFY savedChanged)
+    Q_PROPERTY(bool saved READ saved NOTIFY savedChanged)
+    Q_PROPERTY(QString savedText READ savedText NOTIFY savedChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+
+public:
+    explicit CoursePlan(QObject *parent = nullptr);
+
+    Learning *learning() const { return m_learning; }
+    void setLearning(Learning *learning);
+    int courseId() const { return m_courseId; }
+    void setCourseId(int id);
+    Pending *pending() const { return m_pending; }
+    void setPending(Pending *pending);
+    QString phase() const;
+    QString errorText() const;
+    QVariant outlineValue() const { return m_outline ? QVariant::fromValue(*m_outline) : QVariant(); }
+    // The outline shown; nullopt while there is none.
+    void setOutline(std::optional<Outline> outline);
+
+    bool readable() const { return m_course.has_value(); }
+    CourseCard course() const { return m_course.value_or(CourseCard()); }
+    const QVariantList &sections() const { return m_sections; }
+    bool hasProgress() const { return m_outline && m_outline->progress(); }
+    Progress progress() const;
+    bool hasSupport() const { return m_outline && m_outline->support(); }
+    CourseSupport support() const;
+    bool needTrack() const { return m_outline && m_outline->needTrack(); }
+    QVariantList tracks() const;
+    QVariantList quizzes() const;
+    bool certificateEarned() const { return m_course && m_course->certificate(); }
+    QString certificateText() const;
+    QString certificateButton() const;
+    const QString &savedAt() const { return m_savedAt; }
+    bool saved() const { return !m_savedAt.isEmpty(); }
+    QString savedText() const;
+    bool saving() const { return m_saving; }
+
+    // The lessons the lesson screen may show, in outline order: every lesson without a lock.
+    static QList<int> sequence(const Outline &outline);
+    // What "Continue" opens: the first open lesson not done, else the first open lesson.
+    static std::optional<LessonRef> resumeTarget(const Outline &outline);
+    // Why a tap on `lesson` opens nothing; nullopt when it opens.
+    static std::optional<QString> refusal(const LessonRef &lesson);
+    static QString quizSubtitle(const QuizRef &quiz);
+
+    // A tap on a lesson (a LessonRef): {lessonIds, index} for the lesson screen, or an empty
+    // map when it opens nothing (the snack bar says why).
+    Q_INVOKABLE QVariantMap open(const QVariant &lesson);
+    // "Continue" / "Start learning": open() of the lesson to resume; empty when there is none.
+    Q_INVOKABLE QVariantMap resume();
+
+    Q_INVOKABLE void loadSaved();
+    // Saves the course for offline use, or replaces the saved copy.
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void unsave();
+    Q_INVOKABLE void chooseTrack(const QString &key);
+
+Q_SIGNALS:
+    void learningChanged();
+    void courseIdChanged();
+    void pendingChanged();
+    void outlineChanged();
+    void textsChanged();
+    void savedChanged();
+    void savingChanged();
+    // The track was taken: the outline is to be read again.
+    void trackChosen();
+
+private:
+    static QCoro::Task<> runLoadSaved(QPointer<CoursePlan> self);
+    static QCoro::Task<> runSave(QPointer<CoursePlan> self);
+    static QCoro::Task<> runUnsave(QPointer<CoursePlan> self);
+    static QCoro::Task<> runChooseTrack(QPointer<CoursePlan> self, QString key);
+    void takeOutline();
+    void snack(const QString &text);
+    void setSavedAt(const QString &at);
+    void setSaving(bool saving);
+
+    QPointer<Learning> m_learning;
+    int m_courseId = 0;
+    QPointer<Pending> m_pending;
+    QMetaObject::Connection m_pendingDone;
+    std::optional<Outline> m_outline;
+    std::optional<CourseCard> m_course;
+    QVariantList m_sections;
+    QString m_savedAt;
+    bool m_saving = false;
+    bool m_choosing = false;
+};

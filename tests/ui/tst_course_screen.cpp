@@ -1,0 +1,450 @@
+// The course screen in the real app: opened from a tile and left by the back button, Escape
+// and Alt+Left (the catalogue reloads), "Continue" and taps on lessons (the lesson screen's
+// sequence, the refusals), the offline copy, the track sheet, and the error faces.
+
+#include "demo_service.h"
+#include "scripted_server.h"
+#include "ui_fixture.h"
+#include "utils/dates.h"
+#include "utils/links.h"
+
+#include <QJSValue>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+namespace {
+const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
+const QString kSpokenEnglish = u"Spoken English for Everyday Confidence"_s;
+const QString kMarketing = u"Digital Marketing for Small Business"_s;
+// Course 101's lessons without a lock, in outline order.
+const QVariantList kOpen101{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1010};
+
+// The visible items of that name under `root`, in item-tree order.
+QList<QQuickItem *> shown(QQuickItem *root, const QString &name) {
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : root->childItems()) {
+        if (!item->isVisible()) {
+            continue;
+        }
+        if (item->objectName() == name) {
+            found << item;
+        }
+        found << shown(item, name);
+    }
+    return found;
+}
+QList<QQuickItem *> shown(UiApp &app, const QString &name) { return shown(app.window->contentItem(), name); }
+
+QObject *stack(UiApp &app) { return app.window->findChild<QObject *>(u"pageStack"_s); }
+int depth(UiApp &app) { return stack(app) ? stack(app)->property("depth").toInt() : 0; }
+bool still(UiApp &app) { return stack(app) && !stack(app)->property("busy").toBool(); }
+QObject *top(UiApp &app) { return stack(app) ? stack(app)->property("currentItem").value<QObject *>() : nullptr; }
+QObject *pendingOf(QObject *screen, const char *name) { return screen->property(name).value<QObject *>(); }
+
+QString snackText(UiApp &app) {
+    QObject *snack = app.window->findChild<QObject *>(u"snackBar"_s);
+    return snack && snack->property("opened").toBool() ? snack->property("text").toString() : QString();
+}
+
+// Escape with the mouse on the app bar's title, away from any tooltip (an open tooltip takes
+// Escape first).
+void escape(UiApp &app) {
+    QTest::mouseMove(app.window, QPoint(app.window->width() / 2, 28));
+    QTest::qWait(50);
+    app.key(Qt::Key_Escape);
+}
+
+// Pops the top page as its own back action would.
+void pop(UiApp &app) {
+    QQmlExpression expression(qmlContext(stack(app)), stack(app), u"pop()"_s);
+    expression.evaluate();
+}
+
+QVariantList listOf(const QVariant &value) {
+    return value.canConvert<QJSValue>() ? value.value<QJSValue>().toVariant().toList() : value.toList();
+}
+
+// The course screen on top, its outline shown, the stack at rest.
+bool courseShown(UiApp &app) {
+    return QTest::qWaitFor(
+        [&] {
+            QObject *page = top(app);
+            return page && page->objectName() == u"courseScreen" && still(app) && app.find(u"courseList"_s) &&
+                   (app.find(u"courseHeader"_s) || app.find(u"courseError"_s));
+        },
+        15000);
+}
+
+// Opens the course of that title from the catalogue.
+bool openCourse(UiApp &app, const QString &title) {
+    QQuickItem *tile = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QQuickItem *t : shown(app, u"courseTile"_s)) {
+                if (t->property("card").value<CourseCard>().title() == title) {
+                    tile = t;
+                }
+            }
+            return tile != nullptr && still(app);
+        },
+        15000);
+    if (!tile) {
+        return false;
+    }
+    app.click(tile);
+    return courseShown(app);
+}
+
+// The row of that lesson, scrolled into the middle of the list; the section it is in is
+// unfolded first when `unfold` names it.
+QQuickItem *lessonRow(UiApp &app, int id, const QString &unfold = {}) {
+    auto *list = app.find(u"courseList"_s);
+    if (!list) {
+        return nullptr;
+    }
+    const auto find = [&]() -> QQuickItem * {
+        if (!unfold.isEmpty()) {
+            for (QQuickItem *block : shown(list, u"sectionBlock"_s)) {
+                if (block->property("title").toString() == unfold && !block->property("expanded").toBool()) {
+                    block->setProperty("expanded", true);
+                }
+            }
+        }
+        for (QQuickItem *row : shown(list, u"lessonRow"_s)) {
+            if (row->property("lesson").value<LessonRef>().id() == id) {
+                return row;
+            }
+        }
+        return nullptr;
+    };
+    list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+    QQuickItem *row = nullptr;
+    for (int step = 0; step < 80 && !(row = find()); ++step) {
+        if (list->property("atYEnd").toBool()) {
+            break;
+        }
+        list->setProperty("contentY", list->property("contentY").toReal() + list->height() / 2);
+        QTest::qWait(20);
+    }
+    if (row) {
+        const qreal middle = list->mapToScene({0, list->height() / 2}).y();
+        const qreal at = row->mapToScene({0, row->height() / 2}).y();
+        list->setProperty("contentY", list->property("contentY").toReal() + at - middle);
+        QTest::qWait(50);
+    }
+    return row;
+}
+
+QJsonObject object(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
+
+// A scripted service with one course (id 5) whose outline `outline` gives.
+void serveOneCourse(ScriptedServer &server, int pct = 0) {
+    server.reply("/api/v1/learning/me", 200,
+                 R"({"customer":{"name":"Asha"},"store":{"slug":"tavrino","name":"Tavrino"}})");
+    server.reply("/api/v1/learning/courses", 200,
+                 QJsonDocument(QJsonObject{{u"courses"_s, QJsonArray{QJsonObject{{u"id"_s, 5},
+                                                                                  {u"title"_s, u"Shop marketing"_s},
+                                                                                  {u"pct"_s, pct},
+                                                                                  {u"tier_label"_s, u"Growth"_s}}}}})
+                     .toJson());
+}
+QByteArray outline5(bool needTrack, const QString &trackLabel = {}) {
+    QJsonObject course{{u"id"_s, 5}, {u"title"_s, u"Shop marketing"_s}, {u"pct"_s, 0}, {u"done"_s, 0},
+                       {u"total"_s, 2}, {u"tier_label"_s, u"Growth"_s}};
+    if (!trackLabel.isEmpty()) {
+        course.insert(u"track_label"_s, trackLabel);
+    }
+    const QJsonObject outline{
+        {u"course"_s, course},
+        {u"need_track"_s, needTrack},
+        {u"tracks"_s, QJsonArray{object(R"({"key":"shop","label":"Local shop and retail"})"),
+                                 object(R"({"key":"services","label":"Home services"})")}},
+        {u"sections"_s, QJsonArray{object(R"({"title":"Basics","lessons":[{"id":51,"title":"One"},
+            {"id":52,"title":"Two","locked":"track"}]})")}}};
+    return QJsonDocument(outline).toJson();
+}
+} // namespace
+
+class TestCourseScreen : public QObject {
+    Q_OBJECT
+
+    DemoService m_service;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_service.start());
+    }
+
+    // A tile pushes the course with its title; the back button, Escape and Alt+Left each pop
+    // it, and the catalogue reloads every time.
+    void openedFromATileAndLeftThreeWays() {
+        UiApp app(m_service.base(), kToken);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, kSpokenEnglish));
+        QObject *page = top(app);
+        QCOMPARE(page->property("courseId").toInt(), 101);
+        QCOMPARE(page->property("title").toString(), kSpokenEnglish);
+        QCOMPARE(app.read(u"courseTitle"_s, "text").toString(), kSpokenEnglish);
+        QCOMPARE(app.read(u"courseProgress"_s, "text").toString(), u"4 / 10 lessons · 40%"_s);
+        QCOMPARE(app.read(u"resumeButton"_s, "text").toString(), u"Continue"_s);
+        QCOMPARE(app.read(u"tierChip"_s, "text").toString(), u"Plus"_s);
+        QVERIFY(!app.find(u"trackChip"_s));
+        QVERIFY(!app.find(u"trackPanel"_s));
+        QVERIFY(app.find(u"courseSupportPanel"_s));
+
+        QObject *courses = app.window->findChild<QObject *>(u"coursesScreen"_s);
+        const std::function<void()> ways[] = {
+            [&] { app.click(u"backButton"_s); },
+            [&] { app.key(Qt::Key_Escape); },
+            [&] { QTest::keyClick(app.window, Qt::Key_Left, Qt::AltModifier); },
+        };
+        for (int way = 0; way < 3; ++way) {
+            if (depth(app) == 1) {
+                QVERIFY(openCourse(app, kSpokenEnglish));
+            }
+            QObject *before = pendingOf(courses, "pending");
+            // Away from the back button, whose tooltip would take Escape first.
+            QTest::mouseMove(app.window, QPoint(app.window->width() / 2, 28));
+            ways[way]();
+            QTRY_VERIFY2(depth(app) == 1, qPrintable(QString::number(way)));
+            QTRY_VERIFY(pendingOf(courses, "pending") != before);
+            QTRY_COMPARE(app.window->findChild<QQuickItem *>(u"coursesScreen"_s)->property("phase").toString(),
+                         u"courses"_s);
+        }
+    }
+
+    // The quizzes and the certificate at the end of the outline.
+    void quizzesAndCertificate() {
+        UiApp app(m_service.base(), kToken);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, kSpokenEnglish));
+        auto *list = app.find(u"courseList"_s);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(app.find(u"certificateCard"_s));
+        QStringList subtitles;
+        for (QQuickItem *s : shown(app, u"quizSubtitle"_s)) {
+            subtitles << s->property("text").toString();
+        }
+        QCOMPARE(subtitles, QStringList({u"questions: 5 · pass mark 60% · last score 80%"_s,
+                                         u"questions: 6 · pass mark 70%"_s}));
+        QCOMPARE(app.read(u"certificateText"_s, "text").toString(),
+                 u"Finish every lesson and pass every quiz in your plan to earn your certificate."_s);
+        QCOMPARE(app.read(u"certificateButton"_s, "text").toString(), u"Check my certificate"_s);
+    }
+
+    // "Continue" and a tap open the lesson screen with the open lessons and the position;
+    // coming back reloads the outline. Locked lessons say why and open nothing.
+    void openingLessons() {
+        UiApp app(m_service.base(), kToken);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, kSpokenEnglish));
+        QObject *course = top(app);
+
+        struct Case {
+            int lesson; // 0: "Continue"
+            QString unfold;
+            int index;
+            QString snack;
+        };
+        const Case cases[] = {
+            {0, {}, 4, {}}, // 1005 is the first open lesson not done
+            {1010, {}, 7, {}},
+            {1008, u"Interviews and meetings"_s, -1,
+             u"This lesson is not in your plan. Upgrade at the course store to open it."_s},
+            {1011, {}, -1, u"This lesson opens on 10 Jan 2027."_s},
+        };
+        for (const Case &c : cases) {
+            const QByteArray at = "lesson " + QByteArray::number(c.lesson);
+            if (c.lesson == 0) {
+                app.click(u"resumeButton"_s);
+            } else {
+                QQuickItem *row = lessonRow(app, c.lesson, c.unfold);
+                QVERIFY2(row, at);
+                app.click(row);
+            }
+            if (!c.snack.isEmpty()) {
+                QTRY_COMPARE(snackText(app), c.snack);
+                QTest::qWait(300);
+                QCOMPARE(depth(app), 2);
+                continue;
+            }
+            QTRY_VERIFY2(top(app) && top(app)->objectName() == u"lessonScreen", at);
+            QObject *lesson = top(app);
+            QCOMPARE(lesson->property("courseId").toInt(), 101);
+            QCOMPARE(listOf(lesson->property("lessonIds")), kOpen101);
+            QCOMPARE(lesson->property("index").toInt(), c.index);
+            QTRY_VERIFY(still(app));
+            QObject *before = pendingOf(course, "_f");
+            pop(app);
+            const bool back = courseShown(app);
+            QVERIFY2(back, at);
+            QVERIFY(pendingOf(course, "_f") != before);
+        }
+    }
+
+    // A lesson behind another kind of lock (a track not chosen) is refused too.
+    void aTrackLockedLessonIsRefused() {
+        UiApp app(m_service.base(), kToken);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, kMarketing));
+        QVERIFY(app.find(u"trackPanel"_s));
+        QQuickItem *row = lessonRow(app, 2007);
+        QVERIFY(row);
+        app.click(row);
+        QTRY_COMPARE(snackText(app), u"This lesson is locked."_s);
+        QTest::qWait(300);
+        QCOMPARE(depth(app), 2);
+    }
+
+    // Saving shows the count, then the saved face with the pack's date; its menu updates or
+    // removes the copy (removing says nothing); Escape closes the menu, not the page.
+    void savingAndRemovingTheOfflineCopy() {
+        DemoService service;
+        QVERIFY(service.start());
+        UiApp app(service.base(), kToken);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, kSpokenEnglish));
+        QSignalSpy snacks(Links::instance(), &Links::snack);
+        app.click(u"saveOfflineButton"_s);
+        QTRY_VERIFY(app.find(u"savedButton"_s));
+        QTRY_COMPARE(snackText(app), u"8 lessons saved on this device."_s);
+        const std::optional<QString> at = await(app.learning->savedAt(101));
+        QVERIFY(at);
+        QCOMPARE(app.read(u"savedButton"_s, "text").toString(), u"Saved for offline · "_s + istDate(*at));
+        QVERIFY(!app.find(u"saveOfflineButton"_s));
+        QCOMPARE(snacks.size(), 1);
+
+        app.click(u"savedButton"_s);
+        QObject *menu = app.window->findChild<QObject *>(u"savedMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        escape(app);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        QTest::qWait(300);
+        QCOMPARE(depth(app), 2);
+
+        app.click(u"savedButton"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_VERIFY(app.find(u"updateSavedItem"_s));
+        app.click(u"updateSavedItem"_s);
+        QTRY_COMPARE(snacks.size(), 2);
+        QCOMPARE(snacks.last().at(1).toString(), u"8 lessons saved on this device."_s);
+        QTRY_VERIFY(app.find(u"savedButton"_s) && !top(app)->findChild<QObject *>(u"savedMenu"_s)->property("opened").toBool());
+
+        app.click(u"savedButton"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_VERIFY(app.find(u"removeSavedItem"_s));
+        app.click(u"removeSavedItem"_s);
+        QTRY_VERIFY(app.find(u"saveOfflineButton"_s));
+        QVERIFY(!await(app.learning->savedAt(101)));
+        QTest::qWait(200);
+        QCOMPARE(snacks.size(), 2);
+    }
+
+    // The track sheet: Back and Escape send nothing; a track is sent once and the outline
+    // reloads without the call to choose.
+    void choosingATrack() {
+        ScriptedServer server;
+        serveOneCourse(server);
+        QList<QByteArray> sent;
+        server.handler("/api/v1/learning/course/5", [&](const ScriptedServer::Request &) {
+            return ScriptedServer::Reply{200, sent.isEmpty() ? outline5(true) : outline5(false, u"Local shop and retail"_s)};
+        });
+        server.handler("/api/v1/learning/course/5/track", [&](const ScriptedServer::Request &r) {
+            sent << r.body;
+            return ScriptedServer::Reply{200, R"({"ok":true})"};
+        });
+        UiApp app(server.base(), u"token"_s);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, u"Shop marketing"_s));
+        QCOMPARE(app.read(u"resumeButton"_s, "text").toString(), u"Start learning"_s);
+        QObject *page = top(app);
+        QObject *sheet = page->findChild<QObject *>(u"trackSheet"_s);
+        QVERIFY(sheet);
+        QObject *first = pendingOf(page, "_f");
+
+        const std::function<void()> closes[] = {
+            [&] { app.click(u"trackBackRow"_s); },
+            [&] { escape(app); },
+        };
+        for (const auto &close : closes) {
+            app.click(u"chooseTrackButton"_s);
+            QTRY_VERIFY(sheet->property("opened").toBool());
+            QTRY_COMPARE(shown(app, u"trackRow"_s).size(), 2);
+            close();
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+            QTest::qWait(200);
+            QVERIFY(sent.isEmpty());
+            QCOMPARE(depth(app), 2);
+            QCOMPARE(pendingOf(page, "_f"), first);
+        }
+
+        app.click(u"chooseTrackButton"_s);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_COMPARE(shown(app, u"trackRow"_s).size(), 2);
+        app.click(shown(app, u"trackRow"_s).first());
+        QTRY_COMPARE(sent.size(), 1);
+        QCOMPARE(object(sent.first()), object(R"({"track":"shop"})"));
+        QTRY_VERIFY(pendingOf(page, "_f") != first);
+        QTRY_VERIFY(app.find(u"trackChip"_s));
+        QCOMPARE(app.read(u"trackChip"_s, "text").toString(), u"Local shop and retail"_s);
+        QVERIFY(!app.find(u"trackPanel"_s));
+        QTest::qWait(200);
+        QCOMPARE(sent.size(), 1);
+    }
+
+    // The error view with the service's message, the store's offline text or the general one;
+    // "Try again" reads the outline again.
+    void errorFaces_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << 403 << QByteArray(R"({"error":"Your access has ended."})")
+                                 << u"Your access has ended."_s;
+        QTest::newRow("offline, nothing saved")
+            << 0 << QByteArray() << u"You are offline and this has not been saved on this device yet."_s;
+        QTest::newRow("unreadable") << 200 << QByteArray(R"({"course":"none","sections":[]})")
+                                    << u"Something went wrong."_s;
+    }
+    void errorFaces() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, text);
+        ScriptedServer server;
+        serveOneCourse(server, 30);
+        if (status == 0) {
+            server.breakOff("/api/v1/learning/course/5");
+        } else {
+            server.reply("/api/v1/learning/course/5", status, reply);
+        }
+        UiApp app(server.base(), u"token"_s);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, u"Shop marketing"_s));
+        QTRY_VERIFY(app.find(u"courseError"_s));
+        QCOMPARE(app.find(u"courseError"_s)->findChild<QQuickItem *>(u"emptyText"_s)->property("text").toString(), text);
+        QVERIFY(!app.find(u"courseHeader"_s));
+        QCOMPARE(app.find(u"offlineBanner"_s) != nullptr, status == 0);
+
+        // "Try again" asks again; a service that now answers shows the outline.
+        const auto asked = [&] {
+            return std::count_if(server.requests().begin(), server.requests().end(),
+                                 [](const ScriptedServer::Request &r) { return r.path == "/api/v1/learning/course/5"; });
+        };
+        const auto before = asked();
+        server.reply("/api/v1/learning/course/5", 200, outline5(false));
+        app.click(u"tryAgainButton"_s);
+        QTRY_VERIFY(asked() > before);
+        if (status != 0) { // the broken-off reply stays broken
+            QTRY_VERIFY(app.find(u"courseHeader"_s));
+            QVERIFY(!app.find(u"courseError"_s));
+            QCOMPARE(app.read(u"courseTitle"_s, "text").toString(), u"Shop marketing"_s);
+        }
+    }
+};
+
+QTEST_MAIN(TestCourseScreen)
+#include "tst_course_screen.moc"
