@@ -251,10 +251,9 @@ Page {
                     onClicked: screen._main()
                     // The check in mint: the lesson is done.
                     contentItem: Item {
-                        implicitWidth: doneRow.implicitWidth
-                        implicitHeight: Math.max(doneRow.implicitHeight, 18)
+                        implicitWidth: children[0].implicitWidth
+                        implicitHeight: Math.max(children[0].implicitHeight, 18)
                         Row {
-                            id: doneRow
                             anchors.centerIn: parent
                             spacing: 8
                             SvgIcon {

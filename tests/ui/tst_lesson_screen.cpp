@@ -290,7 +290,8 @@ private Q_SLOTS:
     }
 
     // A lesson's blocks, in order; the links open their absolute addresses; the practice tool
-    // logs practice. A lesson with a worksheet and nothing else says it has no content yet.
+    // logs practice; the picture zooms. A lesson with a worksheet and nothing else says it has
+    // no content yet.
     void blocksInOrder() {
         ScriptedServer server;
         serve(server, 0);
@@ -343,6 +344,28 @@ private Q_SLOTS:
             return r.path == "/api/v1/learning/course/101/practice" &&
                    QJsonDocument::fromJson(r.body).object().value(u"tool"_s).toString() == u"drill"_s;
         }));
+
+        // The picture: Ctrl and the wheel zoom it around the pointer (the plain wheel is the
+        // page's), a double click shows it whole, and the keys do the same.
+        QQuickItem *viewer = app.item(u"pictureViewer"_s);
+        const QPointF centre = viewer->mapToScene({viewer->width() / 2, viewer->height() / 2});
+        const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(centre, app.window->mapToGlobal(centre), {}, {0, 240}, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(app.window, &event);
+        };
+        wheel(Qt::NoModifier);
+        QCOMPARE(viewer->property("zoom").toReal(), 1.0);
+        wheel(Qt::ControlModifier);
+        QTRY_VERIFY(viewer->property("zoom").toReal() > 1.3);
+        QVERIFY(viewer->property("panX").toReal() < 0); // it grew around the pointer, not the corner
+        QTest::mouseDClick(app.window, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(viewer->property("zoom").toReal(), 1.0);
+        viewer->forceActiveFocus();
+        app.key(Qt::Key_Plus);
+        QCOMPARE(viewer->property("zoom").toReal(), 1.25);
+        app.key(Qt::Key_0);
+        QCOMPARE(viewer->property("zoom").toReal(), 1.0);
 
         app.press(u"nextButton"_s);
         QVERIFY(app.settled());
