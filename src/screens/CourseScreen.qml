@@ -24,6 +24,9 @@ Page {
     // A lesson screen was opened from here: coming back reloads the outline.
     property bool _opened: false
     readonly property real pullDistance: 72
+    // How far the list is scrolled from its top: a list at its top stays there when the part
+    // above the sections grows (the outline arriving, the banner coming and going).
+    property real _fromTop: 0
 
     function _reload() {
         _f = learning.outlineLater(courseId)
@@ -153,9 +156,14 @@ Page {
         model: plan.sections
         ScrollBar.vertical: ScrollBar {}
         onDragEnded: if (verticalOvershoot < -screen.pullDistance) screen._pull()
+        onContentYChanged: screen._fromTop = contentY - originY + topMargin
 
         header: Column {
             width: list.width
+            onHeightChanged: Qt.callLater(() => {
+                if (screen._fromTop < 1 && !list.dragging)
+                    list.contentY = list.originY - list.topMargin
+            })
             leftPadding: 16
             rightPadding: 16
             bottomPadding: 14
@@ -197,7 +205,8 @@ Page {
                     anchors.right: parent.right
                     spacing: 10
 
-                    Label {
+                    // Text, not Label: a Label's heading role is lost on the accessibility bus in 6.4.
+                    Text {
                         objectName: "courseTitle"
                         text: plan.course.title
                         font: Hud.theme.titleLarge
@@ -442,6 +451,7 @@ Page {
             visible: plan.phase === "content"
             leftPadding: 16
             rightPadding: 16
+            topPadding: 14
             spacing: 14
 
             SectionCard {
@@ -462,6 +472,7 @@ Page {
                         leftPadding: 4
                         rightPadding: 4
                         Layout.fillWidth: true
+                        focusPolicy: Qt.StrongFocus
                         Accessible.name: modelData.title
                         Accessible.description: modelData.subtitle
                         Accessible.onPressAction: quizRow.clicked()
@@ -564,6 +575,11 @@ Page {
 
         property string choice: ""
 
+        // A night scrim over the page, lighter on the light theme.
+        Overlay.modal: Rectangle {
+            color: Hud.alpha("#05070F", Hud.dark ? 0.6 : 0.35)
+        }
+
         onClosed: {
             const key = choice
             choice = ""
@@ -573,49 +589,55 @@ Page {
         // Focus on the first track (or "Back"), so that the keyboard can choose at once.
         onOpened: (trackRows.count > 0 ? trackRows.itemAt(0) : backRow).forceActiveFocus()
 
-        Column {
-            width: Math.min(trackSheet.availableWidth, 640)
-            x: (trackSheet.availableWidth - width) / 2
-            spacing: 6
+        contentItem: Item {
+            implicitHeight: sheetColumn.implicitHeight
 
-            Label {
-                objectName: "trackSheetTitle"
-                width: parent.width
-                text: I18n.t("Choose your specialisation")
-                font: Hud.theme.titleMedium
-                color: Hud.theme.text
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Label {
-                width: parent.width
-                bottomPadding: 8
-                text: I18n.t("Your plan includes one track besides the core. This choice cannot be changed later.")
-                font: Hud.theme.body
-                color: Hud.theme.muted
-                wrapMode: Text.Wrap
-            }
-            Repeater {
-                id: trackRows
-                model: plan.tracks
-                delegate: SheetRow {
-                    required property var modelData
-                    objectName: "trackRow"
-                    text: modelData.label
-                    glyph: Qt.resolvedUrl("../views/icons/route.svg")
-                    onClicked: {
-                        trackSheet.choice = modelData.key
-                        trackSheet.close()
+            Column {
+                id: sheetColumn
+                // Its own side margins: the drawer lays its content out edge to edge.
+                width: Math.min(parent.width - 40, 640)
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 6
+
+                Text {
+                    objectName: "trackSheetTitle"
+                    width: parent.width
+                    text: I18n.t("Choose your specialisation")
+                    font: Hud.theme.titleMedium
+                    color: Hud.theme.text
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Label {
+                    width: parent.width
+                    bottomPadding: 8
+                    text: I18n.t("Your plan includes one track besides the core. This choice cannot be changed later.")
+                    font: Hud.theme.body
+                    color: Hud.theme.muted
+                    wrapMode: Text.Wrap
+                }
+                Repeater {
+                    id: trackRows
+                    model: plan.tracks
+                    delegate: SheetRow {
+                        required property var modelData
+                        objectName: "trackRow"
+                        text: modelData.label
+                        glyph: Qt.resolvedUrl("../views/icons/route.svg")
+                        onClicked: {
+                            trackSheet.choice = modelData.key
+                            trackSheet.close()
+                        }
                     }
                 }
-            }
-            SheetRow {
-                id: backRow
-                objectName: "trackBackRow"
-                text: I18n.t("Back")
-                glyph: Qt.resolvedUrl("../views/icons/arrow_back.svg")
-                onClicked: trackSheet.close()
+                SheetRow {
+                    id: backRow
+                    objectName: "trackBackRow"
+                    text: I18n.t("Back")
+                    glyph: Qt.resolvedUrl("../views/icons/arrow_back.svg")
+                    onClicked: trackSheet.close()
+                }
             }
         }
     }
@@ -628,6 +650,7 @@ Page {
 
         width: parent ? parent.width : 0
         leftPadding: 8
+        focusPolicy: Qt.StrongFocus
         Accessible.name: text
         Accessible.onPressAction: sheetRow.clicked()
 

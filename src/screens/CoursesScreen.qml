@@ -229,7 +229,8 @@ Page {
                 icon: Qt.resolvedUrl("../views/icons/book.svg")
                 text: I18n.t("You are not enrolled in any course yet.")
             }
-            Label {
+            // Text, not Label: a Label's heading role is lost on the accessibility bus in 6.4.
+            Text {
                 objectName: "coursesHeading"
                 visible: screen.phase === "courses"
                 text: I18n.t("My courses")
@@ -237,6 +238,7 @@ Page {
                 color: Hud.theme.text
                 bottomPadding: 10
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
         }
 

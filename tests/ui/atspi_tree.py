@@ -3,7 +3,7 @@
 
 Usage: atspi_tree.py PID [--press NAME]
 Prints one JSON object per showing element: role, name, actions and whether it is focusable.
-With --press, runs the first action of the showing element of that name and prints
+With --press, runs the press (else the first) action of the showing element of that name and prints
 {"pressed": NAME} instead.
 """
 import json
@@ -67,8 +67,11 @@ def main():
         names, action = actions(node)
         if press is not None:
             if node.name == press and action is not None and action.nActions > 0:
-                done = action.doAction(0)
-                print(json.dumps({"pressed": press, "done": bool(done), "action": action.getName(0)}))
+                # A screen reader presses with "Press" (or "Toggle") where the element has it; a
+                # menu item lists "SetFocus" first.
+                index = next((i for i, n in enumerate(names) if n.lower() in ("press", "toggle")), 0)
+                done = action.doAction(index)
+                print(json.dumps({"pressed": press, "done": bool(done), "action": action.getName(index)}))
                 return 0
             continue
         print(json.dumps({

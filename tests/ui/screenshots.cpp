@@ -1,7 +1,8 @@
 // Renders the sign-in screen (empty, with an error, busy), the signed-in frame and the courses
 // screen (signed in against the demo service, offline with the saved catalogue, offline with
 // nothing saved), the lesson screen (every block, a completion's snack bar, a lesson offline
-// with nothing saved), dark and light, at 1280x800 and 420x800, to PNG files for review.
+// with nothing saved), the course screen (online, at its end, saved and offline, the error view,
+// the track sheet), dark and light, at 1280x800 and 420x800, to PNG files for review.
 // Run under xvfb-run.
 // Usage: vu_screenshots [output folder] [scene prefix]   (default: ./screenshots, every scene)
 
@@ -143,6 +144,92 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
             }
             save(app, out,
                  u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+        }
+    }
+    Pictures::setPrefsSource(&Preferences::shared);
+    return true;
+}
+
+// The course screen pushed from the catalogue of the demo service: the spoken English course
+// online (its top, and scrolled to the quizzes and the certificate) and saved for offline with
+// the service gone; the marketing course with the service gone and nothing saved (the error
+// view), and online with its track sheet open.
+enum class CourseScene { Online, End, OfflineSaved, Error, TrackSheet };
+bool shootCourse(const QDir &out, DemoService &service, const QString &state, CourseScene scene) {
+    if (!wanted(state)) {
+        return true;
+    }
+    const bool english = scene == CourseScene::Online || scene == CourseScene::End || scene == CourseScene::OfflineSaved;
+    const int courseId = english ? 101 : 102;
+    for (const Size &size : kSizes) {
+        for (bool dark : {true, false}) {
+            if (!service.running() && !service.start()) {
+                qWarning("the demo service did not start");
+                return false;
+            }
+            UiApp app(service.base(), kDemoToken);
+            Pictures::forgetMemory();
+            Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
+            const auto fail = [](const char *what) {
+                Pictures::setPrefsSource(&Preferences::shared);
+                qWarning("%s", what);
+                return false;
+            };
+            if (!app.shown()) {
+                return fail("the window did not show");
+            }
+            app.resize(size.w, size.h);
+            setDark(app, dark);
+            if (!coursesSettled(app)) {
+                return fail("the courses screen did not settle");
+            }
+            if (scene == CourseScene::Error) {
+                service.stop();
+            }
+            QVariant card;
+            for (const QVariant &c : screenItem(app)->property("cards").toList()) {
+                if (c.value<CourseCard>().id() == courseId) {
+                    card = c;
+                }
+            }
+            QMetaObject::invokeMethod(screenItem(app), "_open", Q_ARG(QVariant, card));
+            const auto course = [&] { return app.find(u"courseScreen"_s); };
+            const auto settled = [&] {
+                QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+                QObject *plan = course() ? course()->findChild<QObject *>() : nullptr;
+                return course() && stack && !stack->property("busy").toBool() && !app.find(u"courseLoading"_s) &&
+                       plan;
+            };
+            if (!QTest::qWaitFor(settled, 15000)) {
+                return fail("the course screen did not settle");
+            }
+            if (scene == CourseScene::OfflineSaved) {
+                app.click(u"saveOfflineButton"_s);
+                if (!QTest::qWaitFor([&] { return app.find(u"savedButton"_s) != nullptr; }, 15000)) {
+                    return fail("the course was not saved");
+                }
+                QTest::qWait(4500); // the snack bar of the save goes
+                service.stop();
+                QMetaObject::invokeMethod(course(), "_pull");
+                if (!QTest::qWaitFor([&] { return app.learning->offline() && settled() && app.find(u"courseHeader"_s); },
+                                     15000)) {
+                    return fail("the saved course did not show offline");
+                }
+            }
+            if (scene == CourseScene::TrackSheet) {
+                app.click(u"chooseTrackButton"_s);
+                QObject *sheet = app.window->findChild<QObject *>(u"trackSheet"_s);
+                if (!sheet || !QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000)) {
+                    return fail("the track sheet did not open");
+                }
+            }
+            if (scene == CourseScene::End) {
+                QQuickItem *list = app.find(u"courseList"_s);
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                QTest::qWait(200);
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            }
+            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
     Pictures::setPrefsSource(&Preferences::shared);
@@ -429,6 +516,11 @@ int main(int argc, char *argv[]) {
     DemoService service;
     const bool ok = shootCourses(out, service, u"courses"_s, Net::Online) &&
                     shootCourses(out, service, u"courses-offline"_s, Net::OfflineSaved) &&
-                    shootCourses(out, service, u"courses-offline-nothing-saved"_s, Net::OfflineNothing);
+                    shootCourses(out, service, u"courses-offline-nothing-saved"_s, Net::OfflineNothing) &&
+                    shootCourse(out, service, u"course-top"_s, CourseScene::Online) &&
+                    shootCourse(out, service, u"course-end"_s, CourseScene::End) &&
+                    shootCourse(out, service, u"course-offline-saved"_s, CourseScene::OfflineSaved) &&
+                    shootCourse(out, service, u"course-offline-error"_s, CourseScene::Error) &&
+                    shootCourse(out, service, u"course-track-sheet"_s, CourseScene::TrackSheet);
     return ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QStandardPaths>
+#include <optional>
 
 namespace {
 struct Element {
@@ -70,15 +71,17 @@ QList<Element> tree() {
 }
 
 bool interactive(const Element &e) {
+    // A row of a list that opens or folds something is a list item with a press action.
     static const QStringList roles{u"push button"_s,  u"toggle button"_s, u"text"_s,       u"password text"_s,
                                    u"entry"_s,        u"check box"_s,     u"menu item"_s,  u"radio button"_s,
-                                   u"combo box"_s,    u"button"_s,        u"menu button"_s};
+                                   u"combo box"_s,    u"button"_s,        u"menu button"_s, u"list item"_s};
     return roles.contains(e.role) || e.role.contains(u"button"_s);
 }
 
 // Every interactive element has a name and an action that presses, toggles or focuses it;
-// every element named in `expected` is among them.
-void checkTree(const QStringList &expected) {
+// every element named in `expected` is among them. With `headings`, every heading has a name
+// and those named are among the headings.
+void checkTree(const QStringList &expected, const std::optional<QStringList> &headings = std::nullopt) {
     const QList<Element> elements = tree();
     QVERIFY2(!elements.isEmpty(), "the accessibility tree could not be read");
     if (qEnvironmentVariableIsSet("VU_DUMP_TREE")) {
@@ -107,6 +110,30 @@ void checkTree(const QStringList &expected) {
     for (const QString &name : expected) {
         QVERIFY2(names.contains(name), qPrintable(name + u" not in: "_s + names.join(u" | ")));
     }
+    if (headings) {
+        QStringList read;
+        for (const Element &e : elements) {
+            if (e.role == u"heading"_s) {
+                QVERIFY2(!e.name.trimmed().isEmpty(), "a heading without a name");
+                read << e.name;
+            }
+        }
+        for (const QString &name : *headings) {
+            QVERIFY2(read.contains(name), qPrintable(name + u" not among the headings: "_s + read.join(u" | ")));
+        }
+    }
+}
+
+// Runs the first action of the showing element of that name, as a screen reader's press.
+bool press(const QString &name) {
+    const QJsonObject pressed =
+        atspi({QString::number(QCoreApplication::applicationPid()), u"--press"_s, name}).value(0);
+    return pressed.value(u"pressed"_s).toString() == name;
+}
+
+QObject *topPage(UiApp &app) {
+    QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+    return stack ? stack->property("currentItem").value<QObject *>() : nullptr;
 }
 } // namespace
 
@@ -153,6 +180,50 @@ private Q_SLOTS:
         QTRY_VERIFY(app.window->findChild<QObject *>(u"signOutDialog"_s));
         QTRY_VERIFY(app.window->findChild<QObject *>(u"signOutDialog"_s)->property("opened").toBool());
         checkTree({u"Back"_s, u"Sign out"_s});
+    }
+
+    // The catalogue and a course: tiles, the course's buttons, section headers, lesson rows,
+    // chips and the saved copy's menu are named and pressed through AT-SPI; headings read.
+    void coursesAndCourseScreens() {
+        const QString course = u"Spoken English for Everyday Confidence"_s;
+        UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
+        QVERIFY(app.shown());
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
+        checkTree({u"Language"_s, u"Toggle theme"_s, u"Sign out"_s, course, u"Find more courses"_s},
+                  QStringList{u"Vu Viduraze"_s, u"My courses"_s});
+
+        QVERIFY(press(course));
+        QTRY_COMPARE_WITH_TIMEOUT(topPage(app)->objectName(), u"courseScreen"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"courseHeader"_s), 10000);
+        QTRY_VERIFY(!app.window->findChild<QObject *>(u"pageStack"_s)->property("busy").toBool());
+        checkTree({u"Back"_s, u"Continue"_s, u"Save for offline"_s, u"Speaking practice"_s,
+                   u"Getting started: think in English"_s, u"Everyday conversations"_s,
+                   u"Small talk at work: weather, cricket and weekend plans"_s},
+                  QStringList{course});
+
+        // A section header folds its lessons.
+        QVERIFY(press(u"Everyday conversations"_s));
+        QTRY_VERIFY(std::none_of(app.window->findChildren<QQuickItem *>(u"lessonRow"_s).begin(),
+                                 app.window->findChildren<QQuickItem *>(u"lessonRow"_s).end(), [](QQuickItem *row) {
+                                     return row->isVisible() && row->property("lesson").value<LessonRef>().id() == 1005;
+                                 }));
+
+        // The offline copy: saved, then removed from its menu.
+        QVERIFY(press(u"Save for offline"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"savedButton"_s), 10000);
+        const QString saved = app.read(u"savedButton"_s, "text").toString();
+        QVERIFY(saved.startsWith(u"Saved for offline · "_s));
+        QVERIFY(press(saved));
+        QObject *menu = app.window->findChild<QObject *>(u"savedMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        checkTree({u"Update the saved copy"_s, u"Remove from this device"_s});
+        QVERIFY(press(u"Remove from this device"_s));
+        QTRY_VERIFY(app.find(u"saveOfflineButton"_s));
+
+        // The app bar's back button leaves the course.
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(press(u"Back"_s));
+        QTRY_COMPARE(topPage(app)->objectName(), u"coursesScreen"_s);
     }
 };
 

@@ -42,6 +42,7 @@ HudPanel {
             leftPadding: 18
             rightPadding: 14
             Layout.fillWidth: true
+            focusPolicy: Qt.StrongFocus
             Accessible.name: block.title
             Accessible.description: rules.subtitle
             // A screen reader's "press" folds and unfolds as a click does.
@@ -100,6 +101,7 @@ HudPanel {
                 topPadding: 6
                 bottomPadding: 6
                 Layout.fillWidth: true
+                focusPolicy: Qt.StrongFocus
                 Accessible.name: modelData.title
                 Accessible.description: [subtitle, worksheetTip].filter(part => part.length > 0).join(", ")
                 Accessible.onPressAction: row.clicked()

@@ -52,7 +52,8 @@ HudPanel {
                 implicitHeight: 20
                 color: Hud.theme.lime
             }
-            Label {
+            // Text, not Label: a Label's heading role is lost on the accessibility bus in 6.4.
+            Text {
                 text: card.title.toUpperCase()
                 font.pixelSize: 14
                 font.weight: Font.Bold
@@ -61,6 +62,7 @@ HudPanel {
                 elide: Text.ElideRight
                 Layout.fillWidth: true
                 Accessible.role: Accessible.Heading
+                Accessible.name: card.title
             }
         }
         ColumnLayout {
