@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoroSignal>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -42,7 +42,9 @@ QCoro::Task<std::optional<T>> withinLimit(QCoro::Task<T> task, std::chrono::mill
         if (!state->wake.isActive()) {
             state->wake.start(limit);
         }
-        co_await qCoro(&state->wake, &QTimer::timeout);
+        // The timer's own awaiter: a queued wait on QTimer::timeout hands its private tag to
+        // the slot through a null pointer, which is undefined behaviour.
+        co_await state->wake;
     }
     state->wake.stop();
     state->waiting = false;

@@ -132,7 +132,7 @@ private Q_SLOTS:
         device.prefs->writeStringList(u"lr.pending"_s, {u"3"_s});
         await(device.learning->init());
         QTRY_VERIFY(!device.learning->signedIn());
-        QVERIFY(device.credentials.secrets.isEmpty());
+        QTRY_VERIFY(device.credentials.secrets.isEmpty()); // the sign-out goes on after the token
         QCOMPARE(device.prefs->allKeys(), QStringList{u"lr.store"_s});
         QCOMPARE(device.learning->storeSlug(), u"other-store"_s);
         QVERIFY(!device.learning->hasPending());

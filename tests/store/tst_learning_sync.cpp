@@ -141,6 +141,7 @@ private Q_SLOTS:
         QCOMPARE(restarted.done(), l.done());
         QCOMPARE(restarted.wsPending(), l.wsPending());
         QCOMPARE(restarted.practice(), l.practice());
+        device.drain(); // the restarted store's sign-in check ends before the store does
     }
 
     void syncFailuresKeepEverything_data() {
@@ -183,7 +184,10 @@ private Q_SLOTS:
             QProcess process;
             process.start(writer, {path, QString::number(run * 10000 + 1)});
             QVERIFY(process.waitForStarted());
-            QTest::qWait(int(random->bounded(60, 160)));
+            // Timed from its first report, not from its start, which takes far longer in a
+            // sanitizer build or on a busy machine.
+            QVERIFY(process.waitForReadyRead(10000));
+            QTest::qWait(int(random->bounded(0, 100)));
             ::kill(pid_t(process.processId()), SIGKILL);
             QVERIFY(process.waitForFinished());
             for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {

@@ -448,6 +448,9 @@ private Q_SLOTS:
     // The loading box, and what shows when the picture cannot be had or decoded.
     void pictureLoadingAndFallBack() {
         SilentServer silent;
+        // The silent load must end within the test: one still out when the window goes is
+        // never answered, nor is its picture response freed.
+        Pictures::setLimit(std::chrono::seconds(3));
         ViewHost host;
         QVERIFY(host.shown());
         QQuickItem *waiting =
@@ -471,6 +474,8 @@ private Q_SLOTS:
             QVERIFY(!ViewHost::child(with, u"pictureLoading"_s));
         }
         QVERIFY(!Pictures::cached(at(u"/missing.png"_s)));
+        QTRY_COMPARE(waiting->property("phase").toString(), u"failed"_s);
+        Pictures::setLimit(std::chrono::seconds(25));
     }
 
     // A view made again for the same address shows the picture at once, without a new load;
