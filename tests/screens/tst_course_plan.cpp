@@ -177,28 +177,34 @@ private Q_SLOTS:
     void facesOfThePendingOutline() {
         CoursePlan plan;
         QSignalSpy changed(&plan, &CoursePlan::outlineChanged);
-        auto *failing = Pending::start([]() -> QCoro::Task<QVariant> {
+        // A pending result has no parent: QML's engine owns it, and here the test does.
+        QObject owner;
+        const auto owned = [&owner](Pending *pending) {
+            pending->setParent(&owner);
+            return pending;
+        };
+        auto *failing = owned(Pending::start([]() -> QCoro::Task<QVariant> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
             throw ApiException(403, u"Your access has ended."_s);
-        }());
+        }()));
         plan.setPending(failing);
         QCOMPARE(plan.phase(), u"loading"_s);
         QTRY_COMPARE(plan.phase(), u"error"_s);
         QCOMPARE(plan.errorText(), u"Your access has ended."_s);
 
-        plan.setPending(Pending::start([]() -> QCoro::Task<QVariant> {
+        plan.setPending(owned(Pending::start([]() -> QCoro::Task<QVariant> {
             throw std::runtime_error("no network");
             co_return QVariant();
-        }()));
+        }())));
         QTRY_COMPARE(plan.phase(), u"error"_s);
         QCOMPARE(plan.errorText(), u"Something went wrong."_s);
 
         // A reply whose course cannot be read.
-        plan.setPending(settled(QVariant::fromValue(viewOf<Outline>(json(R"({"course":7,"sections":[]})")))));
+        plan.setPending(owned(settled(QVariant::fromValue(viewOf<Outline>(json(R"({"course":7,"sections":[]})"))))));
         QTRY_COMPARE(plan.phase(), u"error"_s);
         QCOMPARE(plan.errorText(), u"Something went wrong."_s);
 
-        plan.setPending(settled(QVariant::fromValue(outline("[]"))));
+        plan.setPending(owned(settled(QVariant::fromValue(outline("[]")))));
         QTRY_COMPARE(plan.phase(), u"content"_s);
         QCOMPARE(plan.course().title(), u"C"_s);
         QVERIFY(changed.size() >= 4);
