@@ -2,14 +2,37 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Vu
 import Vu.Core
 
-// One section of a course outline: a HUD panel whose header folds and unfolds the section's
+// One section of a course outline: a panel whose header folds and unfolds the section's
 // lessons, one row each. What the header and the rows say comes from SectionRows. Tapping a
 // row reports the lesson whatever its lock; the screen decides what follows.
-HudPanel {
+// The panel is the HUD panel's fill and border drawn by the scene graph rather than painted: a
+// section of forty lessons is thousands of points tall, and painting (and uploading) a picture
+// that size for every section made scrolling a long course stutter. Its faint glow is left out.
+T.Pane {
     id: block
+
+    // The outline colour for a section wholly outside the plan.
+    property color tint: rules.allPlan ? Hud.theme.outline : Hud.theme.accent
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
+
+    background: Rectangle {
+        radius: 16
+        border.width: 1
+        border.color: Hud.alpha(block.tint, Hud.dark ? 0.38 : 0.30)
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Hud.over(Hud.alpha(block.tint, Hud.dark ? 0.10 : 0.06), Hud.theme.surface) }
+            GradientStop { position: 1; color: Hud.dark ? Hud.alpha(Hud.theme.surface, 0.92) : Hud.theme.surface }
+        }
+    }
 
     required property sectionView section
 
@@ -20,8 +43,6 @@ HudPanel {
 
     objectName: "sectionBlock"
     visible: rules.count > 0
-    tint: rules.allPlan ? Hud.theme.outline : Hud.theme.accent
-    glow: 0.25
     padding: 0
     topPadding: 4
     bottomPadding: 4
@@ -107,44 +128,56 @@ HudPanel {
                 Accessible.onPressAction: row.clicked()
                 onClicked: block.lessonOpened(lesson)
 
-                contentItem: RowLayout {
-                    spacing: 14
-                    SvgIcon {
-                        source: row.glyph
-                        implicitWidth: 22
-                        implicitHeight: 22
-                        color: row.iconColor
+                // Anchors and plain text rather than layouts and labels, laid on the row itself
+                // (an id inside contentItem would defeat its deferred creation): a long course
+                // makes thousands of these rows as it scrolls.
+                implicitHeight: Math.max(22, texts.implicitHeight) + topPadding + bottomPadding
+                contentItem: Item {}
+
+                SvgIcon {
+                    id: glyphIcon
+                    x: row.leftPadding
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 22
+                    height: 22
+                    source: row.glyph
+                    color: row.iconColor
+                }
+                Column {
+                    id: texts
+                    x: glyphIcon.x + glyphIcon.width + 14
+                    width: (worksheetIcon.visible ? worksheetIcon.x - 14 : row.width - row.rightPadding) - x
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    Text {
+                        width: parent.width
+                        text: row.modelData.title
+                        font: Hud.theme.body
+                        color: row.locked ? Hud.theme.muted : Hud.theme.text
+                        wrapMode: Text.Wrap
                     }
-                    ColumnLayout {
-                        spacing: 1
-                        Layout.fillWidth: true
-                        Label {
-                            text: row.modelData.title
-                            font: Hud.theme.body
-                            color: row.locked ? Hud.theme.muted : Hud.theme.text
-                            wrapMode: Text.Wrap
-                            Layout.fillWidth: true
-                        }
-                        Label {
-                            visible: row.subtitle.length > 0
-                            text: row.subtitle
-                            font.pixelSize: 12
-                            color: Hud.theme.muted
-                            Layout.fillWidth: true
-                        }
+                    Text {
+                        width: parent.width
+                        visible: row.subtitle.length > 0
+                        text: row.subtitle
+                        font.pixelSize: 12
+                        color: Hud.theme.muted
                     }
-                    SvgIcon {
-                        visible: row.modelData.worksheet.length > 0
-                        source: row.modelData.worksheet === "done" ? Qt.resolvedUrl("../icons/assignment_turned_in.svg")
-                                                                   : Qt.resolvedUrl("../icons/assignment.svg")
-                        implicitWidth: 20
-                        implicitHeight: 20
-                        color: row.modelData.worksheet === "done" ? Hud.theme.mint : Hud.theme.orange
-                        HoverHandler { id: tipHover }
-                        ToolTip.visible: tipHover.hovered
-                        ToolTip.text: row.worksheetTip
-                        ToolTip.delay: 500
-                    }
+                }
+                SvgIcon {
+                    id: worksheetIcon
+                    x: row.width - row.rightPadding - width
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.modelData.worksheet.length > 0
+                    width: 20
+                    height: 20
+                    source: row.modelData.worksheet === "done" ? Qt.resolvedUrl("../icons/assignment_turned_in.svg")
+                                                               : Qt.resolvedUrl("../icons/assignment.svg")
+                    color: row.modelData.worksheet === "done" ? Hud.theme.mint : Hud.theme.orange
+                    HoverHandler { id: tipHover }
+                    ToolTip.visible: tipHover.hovered
+                    ToolTip.text: row.worksheetTip
+                    ToolTip.delay: 500
                 }
             }
         }
