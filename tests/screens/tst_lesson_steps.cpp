@@ -280,7 +280,8 @@ private Q_SLOTS:
         auto screen = std::make_unique<Screen>(server, QList<int>{1, 2}, 0);
         QVERIFY(screen->settled());
         screen->steps.complete();
-        QTest::qWait(20);
+        // Closed once the request is out and while its answer is held, however slow the build.
+        QTRY_COMPARE(server.requests().last().path, completePath(1));
         screen.reset();
         QTest::qWait(500);
         QCOMPARE(server.requests().last().path, completePath(1));

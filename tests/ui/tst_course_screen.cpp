@@ -284,6 +284,9 @@ private Q_SLOTS:
             const bool back = courseShown(app);
             QVERIFY2(back, at);
             QVERIFY(pendingOf(course, "_f") != before);
+            // The next tap goes to the reloaded list, not to rows its arrival moves.
+            QTRY_VERIFY(!pendingOf(course, "_f")->property("loading").toBool());
+            QVERIFY(app.frame());
         }
     }
 
