@@ -18,6 +18,7 @@ xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
 at-spi2-core python3-pyatspi
 fonts-noto-core fonts-noto-ui-core fonts-noto-color-emoji
 openssl ca-certificates
+poppler-utils
 "
 
 missing=""
