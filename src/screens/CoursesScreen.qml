@@ -169,6 +169,7 @@ Page {
                             color: Hud.theme.lime
                             elide: Text.ElideRight
                             Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
                         Label {
                             objectName: "storeName"

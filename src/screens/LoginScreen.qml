@@ -69,6 +69,7 @@ Page {
                         color: Hud.theme.text
                         wrapMode: Text.Wrap
                         Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Text {
                         width: content.width

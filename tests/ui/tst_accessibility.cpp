@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(app.shown());
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
         checkTree({u"Language"_s, u"Toggle theme"_s, u"Sign out"_s, course, u"Find more courses"_s},
-                  QStringList{u"Vu Viduraze"_s, u"My courses"_s});
+                  QStringList{u"Vu Viduraze"_s, u"My courses"_s, u"Namaste, Asha Verma"_s});
 
         QVERIFY(press(course));
         QTRY_COMPARE_WITH_TIMEOUT(topPage(app)->objectName(), u"courseScreen"_s, 10000);
@@ -199,7 +199,19 @@ private Q_SLOTS:
         checkTree({u"Back"_s, u"Continue"_s, u"Save for offline"_s, u"Speaking practice"_s,
                    u"Getting started: think in English"_s, u"Everyday conversations"_s,
                    u"Small talk at work: weather, cricket and weekend plans"_s},
-                  QStringList{course});
+                  QStringList{course, u"📱 App support included"_s});
+
+        // A lesson: its navigation and text-size actions, its title read as a heading.
+        const QString lesson = u"Small talk at work: weather, cricket and weekend plans"_s;
+        QVERIFY(press(lesson));
+        QTRY_COMPARE_WITH_TIMEOUT(topPage(app)->objectName(), u"lessonScreen"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"lessonTitle"_s), 10000);
+        QTRY_VERIFY(!app.window->findChild<QObject *>(u"pageStack"_s)->property("busy").toBool());
+        checkTree({u"Back"_s, u"Smaller text"_s, u"Larger text"_s, u"Previous"_s, u"Next"_s, u"Mark complete"_s},
+                  QStringList{lesson});
+        QVERIFY(press(u"Back"_s));
+        QTRY_COMPARE(topPage(app)->objectName(), u"courseScreen"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"courseHeader"_s), 10000);
 
         // A section header folds its lessons.
         QVERIFY(press(u"Everyday conversations"_s));

@@ -25,7 +25,8 @@ Dialog {
         border.color: Hud.theme.dialogBorder
     }
 
-    header: Label {
+    // Text, not Label: a Label keeps its own role, so screen readers would not hear a heading.
+    header: Text {
         text: dialog.title
         visible: dialog.title.length > 0
         padding: 24
@@ -34,6 +35,7 @@ Dialog {
         font: Hud.theme.titleLarge
         color: Hud.theme.text
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
 
     contentItem: Column {

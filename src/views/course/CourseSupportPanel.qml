@@ -40,12 +40,13 @@ HudPanel {
                 implicitHeight: 20
                 color: Hud.theme.lime
             }
-            Label {
+            Text {
                 text: group.title
                 font.pixelSize: 14
                 font.weight: Font.Bold
                 color: Hud.theme.text
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
         }
         Flow {
@@ -76,13 +77,14 @@ HudPanel {
         anchors.right: parent.right
         spacing: 6
 
-        Label {
+        Text {
             text: "📱 " + I18n.t("App support included")
             font: Hud.theme.titleMedium
             color: Hud.theme.text
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Label {
             text: I18n.t("With this course you get our apps on phone, tablet and computer: study the lessons, do the practical work with real tools, and use our business tools when you start your own practice.")

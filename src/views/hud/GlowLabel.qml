@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Vu
 import Vu.Core
 
-// Bold text with a glow of its own colour, for big numbers and headings.
-Label {
+// Bold text with a glow of its own colour, for big numbers and headings. A Text, not a Label:
+// a Label keeps its own accessible role, so a heading made of one would read as plain text.
+Text {
     id: label
 
     property real size: 20
