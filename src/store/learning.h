@@ -108,6 +108,25 @@ public:
     // For tests: the clock `_today` reads.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
+    // Quizzes, worksheets and certificates.
+    struct QuizResult {
+        int score = 0; // percent, truncated toward zero
+        bool passed = false;
+    };
+    // Exactly one of the two is set: the certificate, or why it is not earned yet.
+    struct CertificateAnswer {
+        std::optional<CertificateView> view;
+        std::optional<QString> reason;
+    };
+    QCoro::Task<QuizView> quiz(int quizId);
+    // `answers`: question id → chosen option index, sent in the order given.
+    QCoro::Task<QuizResult> submitQuiz(int quizId, QList<QPair<int, int>> answers);
+    // false when the answers were queued on the device.
+    QCoro::Task<bool> saveWorksheet(int lessonId, QJsonObject answers, bool done);
+    // The Hindi document for "hi", the English one for every other code.
+    QCoro::Task<QByteArray> worksheetPdf(int lessonId, QString lang);
+    QCoro::Task<CertificateAnswer> certificate(int courseId);
+
     // For QML: the same operations as pending results.
     Q_INVOKABLE void start();
     Q_INVOKABLE Pending *loginLater(const QString &slug, const QString &login, const QString &password);
@@ -125,6 +144,13 @@ public:
     Q_INVOKABLE Pending *logPracticeLater(int courseId, int minutes, const QString &note, const QString &kind,
                                           const QString &tool, int lessonId);
     Q_INVOKABLE Pending *setGoalLater(int courseId, int days);
+    Q_INVOKABLE Pending *quizLater(int quizId);
+    // `answers`: question id in decimal → option index. Value: {"score", "passed"}.
+    Q_INVOKABLE Pending *submitQuizLater(int quizId, const QVariantMap &answers);
+    Q_INVOKABLE Pending *saveWorksheetLater(int lessonId, const QVariantMap &answers, bool done);
+    Q_INVOKABLE Pending *worksheetPdfLater(int lessonId, const QString &lang);
+    // Value: {"certificate": the certificate or null, "reason": text or null}.
+    Q_INVOKABLE Pending *certificateLater(int courseId);
 
 Q_SIGNALS:
     void changed();
