@@ -16,8 +16,8 @@
 #include "routes/demo_routes.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDate>
+#include <QGuiApplication>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -42,7 +42,11 @@ void addOptions(QCommandLineParser &parser) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    // A GUI application for the fonts and the PDF writer of the worksheet
+    // PDFs, on the offscreen platform: the service shows no window and must
+    // run without a display, whatever platform its environment names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     addOptions(parser);
     parser.process(app);

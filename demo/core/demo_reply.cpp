@@ -16,6 +16,10 @@ QHttpServerResponse ok() {
     return json(QJsonObject{{u"ok"_s, true}});
 }
 
+QHttpServerResponse html(const QString &page, Status status) {
+    return QHttpServerResponse("text/html; charset=utf-8", page.toUtf8(), status);
+}
+
 QHttpServerResponse notFound() {
     return error(Status::NotFound, u"Not found."_s);
 }

@@ -13,6 +13,8 @@ using Status = QHttpServerResponse::StatusCode;
 QHttpServerResponse json(const QJsonObject &body, Status status = Status::Ok);
 QHttpServerResponse error(Status status, const QString &text);
 QHttpServerResponse ok();
+// A page for people, not the client: the public certificate check.
+QHttpServerResponse html(const QString &page, Status status = Status::Ok);
 
 // Frequent errors, worded once so every route says them the same way.
 QHttpServerResponse notFound();

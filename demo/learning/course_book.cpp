@@ -11,6 +11,8 @@ CourseBook::CourseBook(const SampleData &data) {
     for (const QString &name : data.names(u"courses"_s))
         addCourse(data, data.file(name).toObject());
     std::sort(m_courseIds.begin(), m_courseIds.end());
+    for (const QJsonValue store : data.list(u"stores"_s))
+        m_storeNames.insert(store[u"slug"].toString(), store[u"name"].toString());
 }
 
 void CourseBook::addCourse(const SampleData &data, const QJsonObject &course) {

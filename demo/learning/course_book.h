@@ -30,6 +30,9 @@ public:
     // The section that lists the lesson (every lesson is in exactly one).
     QJsonObject sectionOf(int lessonId) const;
 
+    // The name of a store of "stores" by its slug ("tavrino" gives Tavrino).
+    QString storeName(const QString &slug) const { return m_storeNames.value(slug); }
+
     QJsonArray quizzes(int courseId) const { return m_quizzes.value(courseId); }
     QJsonObject quiz(int id) const;
     int courseOfQuiz(int quizId) const;
@@ -43,5 +46,6 @@ private:
     QHash<int, QJsonObject> m_lessons;
     QHash<int, int> m_lessonCourse;
     QHash<int, QJsonArray> m_quizzes;
+    QHash<QString, QString> m_storeNames;
     QStringList m_problems;
 };

@@ -41,12 +41,6 @@ QJsonObject LearnerView::card(int courseId) const {
     const auto done = static_cast<int>(
         std::count_if(counted.cbegin(), counted.cend(), [this](int id) { return isDone(id); }));
     const auto total = static_cast<int>(counted.size());
-    const QString plan = planOf(courseId);
-    QString tierLabel;
-    for (const QJsonValue tier : course.value(u"tiers").toArray()) {
-        if (tier[u"key"].toString() == plan)
-            tierLabel = tier[u"label"].toString();
-    }
     return {{u"id"_s, courseId},
             {u"title"_s, course.value(u"title")},
             {u"subtitle"_s, course.value(u"subtitle")},
@@ -54,9 +48,18 @@ QJsonObject LearnerView::card(int courseId) const {
             {u"pct"_s, total > 0 ? done * 100 / total : 0},
             {u"done"_s, done},
             {u"total"_s, total},
-            {u"certificate"_s, textOrNull(m_session.entry(u"certificates"_s, courseId).toString())},
+            {u"certificate"_s, textOrNull(certificate(courseId).value(u"serial").toString())},
             {u"track_label"_s, textOrNull(trackLabel(courseId, trackOf(courseId)))},
-            {u"tier_label"_s, tierLabel}};
+            {u"tier_label"_s, tier(courseId).value(u"label").toString()}};
+}
+
+QJsonObject LearnerView::tier(int courseId) const {
+    const QString plan = planOf(courseId);
+    for (const QJsonValue entry : m_book.course(courseId).value(u"tiers").toArray()) {
+        if (entry[u"key"].toString() == plan)
+            return entry.toObject();
+    }
+    return {};
 }
 
 QList<QJsonObject> LearnerView::visibleSections(int courseId) const {
@@ -98,6 +101,31 @@ QString LearnerView::trackLabel(int courseId, const QString &key) const {
             return track[u"label"].toString();
     }
     return {};
+}
+
+bool LearnerView::needsTrack(int courseId) const {
+    return !m_book.course(courseId).value(u"tracks").toArray().isEmpty() && trackOf(courseId).isEmpty();
+}
+
+int LearnerView::courseOfQuiz(int quizId) const {
+    const int courseId = m_book.courseOfQuiz(quizId);
+    return hasCourse(courseId) ? courseId : 0;
+}
+
+std::optional<double> LearnerView::quizScore(int quizId) const {
+    const QJsonValue score = m_session.entry(u"quiz_scores"_s, quizId);
+    if (!score.isDouble())
+        return std::nullopt;
+    return score.toDouble();
+}
+
+bool LearnerView::quizPassed(const QJsonObject &quiz) const {
+    const std::optional<double> score = quizScore(quiz.value(u"id").toInt());
+    return score && *score >= quiz.value(u"pass_pct").toDouble();
+}
+
+QJsonObject LearnerView::certificate(int courseId) const {
+    return m_session.entry(u"certificates"_s, courseId).toObject();
 }
 
 QJsonObject LearnerView::lesson(int lessonId) const {
@@ -152,8 +180,6 @@ QJsonObject LearnerView::worksheetEntry(int lessonId) const {
     return m_session.entry(u"worksheets"_s, lessonId).toObject();
 }
 
-// The lessons that make up the course's progress: those in the learner's
-// plan and track. Drip lessons count: they are part of the plan, only later.
 QList<int> LearnerView::countedLessons(int courseId) const {
     QList<int> counted;
     for (const QJsonObject &section : visibleSections(courseId)) {

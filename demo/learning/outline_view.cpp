@@ -7,6 +7,7 @@
 #include "progress_view.h"
 
 #include <QJsonArray>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -67,12 +68,14 @@ QJsonArray OutlineView::quizzes(int courseId) const {
 
 QJsonObject OutlineView::quizRef(const QJsonObject &quiz) const {
     const int id = quiz.value(u"id").toInt();
-    const int passPct = quiz.value(u"pass_pct").toInt();
-    const QJsonValue score = m_learner.session().entry(u"quiz_scores"_s, id);
+    const std::optional<double> score = m_learner.quizScore(id);
+    // The client reads the score as a whole number (a fraction would read as
+    // 0), so the row shows the kept score cut to whole percent, as the client
+    // cuts the score of a submission; "passed" compares the exact score.
     return {{u"id"_s, id},
             {u"title"_s, quiz.value(u"title")},
             {u"count"_s, quiz.value(u"questions").toArray().size()},
-            {u"pass_pct"_s, passPct},
-            {u"score"_s, score.isDouble() ? score : QJsonValue()},
-            {u"passed"_s, score.isDouble() && score.toInt() >= passPct}};
+            {u"pass_pct"_s, quiz.value(u"pass_pct").toInt()},
+            {u"score"_s, score ? QJsonValue(static_cast<qint64>(std::trunc(*score))) : QJsonValue()},
+            {u"passed"_s, m_learner.quizPassed(quiz)}};
 }

@@ -7,8 +7,6 @@ class LearnerView;
 // One course's outline for one learner, in the shape the client's course
 // screen reads: the course card, sections with their lessons and locks,
 // quizzes with the learner's last scores, tracks, support and progress.
-// Session state read here besides LearnerView's: "quiz_scores" (quiz id to
-// the last score in percent).
 class OutlineView {
 public:
     explicit OutlineView(const LearnerView &learner) : m_learner(learner) {}

@@ -1,5 +1,6 @@
 #include "progress_record.h"
 
+#include "certificate_view.h"
 #include "core/session.h"
 #include "course_book.h"
 #include "json_number.h"
@@ -7,6 +8,7 @@
 #include "learner_view.h"
 #include "progress_view.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +50,7 @@ ProgressRecord::Outcome ProgressRecord::finishLesson(int lessonId) {
     done.append(lessonId);
     m_session.setState(u"done"_s, done);
     addActivity(m_book.courseOfLesson(lessonId), {{u"day"_s, m_today.toString(Qt::ISODate)}});
+    issueCertificate(m_book.courseOfLesson(lessonId));
     return Outcome::Saved;
 }
 
@@ -59,6 +62,24 @@ ProgressRecord::Outcome ProgressRecord::saveWorksheet(int lessonId, const QJsonO
         return Outcome::NotFound;
     m_session.setEntry(u"worksheets"_s, lessonId, QJsonObject{{u"answers"_s, answers}, {u"done"_s, done}});
     return Outcome::Saved;
+}
+
+void ProgressRecord::keepQuizScore(int quizId, double score) {
+    m_session.setEntry(u"quiz_scores"_s, quizId, score);
+    issueCertificate(m_book.courseOfQuiz(quizId));
+}
+
+bool ProgressRecord::issueCertificate(int courseId) {
+    const LearnerView view = learner();
+    if (!view.certificate(courseId).isEmpty())
+        return true;
+    if (!view.hasCourse(courseId) || !CertificateView(view).complete(courseId))
+        return false;
+    const QString issuedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    m_session.setEntry(u"certificates"_s, courseId,
+                       QJsonObject{{u"serial"_s, CertificateView::serialFor(m_session, courseId)},
+                                   {u"issued_at"_s, issuedAt}});
+    return true;
 }
 
 QString ProgressRecord::practiceProblem(int courseId, const QJsonObject &log) const {

@@ -9,10 +9,12 @@ class LearnerView;
 class Session;
 
 // The changes a learner makes to their own record: finished lessons, worksheet
-// answers, practice logs and weekly goals, written to the session state that
-// LearnerView and ProgressView read ("done", "worksheets", "activity", "goals",
-// "best"). Lessons follow LearnerView's lock rules, so a lesson the learner
-// cannot open cannot be finished or answered either.
+// answers, quiz scores, practice logs and weekly goals, written to the session
+// state that LearnerView and ProgressView read ("done", "worksheets",
+// "quiz_scores", "activity", "goals", "best"), and the certificate of a course
+// that this completes ("certificates"). Lessons follow LearnerView's lock
+// rules, so a lesson the learner cannot open cannot be finished or answered
+// either.
 class ProgressRecord {
 public:
     enum class Outcome { Saved, NotFound, Locked };
@@ -23,6 +25,11 @@ public:
     // makes the day a study day.
     Outcome finishLesson(int lessonId);
     Outcome saveWorksheet(int lessonId, const QJsonObject &answers, bool done);
+    // Keeps the score of the learner's latest try of a quiz of their course.
+    void keepQuizScore(int quizId, double score);
+    // Issues the course's certificate, stamped now, when the course is
+    // complete and it has none yet; false when there is none to show.
+    bool issueCertificate(int courseId);
 
     // Why a practice log for the course cannot be kept, in words for the
     // learner, or empty. The course must be one the learner has.

@@ -1,13 +1,16 @@
 #include "demo_routes.h"
 
+#include "certificate_routes.h"
 #include "core/demo_server.h"
 #include "course_routes.h"
 #include "learning/course_book.h"
 #include "lesson_routes.h"
 #include "progress_routes.h"
+#include "quiz_routes.h"
 #include "sign_in_routes.h"
 #include "static_routes.h"
 #include "sync_routes.h"
+#include "worksheet_routes.h"
 
 #include <memory>
 
@@ -19,6 +22,9 @@ QStringList installDemoRoutes(DemoServer &server) {
     addLessonRoutes(server, book);
     addProgressRoutes(server, book);
     addSyncRoutes(server, book);
+    addQuizRoutes(server, book);
+    addWorksheetRoutes(server, book);
+    addCertificateRoutes(server, book);
     addStaticRoutes(server);
     return book->problems();
 }
