@@ -19,6 +19,12 @@ public:
         int status = 0;
         QJsonObject body;
     };
+    // A reply that is not JSON (a PDF, a page): its status, type and bytes.
+    struct RawReply {
+        int status = 0;
+        QByteArray type;
+        QByteArray bytes;
+    };
 
     static constexpr auto token = "tvr_asha_5c1e9b27d4a84f03";
 
@@ -50,7 +56,8 @@ public:
         m_startOutput = QString::fromUtf8(out);
         if (!found.hasMatch())
             return false;
-        m_base = u"http://127.0.0.1:"_s + found.captured(1) + u"/api/v1/learning/"_s;
+        m_root = u"http://127.0.0.1:"_s + found.captured(1);
+        m_base = m_root + u"/api/v1/learning/"_s;
         return true;
     }
 
@@ -67,6 +74,19 @@ public:
     Reply get(const QString &path) { return call("GET", path, {}); }
     Reply post(const QString &path, const QJsonObject &body = {}) {
         return call("POST", path, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    }
+
+    // GET of any path from the service's root, with the learner's token or
+    // without any.
+    RawReply getRaw(const QString &path, bool withToken = true) {
+        QNetworkRequest request(QUrl(m_root + path));
+        if (withToken)
+            request.setRawHeader("Authorization", QByteArray("Bearer ") + token);
+        std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+            return {};
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
     }
 
     // The service's date in every run: a Tuesday, before the drip dates of course 101.
@@ -86,6 +106,7 @@ private:
 
     std::unique_ptr<QProcess> m_process;
     QNetworkAccessManager m_network;
+    QString m_root;
     QString m_base;
     QString m_startOutput;
 };
