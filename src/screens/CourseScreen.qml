@@ -55,13 +55,18 @@ Page {
                             { courseId: courseId, lessonIds: step.lessonIds, index: step.index })
     }
 
-    // The quiz screen is pushed here with quiz.id as quizId and quiz.title, setting _opened so
-    // that the outline reloads when it is popped.
+    // The outline reloads when the quiz is popped: its row shows the last score.
     function _openQuiz(quiz) {
+        if (!StackView.view)
+            return
+        _opened = true
+        StackView.view.push(Qt.resolvedUrl("QuizScreen.qml"), { quizId: quiz.id, title: quiz.title })
     }
 
     // The certificate screen is pushed here for courseId; nothing reloads when it is popped.
     function _openCertificate() {
+        if (StackView.view)
+            StackView.view.push(Qt.resolvedUrl("CertificateScreen.qml"), { courseId: courseId })
     }
 
     function _chooseTrack() {
