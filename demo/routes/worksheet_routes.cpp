@@ -63,7 +63,7 @@ QHttpServerResponse pdf(const CourseBook &book, const DemoCall &call) {
     sheet.learnerName = session.learner().value(u"name").toString();
     sheet.storeName = book.storeName(session.learner().value(u"store").toString());
     sheet.date = call.today();
-    return QHttpServerResponse("application/pdf", WorksheetPdf::render(sheet));
+    return {QByteArray("application/pdf"), WorksheetPdf::render(sheet)};
 }
 
 } // namespace
