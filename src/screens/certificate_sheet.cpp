@@ -1,0 +1,107 @@
+#include "certificate_sheet.h"
+
+#include "api/api.h"
+#include "i18n/i18n.h"
+#include "platform/clipboard.h"
+#include "utils/dates.h"
+#include "utils/links.h"
+
+#include <QFontDatabase>
+
+using namespace Qt::StringLiterals;
+
+QString CertificateSheet::shareTextFor(const CertificateView &certificate, const QString &link) {
+    return t(u"I completed"_s) + u" \""_s + certificate.course() + u"\" — "_s + certificate.store() + u".\n"_s +
+           t(u"Certificate"_s) + u' ' + certificate.serial() + u'\n' + t(u"Check it here"_s) + u": "_s + link;
+}
+
+QString CertificateSheet::tierLineFor(const CertificateView &certificate) {
+    return certificate.consultant() ? certificate.tierLabel() + u" · "_s + t(u"Consultant certificate"_s)
+                                    : certificate.tierLabel();
+}
+
+QString CertificateSheet::issuedFor(const CertificateView &certificate) {
+    return istDate(views::_o(certificate.json.value(u"issued_at")));
+}
+
+QString CertificateSheet::errorTextFor(std::optional<QString> apiMessage) {
+    return apiMessage ? t(*apiMessage) : t(u"Something went wrong."_s);
+}
+
+CertificateSheet::CertificateSheet(QObject *parent) : QObject(parent) {
+    connect(&appLang(), &AppLang::changed, this, &CertificateSheet::textsChanged);
+}
+
+void CertificateSheet::setLearning(Learning *learning) {
+    if (learning != m_learning) {
+        m_learning = learning;
+        Q_EMIT learningChanged();
+        takeAnswer(); // the link is made on this store's service
+    }
+}
+
+void CertificateSheet::setPending(Pending *pending) {
+    if (pending == m_pending) {
+        return;
+    }
+    disconnect(m_pendingDone);
+    m_pending = pending;
+    if (pending) {
+        m_pendingDone = connect(pending, &Pending::finished, this, &CertificateSheet::takeAnswer);
+    }
+    Q_EMIT pendingChanged();
+    takeAnswer();
+}
+
+void CertificateSheet::takeAnswer() {
+    m_certificate.reset();
+    m_reason.reset();
+    m_link.clear();
+    if (m_pending && !m_pending->loading() && !m_pending->failed()) {
+        const QVariantMap answer = m_pending->value().toMap();
+        const QVariant certificate = answer.value(u"certificate"_s);
+        if (certificate.metaType() == QMetaType::fromType<CertificateView>()) {
+            m_certificate = certificate.value<CertificateView>();
+            const QString verify = m_certificate->verifyUrl();
+            m_link = verify.isEmpty() || !m_learning ? QString() : m_learning->api()->abs(verify);
+        } else {
+            const QVariant reason = answer.value(u"reason"_s);
+            m_reason = reason.metaType() == QMetaType::fromType<QString>() ? reason.toString() : QString();
+        }
+    }
+    Q_EMIT answerChanged();
+    Q_EMIT textsChanged();
+}
+
+QString CertificateSheet::phase() const {
+    if (!m_pending || m_pending->loading()) {
+        return u"loading"_s;
+    }
+    if (m_certificate) {
+        return u"earned"_s;
+    }
+    return m_reason ? u"notEarned"_s : u"error"_s;
+}
+
+QString CertificateSheet::errorText() const {
+    if (!m_pending || !m_pending->failed()) {
+        return {};
+    }
+    return errorTextFor(m_pending->apiError() ? std::optional(m_pending->error()) : std::nullopt);
+}
+
+QString CertificateSheet::reason() const {
+    // The service's reason is shown through the catalogue too; an absent one is an empty line.
+    return m_reason && !m_reason->isEmpty() ? t(*m_reason) : QString();
+}
+
+QString CertificateSheet::monoFamily() { return QFontDatabase::systemFont(QFontDatabase::FixedFont).family(); }
+
+void CertificateSheet::copyLink(QObject *view) {
+    setClipboardText(m_link);
+    if (view) {
+        Q_EMIT Links::instance()->snack(view, t(u"Link copied."_s));
+    }
+}
+
+void CertificateSheet::openCheckPage(QObject *view) { openLink(view, m_link); }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "api/models.h"
+#include "store/learning.h"
+#include "store/pending.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQmlIntegration>
+#include <optional>
+
+// The certificate screen's rules: which face the pending answer gives (the certificate, why it
+// is not earned yet, or what went wrong), the check link made absolute on the service, the
+// text that is shared, the card's tier line and date, and the link's actions. The screen's
+// QML keeps the pending answer and lays the rest out.
+class CertificateSheet : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Learning *learning READ learning WRITE setLearning NOTIFY learningChanged)
+    // The screen's pending answer of the store's certificate; the rest follows it.
+    Q_PROPERTY(Pending *pending READ pending WRITE setPending NOTIFY pendingChanged)
+    // "loading", "earned", "notEarned" or "error".
+    Q_PROPERTY(QString phase READ phase NOTIFY answerChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged)
+    Q_PROPERTY(QString reason READ reason NOTIFY textsChanged)
+    Q_PROPERTY(CertificateView certificate READ certificate NOTIFY answerChanged)
+    Q_PROPERTY(QString link READ link NOTIFY answerChanged)
+    Q_PROPERTY(QString shareText READ shareText NOTIFY textsChanged)
+    Q_PROPERTY(QString tierLine READ tierLine NOTIFY textsChanged)
+    Q_PROPERTY(QString issued READ issued NOTIFY textsChanged)
+    // The system's fixed-width family, for the certificate number.
+    Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
+
+public:
+    // Three lines: what was completed and where, the certificate's number, the check link.
+    static QString shareTextFor(const CertificateView &certificate, const QString &link);
+    // The tier, and the consultant mark only for a JSON true.
+    static QString tierLineFor(const CertificateView &certificate);
+    // The issue date as a calendar date in Indian Standard Time; empty when unreadable.
+    static QString issuedFor(const CertificateView &certificate);
+    // A refusal's message (the store's offline text included), translated; anything else in
+    // general words.
+    static QString errorTextFor(std::optional<QString> apiMessage);
+
+    explicit CertificateSheet(QObject *parent = nullptr);
+
+    Learning *learning() const { return m_learning; }
+    void setLearning(Learning *learning);
+    Pending *pending() const { return m_pending; }
+    void setPending(Pending *pending);
+
+    QString phase() const;
+    QString errorText() const;
+    QString reason() const;
+    CertificateView certificate() const { return m_certificate.value_or(CertificateView()); }
+    const QString &link() const { return m_link; }
+    QString shareText() const { return m_certificate ? shareTextFor(*m_certificate, m_link) : QString(); }
+    QString tierLine() const { return m_certificate ? tierLineFor(*m_certificate) : QString(); }
+    QString issued() const { return m_certificate ? issuedFor(*m_certificate) : QString(); }
+    static QString monoFamily();
+
+    // "Copy link": the link on the clipboard (the empty text when there is none), then the snack
+    // bar "Link copied." while `view` is there.
+    Q_INVOKABLE void copyLink(QObject *view);
+    // "Open the check page": the link in the browser; "Could not open the link." when it fails.
+    Q_INVOKABLE void openCheckPage(QObject *view);
+
+Q_SIGNALS:
+    void learningChanged();
+    void pendingChanged();
+    void answerChanged();
+    void textsChanged();
+
+private:
+    void takeAnswer();
+
+    QPointer<Learning> m_learning;
+    QPointer<Pending> m_pending;
+    QMetaObject::Connection m_pendingDone;
+    // Set when the answer is in: the certificate when earned, else the reason.
+    std::optional<CertificateView> m_certificate;
+    std::optional<QString> m_reason;
+    QString m_link;
+};

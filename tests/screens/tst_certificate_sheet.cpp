@@ -1,0 +1,196 @@
+// The certificate screen's rules without a window: the face an answer gives, the check link
+// made absolute on the service, the shared text, the tier line, the issue date in Indian
+// Standard Time, and the error texts (translated).
+
+#include "api/api_exception.h"
+#include "api/models.h"
+#include "device.h"
+#include "i18n/i18n.h"
+#include "screens/certificate_sheet.h"
+#include "store/pending.h"
+#include "wait.h"
+
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kBase = u"http://127.0.0.1:9"_s;
+
+QJsonObject json(const QByteArray &text) {
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(text, &error).object();
+    if (error.error != QJsonParseError::NoError) {
+        qFatal("bad JSON in the test: %s", text.constData());
+    }
+    return object;
+}
+
+CertificateView certificate(const QByteArray &text) { return viewOf<CertificateView>(json(text)); }
+
+// The store's answer as certificateLater gives it, already there.
+Pending *earned(const CertificateView &view) {
+    return Pending::start([](CertificateView v) -> QCoro::Task<QVariant> {
+        co_return QVariantMap{{u"certificate"_s, QVariant::fromValue(v)}, {u"reason"_s, QVariant::fromValue(nullptr)}};
+    }(view));
+}
+Pending *notEarned(const QString &reason) {
+    return Pending::start([](QString r) -> QCoro::Task<QVariant> {
+        co_return QVariantMap{{u"certificate"_s, QVariant::fromValue(nullptr)}, {u"reason"_s, r}};
+    }(reason));
+}
+Pending *failing(std::exception_ptr error) {
+    return Pending::start([](std::exception_ptr e) -> QCoro::Task<QVariant> {
+        std::rethrow_exception(e);
+        co_return QVariant();
+    }(std::move(error)));
+}
+} // namespace
+
+class TestCertificateSheet : public QObject {
+    Q_OBJECT
+
+    Device m_device{kBase};
+
+    // The sheet on the device's store showing `pending`, which it does not own.
+    struct Shown {
+        CertificateSheet sheet;
+        std::unique_ptr<Pending> pending;
+        Shown(Learning *learning, Pending *p) : pending(p) {
+            sheet.setLearning(learning);
+            sheet.setPending(p);
+            (void)QTest::qWaitFor([&] { return !p->loading(); }, 2000);
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        await(initI18n(m_device.prefs.get()));
+    }
+    void cleanup() { await(setLang(u"en"_s, m_device.prefs.get())); }
+
+    // The check link through the store's service client, and the shared text that ends with it.
+    void checkLinkAndSharedText_data() {
+        QTest::addColumn<QString>("verify");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("empty stays empty") << QString() << QString();
+        QTest::newRow("https unchanged") << u"https://check.example.in/v/A-1"_s << u"https://check.example.in/v/A-1"_s;
+        QTest::newRow("http unchanged") << u"http://check.example.in/v/A-1"_s << u"http://check.example.in/v/A-1"_s;
+        QTest::newRow("leading slash") << u"/verify/A-1"_s << kBase + u"/verify/A-1"_s;
+        QTest::newRow("no leading slash") << u"verify/A-1?lang=hi"_s << kBase + u"/verify/A-1?lang=hi"_s;
+    }
+    void checkLinkAndSharedText() {
+        QFETCH(QString, verify);
+        QFETCH(QString, link);
+        QJsonObject object = json(R"({"name":"Asha Verma","store":"Tavrino","serial":"TAV-5-1"})");
+        object.insert(u"course"_s, u"Shop \"local\" marketing"_s); // quotes of its own
+        object.insert(u"verify_url"_s, verify);
+        Shown shown(m_device.learning.get(), earned(viewOf<CertificateView>(object)));
+        QCOMPARE(shown.sheet.phase(), u"earned"_s);
+        QCOMPARE(shown.sheet.link(), link);
+        QCOMPARE(shown.sheet.shareText(), u"I completed \"Shop \"local\" marketing\" — Tavrino.\nCertificate TAV-5-1\n"
+                                          u"Check it here: "_s + link);
+        QCOMPARE(shown.sheet.certificate().name(), u"Asha Verma"_s);
+    }
+
+    void tierLine_data() {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("consultant") << QByteArray(R"("tier_label":"Plus","consultant":true)")
+                                    << u"Plus · Consultant certificate"_s;
+        QTest::newRow("consultant as text") << QByteArray(R"("tier_label":"Plus","consultant":"true")") << u"Plus"_s;
+        QTest::newRow("consultant as 1") << QByteArray(R"("tier_label":"Plus","consultant":1)") << u"Plus"_s;
+        QTest::newRow("consultant without a tier") << QByteArray(R"("consultant":true)")
+                                                   << u" · Consultant certificate"_s;
+        QTest::newRow("neither") << QByteArray(R"("consultant":false)") << QString();
+    }
+    void tierLine() {
+        QFETCH(QByteArray, fields);
+        QFETCH(QString, line);
+        QCOMPARE(CertificateSheet::tierLineFor(certificate("{" + fields + "}")), line);
+    }
+
+    void issued_data() {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("late UTC evening is the next day in India")
+            << QByteArray(R"("issued_at":"2024-03-31T20:00:00Z")") << u"1 Apr 2024"_s;
+        QTest::newRow("no zone is UTC") << QByteArray(R"("issued_at":"2024-03-31T18:29:59")") << u"31 Mar 2024"_s;
+        QTest::newRow("absent") << QByteArray() << QString();
+        QTest::newRow("empty") << QByteArray(R"("issued_at":"")") << QString();
+        QTest::newRow("unreadable") << QByteArray(R"("issued_at":"last Diwali")") << QString();
+        QTest::newRow("not a text") << QByteArray(R"("issued_at":20240331)") << QString();
+    }
+    void issued() {
+        QFETCH(QByteArray, fields);
+        QFETCH(QString, date);
+        QCOMPARE(CertificateSheet::issuedFor(certificate("{" + fields + "}")), date);
+    }
+
+    // What each answer shows: the face, the reason and the error text, in Hindi too.
+    void faces_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("answer"); // 0 loading, 1 not earned, 2 refused, 3 offline, 4 unreadable
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("text"); // English; translated for the row's language
+        QTest::newRow("loading") << u"en"_s << 0 << QString() << u"loading"_s << QString();
+        QTest::newRow("not earned") << u"en"_s << 1 << u"Finish 2 more lessons to earn this certificate."_s
+                                    << u"notEarned"_s << QString();
+        QTest::newRow("not earned without a reason") << u"en"_s << 1 << QString() << u"notEarned"_s << QString();
+        QTest::newRow("refused") << u"en"_s << 2 << QString() << u"error"_s << u"Course not found."_s;
+        QTest::newRow("offline, nothing saved")
+            << u"en"_s << 3 << QString() << u"error"_s
+            << u"You are offline and this has not been saved on this device yet."_s;
+        QTest::newRow("offline, in Hindi")
+            << u"hi"_s << 3 << QString() << u"error"_s
+            << u"You are offline and this has not been saved on this device yet."_s;
+        QTest::newRow("unreadable") << u"en"_s << 4 << QString() << u"error"_s << u"Something went wrong."_s;
+        QTest::newRow("unreadable, in Hindi") << u"hi"_s << 4 << QString() << u"error"_s << u"Something went wrong."_s;
+    }
+    void faces() {
+        QFETCH(QString, lang);
+        QFETCH(int, answer);
+        QFETCH(QString, reason);
+        QFETCH(QString, phase);
+        QFETCH(QString, text);
+        await(setLang(lang, m_device.prefs.get()));
+        if (lang != u"en") {
+            QVERIFY2(t(text) != text, "the catalogue has no translation to check with");
+        }
+        Pending *pending = nullptr;
+        switch (answer) {
+        case 0:
+            break; // nothing asked yet
+        case 1:
+            pending = notEarned(reason);
+            break;
+        case 2:
+            pending = failing(std::make_exception_ptr(ApiException(404, u"Course not found."_s)));
+            break;
+        case 3:
+            pending = failing(std::make_exception_ptr(ApiException(0, text)));
+            break;
+        default:
+            pending = failing(std::make_exception_ptr(ViewError("the certificate is not an object")));
+        }
+        CertificateSheet sheet;
+        sheet.setLearning(m_device.learning.get());
+        std::unique_ptr<Pending> owned(pending);
+        sheet.setPending(pending);
+        if (pending) {
+            QTRY_VERIFY(!pending->loading());
+        }
+        QCOMPARE(sheet.phase(), phase);
+        QCOMPARE(sheet.errorText(), text.isEmpty() ? QString() : t(text));
+        QCOMPARE(sheet.reason(), reason);
+        QCOMPARE(sheet.link(), QString());
+        QCOMPARE(sheet.shareText(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCertificateSheet)
+#include "tst_certificate_sheet.moc"
