@@ -253,12 +253,14 @@ Page {
             for (const l of lines) {
                 let x = (width - l.width) / 2
                 let tallest = 0
+                for (const child of l.items)
+                    tallest = Math.max(tallest, child.implicitHeight)
+                // Centred on the line: a filled button stands taller than an outlined one.
                 for (const child of l.items) {
                     child.width = Math.min(child.implicitWidth, width)
                     child.x = x
-                    child.y = y
+                    child.y = y + (tallest - child.implicitHeight) / 2
                     x += child.width + spacing
-                    tallest = Math.max(tallest, child.implicitHeight)
                 }
                 y += tallest + spacing
             }

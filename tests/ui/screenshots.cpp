@@ -2,7 +2,8 @@
 // screen (signed in against the demo service, offline with the saved catalogue, offline with
 // nothing saved), the lesson screen (every block, a completion's snack bar, a lesson offline
 // with nothing saved), the course screen (online, at its end, saved and offline, the error view,
-// the track sheet), dark and light, at 1280x800 and 420x800, to PNG files for review.
+// the track sheet), the certificate screen (earned, its share sheet, not earned, the error view),
+// dark and light, at 1280x800 and 420x800, to PNG files for review.
 // Run under xvfb-run.
 // Usage: vu_screenshots [output folder] [scene prefix]   (default: ./screenshots, every scene)
 
@@ -17,6 +18,8 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickStyle>
 
 namespace {
@@ -472,6 +475,63 @@ bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
     Pictures::setPrefsSource(&Preferences::shared);
     return true;
 }
+
+// The certificate screen pushed over the signed-in app of the demo service: the sample
+// learner's earned Vastu certificate and its share sheet, a course still to finish, and the
+// service gone with nothing saved.
+enum class CertificateScene { Earned, ShareSheet, NotEarned, Error };
+bool shootCertificate(const QDir &out, DemoService &service, const QString &state, CertificateScene scene) {
+    if (!wanted(state)) {
+        return true;
+    }
+    for (const Size &size : kSizes) {
+        for (bool dark : {true, false}) {
+            if (!service.running() && !service.start()) {
+                qWarning("the demo service did not start");
+                return false;
+            }
+            UiApp app(service.base(), kDemoToken);
+            Pictures::forgetMemory();
+            Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
+            const auto fail = [](const char *what) {
+                Pictures::setPrefsSource(&Preferences::shared);
+                qWarning("%s", what);
+                return false;
+            };
+            if (!app.shown()) {
+                return fail("the window did not show");
+            }
+            app.resize(size.w, size.h);
+            setDark(app, dark);
+            if (!coursesSettled(app)) {
+                return fail("the courses screen did not settle");
+            }
+            if (scene == CertificateScene::Error) {
+                service.stop();
+            }
+            QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+            QQmlExpression(qmlContext(stack), stack,
+                           u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: %1})"_s
+                               .arg(scene == CertificateScene::NotEarned ? 101 : 103))
+                .evaluate();
+            if (!QTest::qWaitFor([&] { return app.find(u"certificateScreen"_s) && !stack->property("busy").toBool() &&
+                                              !app.find(u"certificateLoading"_s); },
+                                 15000)) {
+                return fail("the certificate screen did not settle");
+            }
+            if (scene == CertificateScene::ShareSheet) {
+                app.click(u"shareButton"_s);
+                QObject *sheet = app.window->findChild<QObject *>(u"shareSheet"_s);
+                if (!sheet || !QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000)) {
+                    return fail("the share sheet did not open");
+                }
+            }
+            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+        }
+    }
+    Pictures::setPrefsSource(&Preferences::shared);
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -522,5 +582,9 @@ int main(int argc, char *argv[]) {
                     shootCourse(out, service, u"course-offline-saved"_s, CourseScene::OfflineSaved) &&
                     shootCourse(out, service, u"course-offline-error"_s, CourseScene::Error) &&
                     shootCourse(out, service, u"course-track-sheet"_s, CourseScene::TrackSheet);
-    return ok ? 0 : 1;
+    const bool certificate = shootCertificate(out, service, u"certificate-earned"_s, CertificateScene::Earned) &&
+                             shootCertificate(out, service, u"certificate-share-sheet"_s, CertificateScene::ShareSheet) &&
+                             shootCertificate(out, service, u"certificate-not-earned"_s, CertificateScene::NotEarned) &&
+                             shootCertificate(out, service, u"certificate-error"_s, CertificateScene::Error);
+    return ok && certificate ? 0 : 1;
 }

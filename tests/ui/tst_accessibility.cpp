@@ -4,6 +4,7 @@
 // action run through AT-SPI reaches the control.
 
 #include "demo_service.h"
+#include "platform/clipboard.h"
 #include "ui_fixture.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,8 @@
 #include <QJsonObject>
 #include <QEventLoop>
 #include <QProcess>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QTimer>
 #include <QStandardPaths>
 #include <optional>
@@ -234,6 +237,52 @@ private Q_SLOTS:
 
         // The app bar's back button leaves the course.
         QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(press(u"Back"_s));
+        QTRY_COMPARE(topPage(app)->objectName(), u"coursesScreen"_s);
+    }
+
+    // The earned certificate: its buttons pressed through AT-SPI, the card's texts read by name,
+    // and the share sheet's rows.
+    void certificateScreenAndShareSheet() {
+        UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
+        QVERIFY(app.shown());
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
+        QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QQmlExpression(qmlContext(stack), stack,
+                       u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: 103})"_s)
+            .evaluate();
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"certificatePaper"_s), 10000);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        checkTree({u"Back"_s, u"Share"_s, u"Open the check page"_s, u"Copy link"_s},
+                  QStringList{u"Certificate"_s, u"CERTIFICATE OF COMPLETION"_s});
+        QStringList names;
+        for (const Element &e : tree()) {
+            names << e.name;
+        }
+        for (const char *name : {"certificateName", "certificateCourse", "certificateTier", "certificateIssued",
+                                 "certificateSerial", "certificateStore"}) {
+            const QString text = app.read(QString::fromLatin1(name), "text").toString();
+            QVERIFY2(!text.isEmpty() && names.contains(text), name);
+        }
+        for (const QString &text : {u"This certifies that"_s, u"has successfully completed"_s, u"Issued"_s,
+                                    u"Certificate no."_s}) {
+            QVERIFY2(names.contains(text), qPrintable(text));
+        }
+
+        setClipboardText(QString());
+        QVERIFY(press(u"Copy link"_s));
+        QTRY_COMPARE(clipboardText(), m_service.base() + u"/verify/TAV-103-0C7B9CE4"_s);
+
+        QVERIFY(press(u"Share"_s));
+        QObject *sheet = app.window->findChild<QObject *>(u"shareSheet"_s);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        checkTree({u"Copy"_s, u"Send by e-mail"_s, u"Send on WhatsApp"_s, u"Back"_s}, QStringList{u"Share"_s});
+        QVERIFY(press(u"Send on WhatsApp"_s));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QTRY_VERIFY(!app.launcher.opened.isEmpty());
+        QVERIFY(app.launcher.opened.last().startsWith(u"https://wa.me/?text="_s));
+
         QVERIFY(press(u"Back"_s));
         QTRY_COMPARE(topPage(app)->objectName(), u"coursesScreen"_s);
     }
