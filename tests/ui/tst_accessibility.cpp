@@ -3,6 +3,7 @@
 // accessibility bus. Every interactive element has a role, a name and an action, and an
 // action run through AT-SPI reaches the control.
 
+#include "clipboard_lock.h"
 #include "demo_service.h"
 #include "platform/clipboard.h"
 #include "ui_fixture.h"
@@ -244,6 +245,7 @@ private Q_SLOTS:
     // The earned certificate: its buttons pressed through AT-SPI, the card's texts read by name,
     // and the share sheet's rows.
     void certificateScreenAndShareSheet() {
+        ClipboardLock clipboard;
         UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
         QVERIFY(app.shown());
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);

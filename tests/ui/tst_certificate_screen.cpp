@@ -3,6 +3,7 @@
 // texts, the link copied, opened and shared through the share sheet; against scripted servers
 // an empty check link, and the offline face whose "Try again" asks the service again.
 
+#include "clipboard_lock.h"
 #include "demo_service.h"
 #include "platform/clipboard.h"
 #include "scripted_server.h"
@@ -138,6 +139,7 @@ private Q_SLOTS:
     // link copied and opened, the share sheet's WhatsApp and e-mail; back to the course, which
     // does not read its outline again.
     void earnedCertificate() {
+        ClipboardLock clipboard;
         UiApp app(m_service.base(), kToken);
         QVERIFY(app.shown());
         QVERIFY(openFromCourse(app, kVastu));
@@ -217,6 +219,7 @@ private Q_SLOTS:
     // opening it fails with the snack bar and goes to no application, and the shared text
     // ends after "Check it here: ". Escape leaves.
     void emptyCheckLink() {
+        ClipboardLock clipboard;
         ScriptedServer server;
         serveCatalogue(server);
         server.reply("/api/v1/learning/certificate/5", 200, earned(QString()));

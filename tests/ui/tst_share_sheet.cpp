@@ -1,6 +1,7 @@
 // The share sheet on its own over the app: a saved file shown in the file manager (through the
 // run's FileReveal) or its path copied, a text copied, and "Back" doing nothing.
 
+#include "clipboard_lock.h"
 #include "platform/clipboard.h"
 #include "platform/file_reveal.h"
 #include "scripted_server.h"
@@ -69,6 +70,7 @@ private Q_SLOTS:
     // A file offers only its own rows; "Show in folder" hands the path on, and the snack bar
     // tells when nothing could show it.
     void file() {
+        ClipboardLock clipboard;
         Scene scene;
         QVERIFY(scene.sheet);
         QVERIFY(scene.app.shown());
@@ -100,6 +102,7 @@ private Q_SLOTS:
 
     // A text offers its rows, not the file's; "Copy" puts it on the clipboard.
     void text() {
+        ClipboardLock clipboard;
         Scene scene;
         QVERIFY(scene.sheet);
         QVERIFY(scene.app.shown());
