@@ -45,6 +45,13 @@ Item {
         objectName: "pageStack"
         anchors.fill: parent
         focus: true
+        // A page's news does not follow the learner to the next page, where it would sit next
+        // to that page's own snack bar.
+        onCurrentItemChanged: {
+            const window = ApplicationWindow.window
+            if (window && window.snackBar)
+                window.snackBar.close()
+        }
         // By address: the courses screen's types load with it, after the frame.
         Component.onCompleted: push(Qt.resolvedUrl("screens/CoursesScreen.qml"), { header: homeBar },
                                     StackView.Immediate)

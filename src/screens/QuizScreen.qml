@@ -11,7 +11,7 @@ Page {
     id: screen
 
     property int quizId: 0
-    property string title: ""
+    // `title` (the page's own) is the quiz's title, shown in the app bar.
 
     readonly property bool _shown: StackView.view ? StackView.status === StackView.Active : visible
 
@@ -27,7 +27,7 @@ Page {
 
     function _retry() {
         quiz.retry()
-        list.contentY = list.originY
+        list.contentY = 0
     }
 
     function _back() {
@@ -98,29 +98,28 @@ Page {
         }
     }
 
-    ListView {
+    // A quiz is a handful of questions: one column, made at once, scrolled as a whole.
+    Flickable {
         id: list
         objectName: "quizList"
         anchors.fill: parent
         visible: quiz.phase === "questions"
-        topMargin: 16
-        bottomMargin: 32
-        spacing: 14
-        model: visible ? quiz.questions : []
+        contentHeight: questionColumn.height + 48
         ScrollBar.vertical: ScrollBar {}
 
-        header: Column {
-            width: list.width
-            bottomPadding: 14
-            spacing: 10
+        Column {
+            id: questionColumn
+            x: (list.width - width) / 2
+            y: 16
+            width: Math.min(list.width - 32, 820)
+            spacing: 14
+
             OfflineBanner {
-                x: (parent.width - width) / 2
-                width: Math.min(parent.width - 32, 820)
+                width: parent.width
             }
             Label {
                 objectName: "passMark"
-                x: (parent.width - width) / 2
-                width: Math.min(parent.width - 32, 820)
+                width: parent.width
                 text: quiz.passMarkText
                 font: Hud.theme.labelMedium
                 color: Hud.theme.muted
@@ -128,101 +127,103 @@ Page {
             Label {
                 objectName: "alreadyPassed"
                 visible: quiz.alreadyPassed
-                x: (parent.width - width) / 2
-                width: Math.min(parent.width - 32, 820)
+                width: parent.width
                 text: I18n.t("You have already passed this quiz. You may take it again for practice.")
                 font: Hud.theme.body
                 color: Hud.theme.mint
                 wrapMode: Text.Wrap
             }
-        }
 
-        delegate: HudPanel {
-            id: panel
+            Repeater {
+                model: list.visible ? quiz.questions : []
 
-            required property var modelData
-            required property int index
-            readonly property int chosen: quiz.answers[modelData.id] ?? -1
+                delegate: HudPanel {
+                    id: panel
 
-            objectName: "questionPanel"
-            x: (list.width - width) / 2
-            width: Math.min(list.width - 32, 820)
-            glow: 0.25
-            padding: 18
+                    required property var modelData
+                    required property int index
+                    readonly property int chosen: quiz.answers[modelData.id] ?? -1
 
-            Column {
-                id: choices
-                anchors.left: parent.left
-                anchors.right: parent.right
-                spacing: 4
+                    objectName: "questionPanel"
+                    width: questionColumn.width
+                    glow: 0.25
+                    padding: 18
 
-                Text {
-                    objectName: "questionText"
-                    width: parent.width
-                    bottomPadding: 6
-                    text: (panel.index + 1) + ". " + panel.modelData.text
-                    font: Hud.theme.titleMedium
-                    color: Hud.theme.text
-                    wrapMode: Text.Wrap
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                Repeater {
-                    id: options
-                    model: panel.modelData.options
-                    delegate: RadioButton {
-                        id: choice
-                        required property string modelData
-                        required property int index
-                        objectName: "choice"
-                        width: choices.width
-                        text: modelData
-                        checked: panel.chosen === index
-                        // The answer lives in QuizAnswers; the button only shows it.
-                        autoExclusive: false
-                        checkable: false
-                        font: Hud.theme.body
-                        Material.accent: Hud.theme.lime
-                        Accessible.name: text
-                        Accessible.onPressAction: choice.clicked()
-                        onClicked: quiz.choose(panel.modelData.id, index)
-                        // Arrows move between the choices of a question, as in a radio group.
-                        Keys.onUpPressed: event => choice._step(-1, event)
-                        Keys.onDownPressed: event => choice._step(1, event)
-                        function _step(by, event) {
-                            const next = options.itemAt(index + by)
-                            if (next) {
-                                next.forceActiveFocus(Qt.TabFocusReason)
-                                event.accepted = true
-                            }
-                        }
-                        contentItem: Text {
-                            leftPadding: choice.indicator.width + choice.spacing
-                            text: choice.text
-                            font: choice.font
+                    Column {
+                        id: choices
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        spacing: 0
+
+                        Text {
+                            objectName: "questionText"
+                            width: parent.width
+                            bottomPadding: 6
+                            text: (panel.index + 1) + ". " + panel.modelData.text
+                            font: Hud.theme.titleMedium
                             color: Hud.theme.text
                             wrapMode: Text.Wrap
-                            verticalAlignment: Text.AlignVCenter
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Repeater {
+                            id: options
+                            model: panel.modelData.options
+                            delegate: RadioButton {
+                                id: choice
+                                required property string modelData
+                                required property int index
+                                objectName: "choice"
+                                width: choices.width
+                                text: modelData
+                                checked: panel.chosen === index
+                                // The answer lives in QuizAnswers; the button only shows it.
+                                autoExclusive: false
+                                checkable: false
+                                font: Hud.theme.body
+                                Material.accent: Hud.theme.accent
+                                Accessible.name: text
+                                Accessible.onPressAction: choice.clicked()
+                                onClicked: quiz.choose(panel.modelData.id, index)
+                                // Arrows move between the choices of a question, as in a radio group.
+                                Keys.onUpPressed: event => choice._step(-1, event)
+                                Keys.onDownPressed: event => choice._step(1, event)
+                                function _step(by, event) {
+                                    const next = options.itemAt(index + by)
+                                    if (next) {
+                                        next.forceActiveFocus(Qt.TabFocusReason)
+                                        event.accepted = true
+                                    }
+                                }
+                                contentItem: Text {
+                                    leftPadding: choice.indicator.width + choice.spacing
+                                    text: choice.text
+                                    font: choice.font
+                                    color: Hud.theme.text
+                                    wrapMode: Text.Wrap
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                            }
                         }
                     }
                 }
             }
-        }
 
-        footer: Item {
-            width: list.width
-            height: submitButton.height + 24
-            FilledButton {
-                id: submitButton
-                objectName: "submitButton"
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                text: quiz.submitLabel
-                icon.source: Qt.resolvedUrl("../views/icons/send.svg")
-                busy: quiz.busy
-                enabled: quiz.canSubmit
-                Accessible.name: text
-                onClicked: screen._submit()
+            Item {
+                width: parent.width
+                height: submitButton.height + 10
+                FilledButton {
+                    id: submitButton
+                    objectName: "submitButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    text: quiz.submitLabel
+                    icon.source: Qt.resolvedUrl("../views/icons/send.svg")
+                    busy: quiz.busy
+                    enabled: quiz.canSubmit
+                    Accessible.name: text
+                    onClicked: screen._submit()
+                }
             }
         }
     }
@@ -279,15 +280,17 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                 }
-                Flow {
+                // Side by side, centred; one above the other, centred, when narrow.
+                GridLayout {
                     id: resultButtons
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(parent.width, tryAgain.implicitWidth + spacing + backToCourse.implicitWidth)
-                    spacing: 10
-                    topPadding: 6
+                    columns: tryAgain.implicitWidth + columnSpacing + backToCourse.implicitWidth <= parent.width ? 2 : 1
+                    columnSpacing: 10
+                    rowSpacing: 10
                     OutlinedButton {
                         id: tryAgain
                         objectName: "tryAgainButton"
+                        Layout.alignment: Qt.AlignHCenter
                         text: I18n.t("Try again")
                         icon.source: Qt.resolvedUrl("../views/icons/replay.svg")
                         Accessible.name: text
@@ -296,6 +299,7 @@ Page {
                     FilledButton {
                         id: backToCourse
                         objectName: "backToCourseButton"
+                        Layout.alignment: Qt.AlignHCenter
                         text: I18n.t("Back to the course")
                         icon.source: Qt.resolvedUrl("../views/icons/arrow_back.svg")
                         Accessible.name: text

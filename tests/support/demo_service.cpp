@@ -18,7 +18,11 @@ bool DemoService::start() {
         return false;
     }
     // A pinned date keeps drip locks and streaks the same whatever day the tests run.
-    m_process.start(program, {u"--port"_s, QString::number(m_port), u"--today"_s, u"2026-12-15"_s});
+    QStringList arguments{u"--port"_s, QString::number(m_port), u"--today"_s, u"2026-12-15"_s};
+    if (!m_stateFile.isEmpty()) {
+        arguments << u"--state"_s << m_stateFile;
+    }
+    m_process.start(program, arguments);
     if (!m_process.waitForStarted(5000)) {
         return false;
     }

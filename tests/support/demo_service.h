@@ -10,6 +10,8 @@ public:
     DemoService();
     ~DemoService();
 
+    // The service keeps its learners' state in this file, so a stop and start keep it.
+    void setStateFile(const QString &path) { m_stateFile = path; }
     bool start();
     void stop();
     bool running() const { return m_process.state() == QProcess::Running; }
@@ -19,4 +21,5 @@ public:
 private:
     QProcess m_process;
     quint16 m_port = 0;
+    QString m_stateFile;
 };

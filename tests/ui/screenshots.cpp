@@ -10,6 +10,7 @@
 #include "api/models.h"
 #include "demo_service.h"
 #include "i18n/lang.h"
+#include "screens/quiz_answers.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
 #include "views/pictures/pictures.h"
@@ -18,6 +19,8 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickStyle>
@@ -532,6 +535,64 @@ bool shootCertificate(const QDir &out, DemoService &service, const QString &stat
     Pictures::setPrefsSource(&Preferences::shared);
     return true;
 }
+
+// The quiz screen over the demo service's first spoken-English quiz (pass mark 60): three of
+// five answered, the question about the two left, and the result passed (all right) and not
+// passed (two right).
+enum class QuizScene { Questions, Confirm, Passed, NotPassed };
+bool shootQuiz(const QDir &out, DemoService &service, const QString &state, QuizScene scene) {
+    if (!wanted(state)) {
+        return true;
+    }
+    const QList<int> right{1, 2, 2, 1, 1};
+    for (const Size &size : kSizes) {
+        for (bool dark : {true, false}) {
+            if (!service.running() && !service.start()) {
+                qWarning("the demo service did not start");
+                return false;
+            }
+            UiApp app(service.base(), kDemoToken);
+            if (!app.shown() || !coursesSettled(app)) {
+                qWarning("the courses screen did not settle");
+                return false;
+            }
+            app.resize(size.w, size.h);
+            setDark(app, dark);
+            QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+            // StackView.push takes script arguments only.
+            QQmlExpression push(qmlContext(stack), stack,
+                                u"push(\"qrc:/qt/qml/Vu/screens/QuizScreen.qml\", "
+                                u"{ quizId: 7101, title: \"Everyday grammar check\" })"_s);
+            push.evaluate();
+            QObject *quiz = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    QQuickItem *screen = app.find(u"quizScreen"_s);
+                    quiz = screen ? screen->findChild<QuizAnswers *>() : nullptr;
+                    return quiz && quiz->property("phase").toString() == u"questions" && !stack->property("busy").toBool();
+                }, 10000)) {
+                qWarning("the quiz did not load");
+                return false;
+            }
+            const int answered = scene == QuizScene::Passed || scene == QuizScene::NotPassed ? 5 : 3;
+            for (int i = 0; i < answered; ++i) {
+                const int option = scene == QuizScene::NotPassed && i >= 2 ? 0 : right.at(i);
+                QMetaObject::invokeMethod(quiz, "choose", Q_ARG(int, i + 1), Q_ARG(int, option));
+            }
+            if (scene == QuizScene::Confirm) {
+                QMetaObject::invokeMethod(app.find(u"quizScreen"_s), "_submit");
+            }
+            if (scene == QuizScene::Passed || scene == QuizScene::NotPassed) {
+                QMetaObject::invokeMethod(quiz, "submit");
+                if (!QTest::qWaitFor([&] { return quiz->property("phase").toString() == u"result"; }, 10000)) {
+                    qWarning("the quiz was not marked");
+                    return false;
+                }
+            }
+            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+        }
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -581,7 +642,11 @@ int main(int argc, char *argv[]) {
                     shootCourse(out, service, u"course-end"_s, CourseScene::End) &&
                     shootCourse(out, service, u"course-offline-saved"_s, CourseScene::OfflineSaved) &&
                     shootCourse(out, service, u"course-offline-error"_s, CourseScene::Error) &&
-                    shootCourse(out, service, u"course-track-sheet"_s, CourseScene::TrackSheet);
+                    shootCourse(out, service, u"course-track-sheet"_s, CourseScene::TrackSheet) &&
+                    shootQuiz(out, service, u"quiz-questions"_s, QuizScene::Questions) &&
+                    shootQuiz(out, service, u"quiz-confirm"_s, QuizScene::Confirm) &&
+                    shootQuiz(out, service, u"quiz-passed"_s, QuizScene::Passed) &&
+                    shootQuiz(out, service, u"quiz-not-passed"_s, QuizScene::NotPassed);
     const bool certificate = shootCertificate(out, service, u"certificate-earned"_s, CertificateScene::Earned) &&
                              shootCertificate(out, service, u"certificate-share-sheet"_s, CertificateScene::ShareSheet) &&
                              shootCertificate(out, service, u"certificate-not-earned"_s, CertificateScene::NotEarned) &&
