@@ -160,6 +160,21 @@ private Q_SLOTS:
         QVERIFY(!text(app, u"certificateIssued"_s).isEmpty());
         const QString link = m_service.base() + u"/verify/"_s + kVastuSerial;
 
+        // The number from its copy menu: "Select all", then "Copy".
+        setClipboardText(u"something else"_s);
+        QQuickItem *serial = app.find(u"certificateSerial"_s);
+        QObject *menu = app.window->findChild<QObject *>(u"serialMenu"_s);
+        for (const QString &item : {u"selectAllSerialItem"_s, u"copySerialItem"_s}) {
+            app.frame();
+            QTest::mouseClick(app.window, Qt::RightButton, {},
+                              serial->mapToScene({serial->width() - 20, serial->height() / 2}).toPoint());
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QTRY_VERIFY(app.find(item) && app.find(item)->isEnabled());
+            app.click(item);
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+        QCOMPARE(clipboardText(), kVastuSerial);
+
         setClipboardText(u"something else"_s);
         app.click(u"copyLinkButton"_s);
         QCOMPARE(clipboardText(), link);
