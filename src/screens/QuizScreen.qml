@@ -184,6 +184,7 @@ Page {
                                 Material.accent: Hud.theme.accent
                                 Accessible.name: text
                                 Accessible.onPressAction: choice.clicked()
+                                Accessible.onToggleAction: choice.clicked()
                                 onClicked: quiz.choose(panel.modelData.id, index)
                                 // Arrows move between the choices of a question, as in a radio group.
                                 Keys.onUpPressed: event => choice._step(-1, event)

@@ -215,7 +215,9 @@ private Q_SLOTS:
                   QStringList{lesson});
         QVERIFY(press(u"Back"_s));
         QTRY_COMPARE(topPage(app)->objectName(), u"courseScreen"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"courseHeader"_s), 10000);
+        // Coming back reloads the outline once the page is active again.
+        QTRY_VERIFY(!app.window->findChild<QObject *>(u"pageStack"_s)->property("busy").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(u"courseLoading"_s) && app.find(u"courseHeader"_s), 10000);
 
         // A section header folds its lessons.
         QVERIFY(press(u"Everyday conversations"_s));
@@ -244,6 +246,26 @@ private Q_SLOTS:
 
     // The earned certificate: its buttons pressed through AT-SPI, the card's texts read by name,
     // and the share sheet's rows.
+    // The quiz: every choice a radio button pressed through the bus, the questions read as
+    // headings, the submit button named with its count.
+    void quizScreen() {
+        UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
+        QVERIFY(app.shown());
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
+        QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QQmlExpression(qmlContext(stack), stack,
+                       u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/QuizScreen.qml\"), "
+                       u"{quizId: 7101, title: \"Everyday grammar check\"})"_s)
+            .evaluate();
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"submitButton"_s), 10000);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        checkTree({u"Back"_s, u"I am Asha."_s, u"Could you send me the file?"_s},
+                  QStringList{u"Everyday grammar check"_s, u"1. Which sentence is correct when you introduce yourself?"_s});
+        QVERIFY(press(u"I am Asha."_s));
+        QTRY_COMPARE(app.read(u"submitButton"_s, "text").toString(), u"Submit (1 / 5)"_s);
+    }
+
     void certificateScreenAndShareSheet() {
         ClipboardLock clipboard;
         UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
