@@ -216,8 +216,33 @@ std::optional<QStringList> Preferences::readStringList(const QString &key) {
 }
 
 namespace {
+// A JSON array of texts, written directly: the queues are saved on every change, and going
+// through QJsonArray costs an allocation per entry.
 QByteArray listBytes(const QStringList &value) {
-    return QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(2 + value.size() * 8);
+    out += '[';
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        out += '"';
+        for (const char c : value.at(i).toUtf8()) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += "0123456789abcdef"[(c >> 4) & 0xF];
+                out += "0123456789abcdef"[c & 0xF];
+            } else {
+                out += c;
+            }
+        }
+        out += '"';
+    }
+    out += ']';
+    return out;
 }
 } // namespace
 

@@ -27,11 +27,13 @@ private Q_SLOTS:
     void valuesRoundTripAndSurviveReopen() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"p.sqlite"_s);
+        // Lists are written as JSON text by hand: quotes, backslashes and control characters.
+        const QStringList tricky{u"1"_s, u""_s, u"x,y"_s, u"say \"hi\" \\ tab\t line\n"_s, QString(QChar(1)), u"हिंदी"_s};
         {
             Preferences prefs(path);
             await(prefs.setString(u"a"_s, u"हिंदी text"_s));
             await(prefs.setInt(u"n"_s, -42));
-            await(prefs.setStringList(u"l"_s, {u"1"_s, u""_s, u"x,y"_s}));
+            await(prefs.setStringList(u"l"_s, tricky));
             await(prefs.setString(u"gone"_s, u"x"_s));
             await(prefs.remove(u"gone"_s));
             await(prefs.setString(u"a"_s, u"replaced"_s));
@@ -39,7 +41,7 @@ private Q_SLOTS:
         Preferences prefs(path);
         QCOMPARE(await(prefs.getString(u"a"_s)), u"replaced"_s);
         QCOMPARE(await(prefs.getInt(u"n"_s)), -42);
-        QCOMPARE(await(prefs.getStringList(u"l"_s)), QStringList({u"1"_s, u""_s, u"x,y"_s}));
+        QCOMPARE(await(prefs.getStringList(u"l"_s)), tricky);
         QVERIFY(!await(prefs.getString(u"gone"_s)).has_value());
         QVERIFY(!await(prefs.getString(u"never"_s)).has_value());
         QCOMPARE(await(prefs.keys()), QStringList({u"a"_s, u"l"_s, u"n"_s}));
