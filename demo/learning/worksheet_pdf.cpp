@@ -108,7 +108,7 @@ QString listAnswer(const QJsonObject &question, const QJsonValue &answer) {
     return u"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\">%1</table>"_s.arg(rows);
 }
 
-// The answer block of one question, by its type (the client's forms, Part 4.6).
+// The answer block of one question, by its type.
 QString answerHtml(const QJsonObject &question, const QJsonValue &answer, const Words &words) {
     const QString type = question.value(u"type").toString();
     const QJsonArray opts = question.value(u"opts").toArray();
