@@ -4,6 +4,7 @@
 
 #include "demo_service.h"
 #include "scripted_server.h"
+#include "screens/quiz_answers.h"
 #include "ui_fixture.h"
 #include "utils/dates.h"
 #include "utils/links.h"
@@ -235,6 +236,28 @@ private Q_SLOTS:
         QCOMPARE(app.read(u"certificateText"_s, "text").toString(),
                  u"Finish every lesson and pass every quiz in your plan to earn your certificate."_s);
         QCOMPARE(app.read(u"certificateButton"_s, "text").toString(), u"Check my certificate"_s);
+
+        // A quiz row opens the quiz; taken and left, the outline shows its new last score.
+        app.click(shown(app, u"quizRow"_s).first());
+        QTRY_COMPARE_WITH_TIMEOUT(top(app)->objectName(), u"quizScreen"_s, 5000);
+        QTRY_VERIFY(still(app));
+        QObject *quiz = top(app)->findChild<QuizAnswers *>();
+        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"questions"_s, 5000);
+        const QList<int> right{1, 2, 2, 1, 1};
+        for (int question = 1; question <= 5; ++question) {
+            QMetaObject::invokeMethod(quiz, "choose", Q_ARG(int, question), Q_ARG(int, right.at(question - 1)));
+        }
+        QMetaObject::invokeMethod(quiz, "submit");
+        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"result"_s, 5000);
+        QCOMPARE(quiz->property("score").toInt(), 100);
+        app.click(shown(app, u"backToCourseButton"_s).value(0));
+        QTRY_COMPARE(top(app)->objectName(), u"courseScreen"_s);
+        QTRY_VERIFY(still(app));
+        QMetaObject::invokeMethod(app.find(u"courseList"_s), "positionViewAtEnd");
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(app, u"quizSubtitle"_s).isEmpty() &&
+                                     shown(app, u"quizSubtitle"_s).first()->property("text").toString().endsWith(
+                                         u"last score 100%"_s),
+                                 10000);
     }
 
     // "Continue" and a tap open the lesson screen with the open lessons and the position;
