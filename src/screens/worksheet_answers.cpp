@@ -231,12 +231,22 @@ void WorksheetAnswers::setWorksheet(const Worksheet &worksheet) {
 
 void WorksheetAnswers::setGivenAnswers(const QJsonObject &answers) {
     m_givenAnswers = answers;
+    // The fields may be built before this object is complete: until then the working answers
+    // follow what is given.
+    if (!m_started) {
+        m_a = answers;
+        Q_EMIT answersChanged();
+    }
     Q_EMIT givenChanged();
 }
 
 void WorksheetAnswers::setGivenDone(bool done) {
     if (done != m_givenDone) {
         m_givenDone = done;
+        if (!m_started) {
+            m_done = done;
+            Q_EMIT stateChanged();
+        }
         Q_EMIT givenChanged();
     }
 }
@@ -252,12 +262,9 @@ void WorksheetAnswers::componentComplete() {
     if (m_started) {
         return;
     }
+    // From here on the working answers are the screen's own (a copy: the lesson's map is never
+    // changed here).
     m_started = true;
-    // A copy: the lesson's own map is never changed here.
-    m_a = m_givenAnswers;
-    m_done = m_givenDone;
-    Q_EMIT answersChanged();
-    Q_EMIT stateChanged();
 }
 
 bool WorksheetAnswers::ticked(const QString &key, int position) const {
@@ -265,6 +272,7 @@ bool WorksheetAnswers::ticked(const QString &key, int position) const {
 }
 
 void WorksheetAnswers::set(const QString &key, const QJsonValue &answer) {
+    m_started = true;
     if (isEmpty(answer)) {
         m_a.remove(key);
     } else {

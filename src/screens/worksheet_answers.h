@@ -28,7 +28,8 @@ class WorksheetAnswers : public QObject, public QQmlParserStatus {
     Q_PROPERTY(Learning *learning READ learning WRITE setLearning NOTIFY learningChanged)
     Q_PROPERTY(int lessonId READ lessonId WRITE setLessonId NOTIFY learningChanged)
     Q_PROPERTY(Worksheet worksheet READ worksheet WRITE setWorksheet NOTIFY worksheetChanged)
-    // What the screen was made with; copied into the working state once, when it is complete.
+    // What the screen was made with: the working state follows it until the object is complete
+    // or an answer changes, and is its own from then on.
     Q_PROPERTY(QJsonObject givenAnswers READ givenAnswers WRITE setGivenAnswers NOTIFY givenChanged)
     Q_PROPERTY(bool givenDone READ givenDone WRITE setGivenDone NOTIFY givenChanged)
     // Whether the screen is still on top: nothing is shown or changed after a wait otherwise.

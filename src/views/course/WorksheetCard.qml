@@ -21,9 +21,22 @@ HudPanel {
                                      : answered > 0 ? I18n.t("Draft saved") + " · " + answered + " / " + questions
                                      : questions + " " + I18n.t("questions")
 
-    // The worksheet screen is not part of the app yet; opening it goes here, and
-    // worksheetClosed() is emitted when it is popped.
+    // Pushes the worksheet screen on the page stack the card sits in; worksheetClosed() follows
+    // when that page has been popped.
     function _open() {
+        let stack = null
+        for (let p = card.parent; p && !stack; p = p.parent) {
+            if (typeof p.push === "function" && typeof p.pop === "function" && p.depth !== undefined)
+                stack = p
+        }
+        if (!stack)
+            return
+        const page = stack.push(Qt.resolvedUrl("../../screens/WorksheetScreen.qml"), {
+            lessonId: lesson.id, title: lesson.title, worksheet: worksheet,
+            answers: lesson.worksheetAnswers, done: lesson.worksheetDone
+        })
+        if (page)
+            page.closed.connect(card.worksheetClosed)
     }
 
     objectName: "worksheetCard"
