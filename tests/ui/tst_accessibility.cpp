@@ -221,10 +221,13 @@ private Q_SLOTS:
 
         // A section header folds its lessons.
         QVERIFY(press(u"Everyday conversations"_s));
-        QTRY_VERIFY(std::none_of(app.window->findChildren<QQuickItem *>(u"lessonRow"_s).begin(),
-                                 app.window->findChildren<QQuickItem *>(u"lessonRow"_s).end(), [](QQuickItem *row) {
-                                     return row->isVisible() && row->property("lesson").value<LessonRef>().id() == 1005;
-                                 }));
+        const auto folded = [&app] {
+            const QList<QQuickItem *> rows = app.window->findChildren<QQuickItem *>(u"lessonRow"_s);
+            return std::none_of(rows.begin(), rows.end(), [](QQuickItem *row) {
+                return row->isVisible() && row->property("lesson").value<LessonRef>().id() == 1005;
+            });
+        };
+        QTRY_VERIFY(folded());
 
         // The offline copy: saved, then removed from its menu.
         QVERIFY(press(u"Save for offline"_s));

@@ -61,6 +61,8 @@ struct QuizApp : UiApp {
         if (!shown()) {
             return false;
         }
+        // Tall enough for the three questions and the submit button without scrolling.
+        resize(1000, 1000);
         stack->setSize(window->contentItem()->size());
         window->requestActivate();
         if (!QTest::qWaitForWindowActive(window) || !QTest::qWaitFor([this] { return learning->ready(); }, 5000)) {
@@ -121,8 +123,9 @@ private Q_SLOTS:
 
         app.click(app.item(u"submitButton"_s));
         QTRY_VERIFY(app.dialog()->property("opened").toBool());
-        QCOMPARE(app.window->findChild<QObject *>(u"confirmText"_s)->property("text").toString(),
-                 u"1 questions are not answered yet."_s);
+        QObject *confirmText = app.window->findChild<QObject *>(u"confirmText"_s);
+        QVERIFY(confirmText);
+        QCOMPARE(confirmText->property("text").toString(), u"1 questions are not answered yet."_s);
         app.pressInDialog(u"confirmBackButton"_s);
         QTRY_VERIFY(!app.dialog()->property("visible").toBool());
         QCOMPARE(app.submissions(server), 0);
@@ -143,8 +146,9 @@ private Q_SLOTS:
         app.click(app.item(u"tryAgainButton"_s));
         QTRY_VERIFY(app.item(u"submitButton"_s));
         QCOMPARE(app.text(u"submitButton"_s), u"Submit (0 / 3)"_s);
-        QVERIFY(std::none_of(app.choices().begin(), app.choices().end(),
-                             [](QQuickItem *c) { return c->property("checked").toBool(); }));
+        const QList<QQuickItem *> choices = app.choices();
+        QCOMPARE(choices.size(), 9);
+        QVERIFY(std::none_of(choices.begin(), choices.end(), [](QQuickItem *c) { return c->property("checked").toBool(); }));
     }
 
     // Every question answered by keyboard (Tab into a question, arrows along its choices,
