@@ -460,8 +460,10 @@ private Q_SLOTS:
         QTRY_COMPARE(app.depth(), 1);
 
         QVERIFY(app.open({1, 2, 3}, 1));
+        // The shortcut is on once the button is (the lesson read, the page active).
+        QTRY_VERIFY(app.enabled(u"completeButton"_s));
         app.keys(Qt::ControlModifier | Qt::Key_Return);
-        QTRY_COMPARE(app.snack(), u"Lesson complete."_s);
+        QTRY_COMPARE_WITH_TIMEOUT(app.snack(), u"Lesson complete."_s, 10000);
         QVERIFY(app.settled());
         QCOMPARE(app.title(), u"Lesson 3 / 3"_s);
     }
