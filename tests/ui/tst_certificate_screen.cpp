@@ -21,21 +21,6 @@ const QString kVastu = u"Practical Vastu for Homes and Plots"_s;
 const QString kSpokenEnglish = u"Spoken English for Everyday Confidence"_s;
 const QString kVastuSerial = u"TAV-103-0C7B9CE4"_s;
 
-// The visible items of that name under `root`, in item-tree order.
-QList<QQuickItem *> shown(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (!item->isVisible()) {
-            continue;
-        }
-        if (item->objectName() == name) {
-            found << item;
-        }
-        found << shown(item, name);
-    }
-    return found;
-}
-
 QObject *stack(UiApp &app) { return app.window->findChild<QObject *>(u"pageStack"_s); }
 int depth(UiApp &app) { return stack(app) ? stack(app)->property("depth").toInt() : 0; }
 bool still(UiApp &app) { return stack(app) && !stack(app)->property("busy").toBool(); }
@@ -64,7 +49,7 @@ bool openFromCourse(UiApp &app, const QString &title) {
     QQuickItem *tile = nullptr;
     (void)QTest::qWaitFor(
         [&] {
-            for (QQuickItem *t : shown(app.window->contentItem(), u"courseTile"_s)) {
+            for (QQuickItem *t : shownItems(app.window->contentItem(), u"courseTile"_s)) {
                 if (t->property("card").value<CourseCard>().title() == title) {
                     tile = t;
                 }
@@ -268,7 +253,7 @@ private Q_SLOTS:
     void offlineThenTryAgain() {
         UiApp app(m_service.base(), kToken);
         QVERIFY(app.shown());
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(app.window->contentItem(), u"courseTile"_s).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownItems(app.window->contentItem(), u"courseTile"_s).isEmpty(), 15000);
         m_service.stop();
         const auto restart = qScopeGuard([&] {
             if (!m_service.running()) {

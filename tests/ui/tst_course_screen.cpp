@@ -24,21 +24,7 @@ const QString kMarketing = u"Digital Marketing for Small Business"_s;
 // Course 101's lessons without a lock, in outline order.
 const QVariantList kOpen101{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1010};
 
-// The visible items of that name under `root`, in item-tree order.
-QList<QQuickItem *> shown(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (!item->isVisible()) {
-            continue;
-        }
-        if (item->objectName() == name) {
-            found << item;
-        }
-        found << shown(item, name);
-    }
-    return found;
-}
-QList<QQuickItem *> shown(UiApp &app, const QString &name) { return shown(app.window->contentItem(), name); }
+QList<QQuickItem *> shown(UiApp &app, const QString &name) { return shownItems(app.window->contentItem(), name); }
 
 QObject *stack(UiApp &app) { return app.window->findChild<QObject *>(u"pageStack"_s); }
 int depth(UiApp &app) { return stack(app) ? stack(app)->property("depth").toInt() : 0; }
@@ -109,13 +95,13 @@ QQuickItem *lessonRow(UiApp &app, int id, const QString &unfold = {}) {
     }
     const auto find = [&]() -> QQuickItem * {
         if (!unfold.isEmpty()) {
-            for (QQuickItem *block : shown(list, u"sectionBlock"_s)) {
+            for (QQuickItem *block : shownItems(list, u"sectionBlock"_s)) {
                 if (block->property("title").toString() == unfold && !block->property("expanded").toBool()) {
                     block->setProperty("expanded", true);
                 }
             }
         }
-        for (QQuickItem *row : shown(list, u"lessonRow"_s)) {
+        for (QQuickItem *row : shownItems(list, u"lessonRow"_s)) {
             if (row->property("lesson").value<LessonRef>().id() == id) {
                 return row;
             }

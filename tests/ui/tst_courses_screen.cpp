@@ -17,23 +17,8 @@ const QStringList kTitles = {u"Spoken English for Everyday Confidence"_s,
                              u"Digital Marketing for Small Business"_s,
                              u"Practical Vastu for Homes and Plots"_s};
 
-// The visible items of that name in the window, in item-tree order (a Repeater's items are
-// not QObject children of their view, so this walks the item tree).
-QList<QQuickItem *> shown(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (!item->isVisible()) {
-            continue;
-        }
-        if (item->objectName() == name) {
-            found << item;
-        }
-        found << shown(item, name);
-    }
-    return found;
-}
 QList<QQuickItem *> shown(UiApp &app, const QString &name) {
-    return shown(app.window->contentItem(), name);
+    return shownItems(app.window->contentItem(), name);
 }
 
 QQuickItem *screen(UiApp &app) {

@@ -31,21 +31,6 @@ StackView {
     }
 })";
 
-// The visible items of that name under `root`, in item-tree order.
-QList<QQuickItem *> visibleIn(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (!item->isVisible()) {
-            continue;
-        }
-        if (item->objectName() == name) {
-            found << item;
-        }
-        found << visibleIn(item, name);
-    }
-    return found;
-}
-
 // The app signed in, with a page stack on top of it.
 struct LessonApp : UiApp {
     explicit LessonApp(const QString &base) : UiApp(base, kToken) {
@@ -98,7 +83,7 @@ struct LessonApp : UiApp {
     int depth() const { return stack->property("depth").toInt(); }
 
     QQuickItem *item(const QString &name) const {
-        const QList<QQuickItem *> found = visibleIn(screen(), name);
+        const QList<QQuickItem *> found = shownItems(screen(), name);
         return found.size() == 1 ? found.first() : nullptr;
     }
     QString text(const QString &name) const {
@@ -122,7 +107,7 @@ struct LessonApp : UiApp {
         return bar && bar->property("opened").toBool() ? bar->property("text").toString() : QString();
     }
     qreal paragraphSize() const {
-        const QList<QQuickItem *> found = visibleIn(screen(), u"paragraph"_s);
+        const QList<QQuickItem *> found = shownItems(screen(), u"paragraph"_s);
         return found.isEmpty() ? -1 : found.first()->property("font").value<QFont>().pixelSize();
     }
     void keys(QKeyCombination combination) { QTest::keyClick(window, combination.key(), combination.keyboardModifiers()); }
@@ -317,14 +302,14 @@ private Q_SLOTS:
                                    u"pdfPanel"_s,     u"paragraph"_s,     u"practiceCard"_s,  u"worksheetCard"_s};
         qreal above = -1;
         for (const QString &name : order) {
-            const QList<QQuickItem *> items = visibleIn(app.screen(), name);
+            const QList<QQuickItem *> items = shownItems(app.screen(), name);
             QVERIFY2(!items.isEmpty(), qPrintable(name));
             const qreal y = items.first()->mapToScene({0, 0}).y();
             QVERIFY2(y > above, qPrintable(name));
             above = items.last()->mapToScene({0, 0}).y();
         }
         QStringList paragraphs;
-        for (QQuickItem *p : visibleIn(app.screen(), u"paragraph"_s)) {
+        for (QQuickItem *p : shownItems(app.screen(), u"paragraph"_s)) {
             paragraphs << p->property("plain").toString();
         }
         QCOMPARE(paragraphs, QStringList({u"Read this."_s, u"Then this."_s}));
@@ -334,8 +319,8 @@ private Q_SLOTS:
         QCOMPARE(title->width(), 820.0);
         QCOMPARE(title->mapToScene({0, 0}).x(), (1280 - 820) / 2.0);
 
-        app.click(visibleIn(app.item(u"videoPanel"_s), u"linkButton"_s).value(0));
-        app.click(visibleIn(app.item(u"pdfPanel"_s), u"linkButton"_s).value(0));
+        app.click(shownItems(app.item(u"videoPanel"_s), u"linkButton"_s).value(0));
+        app.click(shownItems(app.item(u"pdfPanel"_s), u"linkButton"_s).value(0));
         app.press(u"practiceButton"_s);
         QTRY_COMPARE(app.launcher.opened, QStringList({server.base() + u"/static/v.mp4"_s,
                                                        server.base() + u"/static/a.pdf"_s,

@@ -24,19 +24,6 @@ StackView {
     }
 })";
 
-QList<QQuickItem *> visibleIn(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (item->isVisible()) {
-            if (item->objectName() == name) {
-                found << item;
-            }
-            found << visibleIn(item, name);
-        }
-    }
-    return found;
-}
-
 QByteArray quizReply() {
     QJsonArray questions;
     for (int i = 0; i < 3; ++i) {
@@ -75,10 +62,10 @@ struct QuizApp : UiApp {
     }
     QQuickItem *screen() const { return stack->property("currentItem").value<QQuickItem *>(); }
     QQuickItem *item(const QString &name) const {
-        const QList<QQuickItem *> found = visibleIn(stack, name);
+        const QList<QQuickItem *> found = shownItems(stack, name);
         return found.size() == 1 ? found.first() : nullptr;
     }
-    QList<QQuickItem *> choices() const { return visibleIn(stack, u"choice"_s); }
+    QList<QQuickItem *> choices() const { return shownItems(stack, u"choice"_s); }
     QString text(const QString &name) const {
         QQuickItem *i = item(name);
         return i ? i->property("text").toString() : u"<none: %1>"_s.arg(name);

@@ -52,21 +52,6 @@ Worksheet everyType(const QString &num = u"7"_s) {
     return viewOf<Worksheet>(sheet);
 }
 
-// The visible items of that name under `root`, in item-tree order.
-QList<QQuickItem *> visibleIn(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (!item->isVisible()) {
-            continue;
-        }
-        if (item->objectName() == name) {
-            found << item;
-        }
-        found << visibleIn(item, name);
-    }
-    return found;
-}
-
 // The service's learner record, and a save that it takes.
 void serve(ScriptedServer &server) {
     server.reply("/api/v1/learning/me", 200,
@@ -117,7 +102,7 @@ struct WorksheetApp : UiApp {
     QJsonObject answers() const { return rules()->property("answers").toJsonObject(); }
     int depth() const { return stack->property("depth").toInt(); }
 
-    QList<QQuickItem *> items(const QString &name) const { return visibleIn(screen(), name); }
+    QList<QQuickItem *> items(const QString &name) const { return shownItems(screen(), name); }
     QQuickItem *item(const QString &name, int at = 0) const { return items(name).value(at); }
     bool enabled(const QString &name) const {
         QQuickItem *i = item(name);

@@ -71,21 +71,7 @@ struct ViewHost : Device {
 
     bool shown() { return window && QTest::qWaitForWindowExposed(window); }
 
-    // The visible items of that name under `root`, searched in the item tree: a Repeater's
-    // items are not QObject children of the view.
-    static QList<QQuickItem *> children(QQuickItem *root, const QString &name) {
-        QList<QQuickItem *> shown;
-        for (QQuickItem *item : root->childItems()) {
-            if (!item->isVisible()) {
-                continue;
-            }
-            if (item->objectName() == name) {
-                shown << item;
-            }
-            shown << children(item, name);
-        }
-        return shown;
-    }
+    static QList<QQuickItem *> children(QQuickItem *root, const QString &name) { return shownItems(root, name); }
     // The one visible item of that name under `root`; null when there is none or more than one.
     static QQuickItem *child(QQuickItem *root, const QString &name) {
         const QList<QQuickItem *> shown = children(root, name);

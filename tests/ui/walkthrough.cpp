@@ -43,20 +43,6 @@ bool fail(const char *what) {
     return false;
 }
 
-// Items of that name that are shown, by the item tree: delegates are not QObject children.
-QList<QQuickItem *> shown(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (item->isVisible()) {
-            if (item->objectName() == name) {
-                found << item;
-            }
-            found << shown(item, name);
-        }
-    }
-    return found;
-}
-
 bool pageIdle(UiApp &app) {
     QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
     return stack && !stack->property("busy").toBool();
@@ -143,10 +129,10 @@ bool walk(const Walk &w, int width, bool dark) {
         return fail("the track sheet did not open");
     }
     w.shot(*app, u"02-track-sheet"_s);
-    if (!QTest::qWaitFor([&] { return !shown(app->window->contentItem(), u"trackRow"_s).isEmpty(); }, 5000)) {
+    if (!QTest::qWaitFor([&] { return !shownItems(app->window->contentItem(), u"trackRow"_s).isEmpty(); }, 5000)) {
         return fail("the sheet shows no track");
     }
-    app->click(shown(app->window->contentItem(), u"trackRow"_s).first());
+    app->click(shownItems(app->window->contentItem(), u"trackRow"_s).first());
     if (!QTest::qWaitFor([&] { return app->find(u"trackChip"_s) && courseSettled(*app); }, 10000)) {
         return fail("the track was not chosen");
     }

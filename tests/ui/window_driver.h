@@ -23,3 +23,18 @@ inline void clickCentre(QQuickWindow *window, QQuickItem *item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
 }
+
+// The visible items of that name under `root`, searched in the item tree: the items of a
+// Repeater or a list are not QObject children of the view that shows them.
+inline QList<QQuickItem *> shownItems(QQuickItem *root, const QString &name) {
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : root->childItems()) {
+        if (item->isVisible()) {
+            if (item->objectName() == name) {
+                found << item;
+            }
+            found << shownItems(item, name);
+        }
+    }
+    return found;
+}
