@@ -74,7 +74,7 @@ Page {
     }
 
     objectName: "worksheetScreen"
-    // The backdrop covers the page.
+    // The frame's backdrop shows through: one full-window backdrop a frame, not two.
     background: null
     focus: true
 
@@ -185,7 +185,7 @@ Page {
         }
     }
 
-    HudBackground {
+    Item {
         anchors.fill: parent
 
         Flickable {
@@ -228,6 +228,9 @@ Page {
                         id: aim
                         objectName: "worksheetAim"
                         width: Math.min(implicitWidth, parent.width)
+                        // One line of it sits level with the tag.
+                        height: Math.max(implicitHeight, finishedChip.implicitHeight)
+                        verticalAlignment: Text.AlignVCenter
                         text: screen.worksheet.aim
                         font: Hud.theme.body
                         color: Hud.theme.muted
@@ -257,6 +260,7 @@ Page {
             id: block
 
             required property var modelData
+            required property int index
             readonly property string key: modelData.key
             readonly property string type: modelData.type
             readonly property string heading: modelData.heading
@@ -275,16 +279,23 @@ Page {
                 }
             }
 
+            // Read as a heading, so that a screen reader can go from question to question.
             Text {
                 objectName: "questionHeading"
                 width: parent.width
+                topPadding: 6
                 text: block.heading
                 font: Hud.theme.titleMedium
                 color: Hud.theme.text
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Loader {
                 width: parent.width
+                // The first screen of questions comes with the page's first frame; the controls
+                // of the rest are made over the next frames, so a long worksheet opens at once.
+                asynchronous: block.index >= 8
                 sourceComponent: block.type === "text" ? oneLine
                                : block.type === "number" ? numberLine
                                : block.type === "long" ? longText
@@ -406,7 +417,6 @@ Page {
                             checked: block.version >= 0 && rules.ticked(block.key, index)
                             // A filter chip: the tick shows it is on.
                             icon.source: checked ? Qt.resolvedUrl("../views/icons/check.svg") : ""
-                            Accessible.role: Accessible.CheckBox
                             Accessible.name: text
                             Accessible.description: block.heading
                             Accessible.checkable: true

@@ -593,6 +593,99 @@ bool shootQuiz(const QDir &out, DemoService &service, const QString &state, Quiz
     }
     return true;
 }
+
+// The worksheet screen pushed over the signed-in app, a question of every type: empty, filled
+// in (at its top and at its end), and finished with its snack bar.
+enum class WorksheetScene { Empty, Filled, FilledEnd, Finished };
+bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene) {
+    if (!wanted(state)) {
+        return true;
+    }
+    const Worksheet sheet = viewOf<Worksheet>(object(R"({"num":"7","aim":"Plan a short work call from hello to goodbye.",
+        "questions":[
+        {"i":0,"q":"Who will you call, and why?","type":"text"},
+        {"i":1,"q":"How many work calls do you make in a day?","type":"number"},
+        {"i":2,"q":"Write the first three sentences you will say.","type":"long"},
+        {"i":3,"q":"How confident do you feel on the phone?","type":"scale","low":"Not at all","high":"Very confident"},
+        {"i":4,"q":"When is the best time to call a client?","type":"choice","opts":["Early morning","After lunch","Late evening"]},
+        {"i":5,"q":"Which phrases will you use?","type":"check","opts":["May I speak to…","Is this a good time?","Could you repeat that?","Thank you for your time"]},
+        {"i":6,"q":"Three ways to close the call politely","type":"list","n":3}]})"));
+    const QVariantMap filled{
+        {u"0"_s, u"Mr Mehta at Shree Textiles, to confirm the delivery date."_s},
+        {u"1"_s, 12},
+        {u"2"_s, u"Good morning, this is Asha from Tavrino Traders. Is this a good time to talk? I am calling about "
+                 u"the order we sent last week."_s},
+        {u"3"_s, 4},
+        {u"4"_s, 1},
+        {u"5"_s, QVariantList{1, 3}},
+        {u"6"_s, QVariantList{u"Thank you for your time."_s, u"I will send you an e-mail today."_s}}};
+    ScriptedServer server;
+    server.reply("/api/v1/learning/me", 200,
+                 R"({"customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"tavrino","name":"Tavrino"}})");
+    server.reply("/api/v1/learning/courses", 200, R"({"courses":[]})");
+    server.reply("/api/v1/learning/lesson/1/worksheet", 200, R"({"ok":true})");
+    for (const Size &size : kSizes) {
+        for (bool dark : {true, false}) {
+            UiApp app(server.base(), u"token"_s);
+            if (!app.shown()) {
+                qWarning("the window did not show");
+                return false;
+            }
+            app.resize(size.w, size.h);
+            if (!QTest::qWaitFor([&] { return app.learning->ready(); }, 5000)) {
+                qWarning("the store did not restore");
+                return false;
+            }
+            setDark(app, dark);
+            // On the frame's page stack: the page is transparent over the frame's backdrop.
+            QQmlComponent component(&app.engine);
+            component.setData(R"(import QtQuick
+                QtObject {
+                    property var stack
+                    function open(props) { stack.push(Qt.resolvedUrl("qrc:/qt/qml/Vu/screens/WorksheetScreen.qml"), props) }
+                })",
+                              QUrl(u"qrc:/screenshots/WorksheetOpener.qml"_s));
+            std::unique_ptr<QObject> opener(component.create());
+            QObject *stack = nullptr;
+            if (!opener || !QTest::qWaitFor([&] {
+                    stack = app.window->findChild<QObject *>(u"pageStack"_s);
+                    return stack && !stack->property("busy").toBool();
+                }, 10000)) {
+                qWarning("the signed-in frame did not show");
+                return false;
+            }
+            opener->setProperty("stack", QVariant::fromValue(stack));
+            const QVariantMap props{{u"lessonId"_s, 1},
+                                    {u"title"_s, u"Phone calls at work: from hello to goodbye"_s},
+                                    {u"worksheet"_s, QVariant::fromValue(sheet)},
+                                    {u"answers"_s, scene == WorksheetScene::Empty ? QVariantMap() : filled},
+                                    {u"done"_s, false}};
+            QMetaObject::invokeMethod(opener.get(), "open", Q_ARG(QVariant, props));
+            if (!QTest::qWaitFor([&] { return !stack->property("busy").toBool() && stack->property("depth").toInt() == 2; },
+                                 10000)) {
+                qWarning("the worksheet screen did not show");
+                return false;
+            }
+            auto *screen = stack->property("currentItem").value<QQuickItem *>();
+            if (scene == WorksheetScene::Finished) {
+                QObject *rules = screen->property("rules").value<QObject *>();
+                QMetaObject::invokeMethod(rules, "save", Q_ARG(bool, true));
+                if (!QTest::qWaitFor([&] { return rules->property("done").toBool() && !rules->property("busy").toBool(); },
+                                     10000)) {
+                    qWarning("the worksheet was not finished");
+                    return false;
+                }
+            }
+            if (scene == WorksheetScene::FilledEnd) {
+                auto *content = screen->findChild<QQuickItem *>(u"worksheetContent"_s);
+                settle(app);
+                content->setProperty("contentY", content->property("contentHeight").toReal() - content->height());
+            }
+            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+        }
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -631,6 +724,12 @@ int main(int argc, char *argv[]) {
         !shootLesson(out, u"lesson-end"_s, LessonScene::ContentEnd) ||
         !shootLesson(out, u"lesson-completed"_s, LessonScene::Completed) ||
         !shootLesson(out, u"lesson-offline-error"_s, LessonScene::Offline)) {
+        return 1;
+    }
+    if (!shootWorksheet(out, u"worksheet-empty"_s, WorksheetScene::Empty) ||
+        !shootWorksheet(out, u"worksheet-filled"_s, WorksheetScene::Filled) ||
+        !shootWorksheet(out, u"worksheet-filled-end"_s, WorksheetScene::FilledEnd) ||
+        !shootWorksheet(out, u"worksheet-finished"_s, WorksheetScene::Finished)) {
         return 1;
     }
 

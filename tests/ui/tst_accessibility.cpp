@@ -313,6 +313,40 @@ private Q_SLOTS:
         QVERIFY(press(u"Back"_s));
         QTRY_COMPARE(topPage(app)->objectName(), u"coursesScreen"_s);
     }
+
+    // A worksheet opened from its lesson's card: fields, chips and buttons named and pressed
+    // through AT-SPI, the lesson's title and the questions read as headings.
+    void worksheetScreen() {
+        const QString lesson = u"The 3-second rule: stop translating from Hindi"_s;
+        const QString first = u"1. Write one sentence you said this week after translating it in your head first."_s;
+        UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
+        QVERIFY(app.shown());
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
+        QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QQmlExpression(qmlContext(stack), stack,
+                       u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/LessonScreen.qml\"), "
+                       u"{courseId: 101, lessonIds: [1002], index: 0})"_s)
+            .evaluate();
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"worksheetButton"_s), 10000);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QVERIFY(press(u"Open worksheet"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(topPage(app)->objectName(), u"worksheetScreen"_s, 10000);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        checkTree({u"Back"_s, u"Download PDF"_s, u"Save draft"_s, u"Finish worksheet"_s, first,
+                   u"1 to 3 seconds"_s, u"Team meetings"_s, u"5"_s},
+                  QStringList{u"📝 Worksheet"_s, lesson, first});
+
+        QObject *rules = topPage(app)->property("rules").value<QObject *>();
+        QVERIFY(press(u"Team meetings"_s));
+        QTRY_COMPARE(rules->property("answers").toJsonObject().value(u"2"_s).toArray(), QJsonArray({0, 1, 2}));
+        QVERIFY(press(u"5"_s));
+        QTRY_COMPARE(rules->property("answers").toJsonObject().value(u"3"_s).toInt(), 5);
+        QVERIFY(press(u"Save draft"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!rules->property("unsaved").toBool(), 10000);
+        QVERIFY(press(u"Back"_s));
+        QTRY_COMPARE(topPage(app)->objectName(), u"lessonScreen"_s);
+    }
 };
 
 int main(int argc, char *argv[]) {
