@@ -527,6 +527,7 @@ Page {
 
         TextArea.flickable: T.TextArea {
             id: area
+            objectName: "longText"
 
             property bool ready: false
 
