@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 template <typename T>
@@ -22,4 +23,17 @@ inline Stats stats(std::vector<double> v) {
         return {};
     }
     return {v[v.size() / 2], v[std::min(v.size() - 1, std::size_t(double(v.size()) * 0.95))], v.back()};
+}
+
+// The window widths named on the command line from argument `first` on; the wide and the
+// narrow window when none is named.
+inline std::vector<int> widthsFrom(int argc, char **argv, int first) {
+    std::vector<int> widths;
+    for (int i = first; i < argc; ++i) {
+        widths.push_back(std::atoi(argv[i]));
+    }
+    if (widths.empty()) {
+        widths = {1280, 420};
+    }
+    return widths;
 }

@@ -183,14 +183,7 @@ int main(int argc, char *argv[]) {
     serve(server);
     std::printf("certificate screen, certificate to first frame, under %s (16.7 ms is one frame at 60 Hz)\n",
                 qPrintable(QGuiApplication::platformName()));
-    QList<int> widths;
-    for (int i = 2; i < argc; ++i) {
-        widths << atoi(argv[i]);
-    }
-    if (widths.isEmpty()) {
-        widths = {1280, 420};
-    }
-    for (int width : widths) {
+    for (const int width : widthsFrom(argc, argv, 2)) {
         scene(server.base(), width, runs);
     }
     return 0;

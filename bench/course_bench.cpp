@@ -289,14 +289,7 @@ int main(int argc, char *argv[]) {
     serve(server);
     std::printf("course screen, 50 sections of 40 lessons, under %s (16.7 ms is one frame at 60 Hz)\n",
                 qPrintable(QGuiApplication::platformName()));
-    QList<int> widths;
-    for (int i = 3; i < argc; ++i) {
-        widths << atoi(argv[i]);
-    }
-    if (widths.isEmpty()) {
-        widths = {1280, 420};
-    }
-    for (int width : widths) {
+    for (const int width : widthsFrom(argc, argv, 3)) {
         scene(server.base(), width, runs, step);
     }
     return 0;

@@ -269,14 +269,7 @@ int main(int argc, char *argv[]) {
     empty.reply("/api/v1/learning/courses", 200, R"({"courses":[]})");
     std::printf("courses screen, %d courses, under %s (16.7 ms is one frame at 60 Hz)\n", kCourses,
                 qPrintable(QGuiApplication::platformName()));
-    QList<int> widths;
-    for (int i = 3; i < argc; ++i) {
-        widths << atoi(argv[i]);
-    }
-    if (widths.isEmpty()) {
-        widths = {1280, 420};
-    }
-    for (int width : widths) {
+    for (const int width : widthsFrom(argc, argv, 3)) {
         scene(server.base(), empty.base(), width, runs, frames);
     }
     return 0;
