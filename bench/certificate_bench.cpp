@@ -7,6 +7,7 @@
 //        widths 1280 and 420)
 
 #include "bench_stats.h"
+#include "bench_wait.h"
 #include "app_state.h"
 #include "platform/credential_store.h"
 #include "scripted_server.h"
@@ -82,14 +83,6 @@ struct App {
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
 };
-
-bool waitFor(const std::function<bool()> &done, int ms = 15000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return done();
-}
 
 // Pushes the certificate screen and times from the moment its sheet takes the certificate to
 // the swap of the first frame whose synchronisation began after it. -1 when it did not happen.

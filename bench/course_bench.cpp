@@ -7,6 +7,7 @@
 //        default 10 runs, 96 points a frame, widths 1280 and 420)
 
 #include "bench_stats.h"
+#include "bench_wait.h"
 #include "app_state.h"
 #include "platform/credential_store.h"
 #include "scripted_server.h"
@@ -119,14 +120,6 @@ struct App {
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
 };
-
-bool waitFor(const std::function<bool()> &done, int ms = 15000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return done();
-}
 
 CoursePlan *planOf(App &app) {
     QQuickItem *screen = app.find(u"courseScreen"_s);

@@ -6,6 +6,7 @@
 //        default 10 runs, 300 frames, widths 1280 and 420)
 
 #include "bench_stats.h"
+#include "bench_wait.h"
 #include "app_state.h"
 #include "platform/credential_store.h"
 #include "scripted_server.h"
@@ -107,14 +108,6 @@ struct App {
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
 };
-
-bool waitFor(const std::function<bool()> &done, int ms = 15000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return done();
-}
 
 // Starts a clock when a QML signal of the screen fires (a functor cannot be connected to a
 // signal declared in QML, a slot can).

@@ -7,6 +7,7 @@
 
 #include "app_state.h"
 #include "bench_stats.h"
+#include "bench_wait.h"
 #include "demo_service.h"
 #include "device.h"
 #include "screens/lesson_steps.h"
@@ -45,14 +46,6 @@ StackView {
         push(Qt.resolvedUrl("qrc:/qt/qml/Vu/screens/LessonScreen.qml"), { courseId: 103, lessonIds: lessonIds, index: 0 })
     }
 })";
-
-bool waitFor(const std::function<bool()> &done, int ms = 15000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return done();
-}
 
 // The app signed in to the demo service, with the lesson screen pushed over it.
 struct App {

@@ -10,6 +10,7 @@
 
 #include "app_state.h"
 #include "bench_stats.h"
+#include "bench_wait.h"
 #include "device.h"
 #include "scripted_server.h"
 
@@ -50,14 +51,6 @@ QtObject {
 void print(const char *what, const Stats &s, double target) {
     std::printf("  %-34s median %7.2f ms  p95 %7.2f ms  worst %7.2f ms  (median %.2fx the %.0f ms target)\n", what,
                 s.median, s.p95, s.worst, s.median / target, target);
-}
-
-bool waitFor(const std::function<bool()> &done, int ms = 15000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return done();
 }
 
 // 60 questions, the seven types in turn, with options and scale ends as a real worksheet has

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_exception.h"
+#include "i18n/i18n.h"
 
 #include <QCoroTask>
 #include <optional>
@@ -26,4 +27,11 @@ QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> request) {
         outcome.unreachable = true;
     }
     co_return outcome;
+}
+
+// The service is out of reach and the device holds nothing to answer with (or the learner who
+// asked has signed out meanwhile): the status-0 failure the screens show as its text.
+inline ApiException offlineMiss() {
+    using namespace Qt::StringLiterals;
+    return ApiException(0, tLater(u"You are offline and this has not been saved on this device yet."_s));
 }

@@ -16,10 +16,6 @@ QString packKey(int courseId) { return u"lr.pack."_s + QString::number(courseId)
 
 bool isOfflineMiss(const ApiException &e) { return e.status == 0; }
 
-ApiException offlineMiss() {
-    return ApiException(0, tLater(u"You are offline and this has not been saved on this device yet."_s));
-}
-
 // Every element must be an object here: anything else fails the call.
 QJsonObject requireObject(const QJsonValue &value, const char *what) {
     if (!value.isObject()) {

@@ -25,10 +25,6 @@ QStringList doneTexts(const QList<int> &done) {
     return texts;
 }
 
-ApiException offlineMiss() {
-    return ApiException(0, tLater(u"You are offline and this has not been saved on this device yet."_s));
-}
-
 QJsonObject progressOf(const QJsonObject &reply) {
     const QJsonValue progress = reply.value(u"progress");
     if (!progress.isObject()) {

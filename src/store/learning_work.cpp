@@ -12,10 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-ApiException offlineMiss() {
-    return ApiException(0, tLater(u"You are offline and this has not been saved on this device yet."_s));
-}
-
 // A percent as the service sends it, which may carry a fraction: cut toward zero, and kept
 // within an int so that a wild value cannot overflow the conversion.
 int truncatedScore(const QJsonValue &score) {
