@@ -447,6 +447,9 @@ private Q_SLOTS:
         QVERIFY(app.open({1, 2, 3}, 1));
         // The shortcut is on once the button is (the lesson read, the page active).
         QTRY_VERIFY(app.enabled(u"completeButton"_s));
+        // Shortcuts go to the active window; a test running beside this one may have taken it.
+        app.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
         app.keys(Qt::ControlModifier | Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(app.snack(), u"Lesson complete."_s, 10000);
         QVERIFY(app.settled());
