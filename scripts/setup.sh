@@ -19,6 +19,7 @@ at-spi2-core python3-pyatspi
 fonts-noto-core fonts-noto-ui-core fonts-noto-color-emoji
 openssl ca-certificates
 poppler-utils
+systemd python3-dbusmock
 "
 
 missing=""

@@ -1,5 +1,7 @@
 #include "app_state.h"
 
+#include "utils/reminders.h"
+
 #include <QQmlEngine>
 
 namespace {
@@ -29,4 +31,6 @@ void AppState::start() {
     }
     m_started = true;
     m_learning->init();
+    // Not awaited: fourteen days of reminders from now, in the language of this start.
+    StudyReminders::renew(ReminderTexts::current());
 }

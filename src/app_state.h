@@ -30,7 +30,7 @@ public:
     ThemeMode themeMode() const { return m_themeMode; }
     void setThemeMode(ThemeMode mode);
 
-    // The root's start: the store's restore, not awaited.
+    // The root's start: the store's restore and the reminders' renewal, neither awaited.
     Q_INVOKABLE void start();
 
 Q_SIGNALS:

@@ -1,6 +1,12 @@
 #include "app_state.h"
 #include "i18n/i18n.h"
 #include "platform/keychain_credential_store.h"
+#ifndef Q_OS_WIN
+#include "platform/freedesktop_notifier.h"
+#include "platform/systemd_timer_notifications.h"
+#endif
+
+#include <QCoreApplication>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -12,7 +18,25 @@ Q_IMPORT_QML_PLUGIN(VuPlugin)
 
 using namespace Qt::StringLiterals;
 
+#ifndef Q_OS_WIN
+namespace {
+// Run by a reminder's timer while the app may be closed: shows the notification and ends,
+// without a window.
+int showReminder(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool shown = QCoro::waitFor(FreedesktopNotifier::show(arguments.value(2), arguments.value(3)));
+    return shown ? 0 : 1;
+}
+} // namespace
+#endif
+
 int main(int argc, char *argv[]) {
+#ifndef Q_OS_WIN
+    if (argc == 4 && QString::fromLocal8Bit(argv[1]) == QString::fromUtf16(SystemdTimerNotifications::kShowArgument)) {
+        return showReminder(argc, argv);
+    }
+#endif
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Vu Viduraze"_s);
     QGuiApplication::setOrganizationName(u"Vesk"_s);

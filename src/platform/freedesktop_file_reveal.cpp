@@ -2,16 +2,12 @@
 
 #ifndef Q_OS_WIN
 
+#include "dbus_call.h"
 #include "url_launcher.h"
 
-#include <QCoroSignal>
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QUrl>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -21,20 +17,11 @@ namespace {
 constexpr int kAnswerWithinMs = 8000;
 
 QCoro::Task<bool> showItems(QString service, QString uri) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        co_return false;
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(service, u"/org/freedesktop/FileManager1"_s,
                                                        u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
     call << QStringList{uri} << QString();
-    const QDBusPendingCall pending = bus.asyncCall(call, kAnswerWithinMs);
-    // Deleted later: the wait ends inside the watcher's own signal.
-    const std::shared_ptr<QDBusPendingCallWatcher> watcher(new QDBusPendingCallWatcher(pending),
-                                                           [](QDBusPendingCallWatcher *w) { w->deleteLater(); });
-    // Already answered or not, the watcher signals from the event loop.
-    co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
-    co_return !watcher->isError();
+    const QDBusMessage answer = co_await callSessionBus(call, kAnswerWithinMs);
+    co_return answer.type() == QDBusMessage::ReplyMessage;
 }
 } // namespace
 

@@ -28,6 +28,14 @@ QDateTime parseIso(const QString &text) {
 }
 } // namespace
 
+bool indianTimeKnown() { return QTimeZone::isTimeZoneIdAvailable(QByteArrayLiteral("Asia/Kolkata")); }
+
+QTimeZone indianTime() {
+    static const QTimeZone zone =
+        indianTimeKnown() ? QTimeZone(QByteArrayLiteral("Asia/Kolkata")) : QTimeZone(kIstOffsetSeconds);
+    return zone;
+}
+
 QString istDate(const std::optional<QString> &text) {
     if (!text || text->isEmpty()) {
         return {};

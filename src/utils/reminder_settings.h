@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QtQmlIntegration>
+
+// The learner's choice of daily reminders: each on or off, each at a wall-clock time
+// ("HH:MM", 24-hour) in Indian Standard Time. The reminder sheet edits a copy in place.
+struct ReminderSettings {
+    Q_GADGET
+    QML_VALUE_TYPE(reminderSettings)
+    Q_PROPERTY(bool study MEMBER study)
+    Q_PROPERTY(bool practice MEMBER practice)
+    Q_PROPERTY(QString studyAt MEMBER studyAt)
+    Q_PROPERTY(QString practiceAt MEMBER practiceAt)
+
+public:
+    bool study = false;
+    bool practice = false;
+    QString studyAt = QStringLiteral("19:00");
+    QString practiceAt = QStringLiteral("07:00");
+
+    QJsonObject toJson() const;
+    // Only the JSON boolean true switches a reminder on; a missing or null time is the default.
+    static ReminderSettings fromJson(const QJsonObject &json);
+
+    bool anyOn() const { return study || practice; }
+    bool operator==(const ReminderSettings &) const = default;
+};
+
+// The four notification texts, translated by the caller in the language of the moment.
+struct ReminderTexts {
+    QString studyTitle;
+    QString studyBody;
+    QString practiceTitle;
+    QString practiceBody;
+
+    // The app's own texts in the current language.
+    static ReminderTexts current();
+};
