@@ -1,0 +1,83 @@
+#pragma once
+
+#include "api/models.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQmlIntegration>
+
+class Pending;
+
+// The progress panel's rules: the progress it shows (its own copy, replaced by what the
+// service answers to a goal change or a practice log, and by a different progress from the
+// course screen), the tiles, the day bars and their tooltips, the goal choices, how the
+// practice dialog's fields are read, and which snack bar each answer gets. The panel's QML
+// keeps the busy flag and the pending store calls and binds to the rest.
+class PracticeBoard : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // What the course screen hands over: the progress its outline carried.
+    Q_PROPERTY(Progress progress READ progress WRITE setProgress NOTIFY progressChanged)
+    // The progress shown.
+    Q_PROPERTY(Progress shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(int streak READ streak NOTIFY shownChanged)
+    Q_PROPERTY(int best READ best NOTIFY shownChanged)
+    Q_PROPERTY(int practiceMinutes READ practiceMinutes NOTIFY shownChanged)
+    Q_PROPERTY(bool weekMet READ weekMet NOTIFY shownChanged)
+    // "3/5": the goal as the service gave it, not held to the choices.
+    Q_PROPERTY(QString weekText READ weekText NOTIFY shownChanged)
+    // The goal held to 1..7: the choice the drop-down shows.
+    Q_PROPERTY(int goalChoice READ goalChoice NOTIFY shownChanged)
+    // {kind ("practice", "study" or "rest"), tip} per day, in the service's order.
+    Q_PROPERTY(QVariantList bars READ bars NOTIFY textsChanged)
+    Q_PROPERTY(QString legend READ legend NOTIFY textsChanged)
+    // {value, text} for 1..7 days a week.
+    Q_PROPERTY(QVariantList goalChoices READ goalChoices NOTIFY textsChanged)
+
+public:
+    explicit PracticeBoard(QObject *parent = nullptr);
+
+    const Progress &progress() const { return m_handed; }
+    void setProgress(const Progress &progress);
+    const Progress &shown() const { return m_shown; }
+
+    int streak() const { return m_shown.streak(); }
+    int best() const { return m_shown.best(); }
+    int practiceMinutes() const { return m_shown.practiceMinutes(); }
+    bool weekMet() const { return m_shown.weekMet(); }
+    QString weekText() const;
+    int goalChoice() const { return choiceOf(m_shown.goal()); }
+    QVariantList bars() const;
+    QString legend() const;
+    QVariantList goalChoices() const;
+
+    static int choiceOf(int goal);
+    // "practice" when practised that day, else "study" when studied, else "rest".
+    static QString barKind(const DayRecord &day);
+    // The day, and " · 25 min" when minutes were logged.
+    static QString barTip(const DayRecord &day);
+
+    // The minutes field: trimmed, a whole number (digits of any script, with an optional
+    // sign) or else 0. No range is imposed: the service judges the number.
+    Q_INVOKABLE static int minutesOf(const QString &text);
+    Q_INVOKABLE static QString noteOf(const QString &text) { return text.trimmed(); }
+
+    // The answer to a goal change: the new progress is shown; the snack bar text, or
+    // empty when there is nothing to say.
+    Q_INVOKABLE QString goalAnswered(Pending *answer);
+    // The answer to a practice log: logged (the new progress is shown), queued on the device,
+    // or refused; the snack bar text for it.
+    Q_INVOKABLE QString logAnswered(Pending *answer);
+
+Q_SIGNALS:
+    void progressChanged();
+    void shownChanged();
+    void textsChanged();
+
+private:
+    void show(const Progress &progress);
+
+    Progress m_handed;
+    Progress m_shown;
+};

@@ -1,0 +1,225 @@
+// The progress panel's rules without a window: the tiles and the goal choice, the day bars
+// and their tooltips, how the practice dialog's fields are read, which progress is shown as
+// answers and new outlines come, and the snack bar each answer gets.
+
+#include "api/api_exception.h"
+#include "store/pending.h"
+#include "views/course/practice_board.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Progress progressOf(const QByteArray &text) {
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(text, &error).object();
+    if (error.error != QJsonParseError::NoError) {
+        qFatal("bad JSON in the test: %s", text.constData());
+    }
+    return viewOf<Progress>(object);
+}
+
+// A store answer that is already there: a value, or the failure `thrown` raises.
+Pending *answered(QVariant value) {
+    return Pending::start([](QVariant v) -> QCoro::Task<QVariant> { co_return v; }(std::move(value)));
+}
+template <typename E>
+Pending *failed(E thrown) {
+    return Pending::start([](E e) -> QCoro::Task<QVariant> {
+        throw e;
+        co_return QVariant();
+    }(std::move(thrown)));
+}
+
+const QString kNetwork = u"Could not reach the server. Check your internet connection."_s;
+const QString kQueued = u"Saved on this device — it will be sent when you are back online."_s;
+} // namespace
+
+class TestPracticeBoard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The week tile shows the goal as given; the drop-down selects it held to 1..7.
+    void tilesAndGoalChoice_data() {
+        QTest::addColumn<QByteArray>("progress");
+        QTest::addColumn<QString>("week");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("met");
+        QTest::newRow("goal missing") << QByteArray(R"({"week_days":2})") << u"2/5"_s << 5 << false;
+        QTest::newRow("goal null") << QByteArray(R"({"week_days":2,"goal":null})") << u"2/5"_s << 5 << false;
+        QTest::newRow("goal 0") << QByteArray(R"({"week_days":2,"goal":0,"week_met":true})") << u"2/0"_s << 1
+                                << true;
+        QTest::newRow("goal 9") << QByteArray(R"({"week_days":3,"goal":9})") << u"3/9"_s << 7 << false;
+        QTest::newRow("goal as text") << QByteArray(R"({"week_days":"4","goal":"4","week_met":"true"})")
+                                      << u"4/4"_s << 4 << false;
+        QTest::newRow("nothing readable") << QByteArray(R"({"week_days":1.5,"goal":-2})") << u"0/-2"_s << 1
+                                          << false;
+    }
+    void tilesAndGoalChoice() {
+        QFETCH(QByteArray, progress);
+        QFETCH(QString, week);
+        QFETCH(int, choice);
+        QFETCH(bool, met);
+        PracticeBoard board;
+        board.setProgress(progressOf(progress));
+        QCOMPARE(board.weekText(), week);
+        QCOMPARE(board.goalChoice(), choice);
+        QCOMPARE(board.weekMet(), met);
+    }
+
+    void otherTilesAndLegend() {
+        PracticeBoard board;
+        board.setProgress(progressOf(R"({"streak":4,"best":"11","practice_minutes":95})"));
+        QCOMPARE(board.streak(), 4);
+        QCOMPARE(board.practiceMinutes(), 95);
+        QCOMPARE(board.legend(), u"Dark: practised · Light: studied · Best streak: 11"_s);
+        QStringList choices;
+        for (const QVariant &choice : board.goalChoices()) {
+            choices << QString::number(choice.toMap().value(u"value"_s).toInt()) + u'=' +
+                           choice.toMap().value(u"text"_s).toString();
+        }
+        QCOMPARE(choices, QStringList({u"1=1 days a week"_s, u"2=2 days a week"_s, u"3=3 days a week"_s,
+                                       u"4=4 days a week"_s, u"5=5 days a week"_s, u"6=6 days a week"_s,
+                                       u"7=7 days a week"_s}));
+    }
+
+    // One bar per readable day, in order: its colour kind and its tooltip.
+    void dayBars_data() {
+        QTest::addColumn<QByteArray>("progress");
+        QTest::addColumn<QStringList>("bars");
+        QTest::newRow("last14 missing") << QByteArray("{}") << QStringList();
+        QTest::newRow("last14 empty") << QByteArray(R"({"last14":[]})") << QStringList();
+        QTest::newRow("last14 not a list") << QByteArray(R"({"last14":{"day":"2025-03-07"}})") << QStringList();
+        QTest::newRow("kinds and tips")
+            << QByteArray(R"({"last14":[
+                   {"day":"2025-03-04","active":true,"practice":true,"minutes":25},
+                   {"day":"2025-03-05","active":true,"minutes":0},
+                   {"day":"2025-03-06","practice":true,"minutes":"15"},
+                   {"day":"2025-03-07","active":"true","practice":1,"minutes":-5},
+                   {"minutes":2.5}]})")
+            << QStringList{u"practice|2025-03-04 · 25 min"_s, u"study|2025-03-05"_s,
+                           u"practice|2025-03-06 · 15 min"_s, u"rest|2025-03-07"_s, u"rest|"_s};
+        QTest::newRow("entries that are not objects skipped")
+            << QByteArray(R"({"last14":[1,"2025-03-05",null,[],{"day":"2025-03-06","active":true}]})")
+            << QStringList{u"study|2025-03-06"_s};
+    }
+    void dayBars() {
+        QFETCH(QByteArray, progress);
+        QFETCH(QStringList, bars);
+        PracticeBoard board;
+        board.setProgress(progressOf(progress));
+        QStringList read;
+        for (const QVariant &bar : board.bars()) {
+            read << bar.toMap().value(u"kind"_s).toString() + u'|' + bar.toMap().value(u"tip"_s).toString();
+        }
+        QCOMPARE(read, bars);
+    }
+
+    // The minutes field read as a whole number, else 0; no range is imposed.
+    void minutesText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("empty") << u""_s << 0;
+        QTest::newRow("blanks only") << u"   "_s << 0;
+        QTest::newRow("blanks around") << u" 25 "_s << 25;
+        QTest::newRow("tab and newline") << u"\t30\n"_s << 30;
+        QTest::newRow("fraction") << u"2.5"_s << 0;
+        QTest::newRow("word") << u"ten"_s << 0;
+        QTest::newRow("negative") << u"-3"_s << -3;
+        QTest::newRow("zero") << u"0"_s << 0;
+        QTest::newRow("plus sign") << u"+7"_s << 7;
+        QTest::newRow("sign alone") << u"-"_s << 0;
+        QTest::newRow("inner blank") << u"1 5"_s << 0;
+        QTest::newRow("unit after") << u"20min"_s << 0;
+        QTest::newRow("too large for an int") << u"99999999999"_s << 0;
+        QTest::newRow("Devanagari digits") << u"२५"_s << 25;
+        QTest::newRow("Bengali digits") << u"৪০"_s << 40;
+        QTest::newRow("superscript is no digit") << u"2²"_s << 0;
+    }
+    void minutesText() {
+        QFETCH(QString, text);
+        QFETCH(int, minutes);
+        QCOMPARE(PracticeBoard::minutesOf(text), minutes);
+    }
+
+    void noteTrimmed() {
+        QCOMPARE(PracticeBoard::noteOf(u"  scales in C, twice \n"_s), u"scales in C, twice"_s);
+        QCOMPARE(PracticeBoard::noteOf(u" "_s), QString());
+    }
+
+    // The panel keeps its own copy: answers replace it, the same progress handed again keeps
+    // it, and a different one from the course screen replaces it.
+    void progressShown() {
+        PracticeBoard board;
+        QSignalSpy shown(&board, &PracticeBoard::shownChanged);
+        const Progress first = progressOf(R"({"streak":1,"goal":3})");
+        board.setProgress(first);
+        QCOMPARE(board.shown().json, first.json);
+
+        const Progress fromService = progressOf(R"({"streak":1,"goal":6})");
+        QCOMPARE(board.goalAnswered(answered(QVariant::fromValue(fromService))), QString());
+        QCOMPARE(board.shown().json, fromService.json);
+        QCOMPARE(board.goalChoice(), 6);
+
+        board.setProgress(first); // the course screen rebuilt with the same outline
+        QCOMPARE(board.shown().json, fromService.json);
+
+        const Progress reloaded = progressOf(R"({"streak":2,"goal":6})");
+        board.setProgress(reloaded);
+        QCOMPARE(board.shown().json, reloaded.json);
+        QCOMPARE(board.streak(), 2);
+        QCOMPARE(shown.count(), 3);
+    }
+
+    // The snack bar of each answer, and whether the progress shown moves.
+    void answers_data() {
+        QTest::addColumn<bool>("goal");
+        QTest::addColumn<int>("answer"); // 0 progress, 1 nothing, 2 refused, 3 other failure
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("goal taken") << true << 0 << QString() << true;
+        QTest::newRow("goal refused") << true << 2 << kNetwork << false;
+        QTest::newRow("goal unreachable") << true << 3 << kNetwork << false;
+        QTest::newRow("goal answered without progress") << true << 1 << kNetwork << false;
+        QTest::newRow("log taken") << false << 0 << u"Practice logged"_s << true;
+        QTest::newRow("log queued") << false << 1 << kQueued << false;
+        QTest::newRow("log refused") << false << 2 << u"Please keep the note to 300 characters."_s << false;
+        QTest::newRow("log unreadable reply") << false << 3 << u"Something went wrong."_s << false;
+    }
+    void answers() {
+        QFETCH(bool, goal);
+        QFETCH(int, answer);
+        QFETCH(QString, snack);
+        QFETCH(bool, replaced);
+        PracticeBoard board;
+        const Progress before = progressOf(R"({"week_days":1,"goal":5})");
+        const Progress after = progressOf(R"({"week_days":2,"goal":4})");
+        board.setProgress(before);
+        Pending *pending = nullptr;
+        switch (answer) {
+        case 0:
+            pending = answered(QVariant::fromValue(after));
+            break;
+        case 1:
+            pending = answered(QVariant());
+            break;
+        case 2:
+            pending = failed(ApiException(400, u"Please keep the note to 300 characters."_s));
+            break;
+        default:
+            pending = failed(std::runtime_error("unreadable"));
+            break;
+        }
+        std::unique_ptr<Pending> owned(pending);
+        QTRY_VERIFY(!pending->loading());
+        QCOMPARE(goal ? board.goalAnswered(pending) : board.logAnswered(pending), snack);
+        QCOMPARE(board.shown().json, (replaced ? after : before).json);
+        QCOMPARE(board.weekText(), replaced ? u"2/4"_s : u"1/5"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPracticeBoard)
+#include "tst_practice_board.moc"
