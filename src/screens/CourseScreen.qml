@@ -386,11 +386,11 @@ Page {
                 }
             }
 
-            // The progress panel (streak, weekly goal, practice) takes this place when the
-            // outline has a progress object (plan.hasProgress, plan.progress).
-            Item {
-                objectName: "progressSlot"
-                visible: false
+            ProgressPanel {
+                visible: plan.hasProgress
+                width: parent.width - 32
+                courseId: screen.courseId
+                progress: plan.progress
             }
 
             CourseSupportPanel {

@@ -160,12 +160,13 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
 // online (its top, and scrolled to the quizzes and the certificate) and saved for offline with
 // the service gone; the marketing course with the service gone and nothing saved (the error
 // view), and online with its track sheet open.
-enum class CourseScene { Online, End, OfflineSaved, Error, TrackSheet };
+enum class CourseScene { Online, End, OfflineSaved, Error, TrackSheet, Practice, PracticeDialog };
 bool shootCourse(const QDir &out, DemoService &service, const QString &state, CourseScene scene) {
     if (!wanted(state)) {
         return true;
     }
-    const bool english = scene == CourseScene::Online || scene == CourseScene::End || scene == CourseScene::OfflineSaved;
+    const bool english = scene == CourseScene::Online || scene == CourseScene::End || scene == CourseScene::OfflineSaved ||
+                         scene == CourseScene::Practice || scene == CourseScene::PracticeDialog;
     const int courseId = english ? 101 : 102;
     for (const Size &size : kSizes) {
         for (bool dark : {true, false}) {
@@ -227,6 +228,25 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                 QObject *sheet = app.window->findChild<QObject *>(u"trackSheet"_s);
                 if (!sheet || !QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000)) {
                     return fail("the track sheet did not open");
+                }
+            }
+            if (scene == CourseScene::Practice || scene == CourseScene::PracticeDialog) {
+                // The progress panel at the top of the list; the dialog with minutes and a note.
+                QQuickItem *list = app.find(u"courseList"_s);
+                QQuickItem *panel = app.find(u"progressPanel"_s);
+                if (!list || !panel) {
+                    return fail("the progress panel did not show");
+                }
+                auto *content = list->property("contentItem").value<QQuickItem *>();
+                list->setProperty("contentY", panel->mapToItem(content, QPointF(0, 0)).y());
+                if (scene == CourseScene::PracticeDialog) {
+                    app.click(u"logPracticeButton"_s);
+                    if (!QTest::qWaitFor([&] { return app.find(u"noteField"_s) != nullptr; }, 5000)) {
+                        return fail("the practice dialog did not open");
+                    }
+                    app.type(u"minutesField"_s, u"25"_s);
+                    app.type(u"noteField"_s, u"Role play: ordering at a cafe"_s);
+                    app.find(u"minutesField"_s)->forceActiveFocus();
                 }
             }
             if (scene == CourseScene::End) {
@@ -742,6 +762,8 @@ int main(int argc, char *argv[]) {
                     shootCourse(out, service, u"course-offline-saved"_s, CourseScene::OfflineSaved) &&
                     shootCourse(out, service, u"course-offline-error"_s, CourseScene::Error) &&
                     shootCourse(out, service, u"course-track-sheet"_s, CourseScene::TrackSheet) &&
+                    shootCourse(out, service, u"progress-panel"_s, CourseScene::Practice) &&
+                    shootCourse(out, service, u"progress-practice-dialog"_s, CourseScene::PracticeDialog) &&
                     shootQuiz(out, service, u"quiz-questions"_s, QuizScene::Questions) &&
                     shootQuiz(out, service, u"quiz-confirm"_s, QuizScene::Confirm) &&
                     shootQuiz(out, service, u"quiz-passed"_s, QuizScene::Passed) &&

@@ -1,0 +1,388 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vu
+import Vu.Core
+
+// The learner's practice for one course: the streak, this week's practice days against the
+// weekly goal, the minutes, a bar per day of the last fourteen and the best streak; logging a
+// practice, changing the goal and opening the reminders. PracticeBoard holds the rules and the
+// progress shown; this file keeps the busy flag and the pending store calls.
+HudPanel {
+    id: panel
+
+    // Given by the course screen.
+    property int courseId: 0
+    property progress progress
+    property Learning learning: AppState.learning
+
+    // A goal change or a practice log is under way: their controls are off meanwhile.
+    property bool _busy: false
+    property Pending _goalAnswer: null
+    property Pending _logAnswer: null
+    property Pending _remindersAnswer: null
+
+    function _snack(text) {
+        if (text.length > 0)
+            Links.snack(panel, text)
+    }
+
+    function _goal(days) {
+        _busy = true
+        _goalAnswer = learning.setGoalLater(courseId, days)
+        if (!_goalAnswer.loading)
+            _goalDone()
+    }
+
+    function _goalDone() {
+        const answer = _goalAnswer
+        _goalAnswer = null
+        _snack(board.goalAnswered(answer))
+        _busy = false
+    }
+
+    // A dialog made afresh each time, so its fields start empty.
+    function _logPractice() {
+        const dialog = practiceDialog.createObject(panel)
+        dialog.answered.connect(panel._sendPractice)
+        dialog.open()
+    }
+
+    function _sendPractice(minutesText, noteText) {
+        _busy = true
+        _logAnswer = learning.logPracticeLater(courseId, board.minutesOf(minutesText), board.noteOf(noteText),
+                                               "", "", 0)
+        if (!_logAnswer.loading)
+            _logDone()
+    }
+
+    function _logDone() {
+        const answer = _logAnswer
+        _logAnswer = null
+        _snack(board.logAnswered(answer))
+        _busy = false
+    }
+
+    function _reminders() {
+        _remindersAnswer = StudyReminders.loadLater()
+        if (!_remindersAnswer.loading)
+            _remindersDone()
+    }
+
+    // The sheet opens only over the course screen: a page pushed meanwhile keeps the screen.
+    function _remindersDone() {
+        const answer = _remindersAnswer
+        _remindersAnswer = null
+        if (!panel.visible || answer.failed)
+            return
+        const component = Qt.createComponent(Qt.resolvedUrl("../reminders/ReminderSheet.qml"))
+        if (component.status !== Component.Ready)
+            return
+        const sheet = component.createObject(panel, { settings: answer.value })
+        sheet.closed.connect(sheet.destroy)
+        sheet.open()
+    }
+
+    objectName: "progressPanel"
+    tint: Hud.theme.orange
+    padding: 14
+    // The 12-point margin above the panel is room above its frame, not inside it.
+    topInset: 12
+    topPadding: 12 + 14
+
+    PracticeBoard {
+        id: board
+        progress: panel.progress
+    }
+
+    Connections {
+        target: panel._goalAnswer
+        function onFinished() { panel._goalDone() }
+    }
+    Connections {
+        target: panel._logAnswer
+        function onFinished() { panel._logDone() }
+    }
+    Connections {
+        target: panel._remindersAnswer
+        ignoreUnknownSignals: true
+        function onFinished() { panel._remindersDone() }
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+
+            // Text, not Label: a Label's heading role is lost on the accessibility bus in 6.4.
+            Text {
+                objectName: "progressTitle"
+                text: "🔥 " + I18n.t("Your practice")
+                font: Hud.theme.titleMedium
+                color: Hud.theme.text
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            IconButton {
+                objectName: "remindersButton"
+                tip: I18n.t("Reminders")
+                icon.source: Qt.resolvedUrl("../icons/notifications.svg")
+                onClicked: panel._reminders()
+            }
+        }
+
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+
+            Stat {
+                objectName: "streakTile"
+                value: String(board.streak)
+                label: I18n.t("day streak")
+            }
+            Stat {
+                objectName: "weekTile"
+                value: board.weekText
+                label: I18n.t("practice days this week")
+            }
+            Stat {
+                objectName: "minutesTile"
+                value: String(board.practiceMinutes)
+                label: I18n.t("minutes practised")
+            }
+        }
+
+        // A bar per day, oldest first.
+        RowLayout {
+            objectName: "dayChart"
+            spacing: 0
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            visible: bars.count > 0
+
+            Repeater {
+                id: bars
+                model: board.bars
+                delegate: Item {
+                    id: bar
+
+                    required property var modelData
+
+                    objectName: "dayBar"
+                    implicitHeight: 14
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.tip
+                    ToolTip.text: modelData.tip
+                    ToolTip.visible: hover.hovered
+                    ToolTip.delay: 300
+
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.leftMargin: 1.5
+                        anchors.rightMargin: 1.5
+                        radius: 4
+                        color: bar.modelData.kind === "practice" ? Hud.theme.lime
+                             : bar.modelData.kind === "study" ? Hud.alpha(Hud.theme.lime, 0.35)
+                             : Hud.theme.raised
+                    }
+                    HoverHandler {
+                        id: hover
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "progressLegend"
+            text: board.legend
+            font.pixelSize: 12
+            font.letterSpacing: 0.4
+            color: Hud.theme.text
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+        }
+
+        Text {
+            objectName: "weekMetText"
+            visible: board.weekMet
+            text: "🎉 " + I18n.t("Weekly goal reached — well done!")
+            font: Hud.theme.body
+            color: Hud.theme.mint
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+        }
+
+        // The practice button and the goal, side by side while they fit, else one line each.
+        Item {
+            id: actions
+
+            readonly property bool oneLine: logButton.implicitWidth + 10 + goalRow.implicitWidth <= width
+            readonly property real lineHeight: Math.max(logButton.implicitHeight, goalRow.implicitHeight)
+
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            implicitHeight: oneLine ? lineHeight : logButton.implicitHeight + 8 + goalRow.implicitHeight
+
+            FilledButton {
+                id: logButton
+                objectName: "logPracticeButton"
+                y: actions.oneLine ? (actions.lineHeight - height) / 2 : 0
+                enabled: !panel._busy
+                text: I18n.t("I practised today")
+                icon.source: Qt.resolvedUrl("../icons/self_improvement.svg")
+                Accessible.name: text
+                onClicked: panel._logPractice()
+            }
+
+            RowLayout {
+                id: goalRow
+                x: actions.oneLine ? logButton.implicitWidth + 10 : 0
+                y: actions.oneLine ? (actions.lineHeight - height) / 2 : logButton.implicitHeight + 8
+                spacing: 0
+
+                Text {
+                    text: I18n.t("Weekly goal") + ": "
+                    font: Hud.theme.body
+                    color: Hud.theme.text
+                }
+                ComboBox {
+                    id: goalBox
+                    objectName: "goalBox"
+                    enabled: !panel._busy
+                    model: board.goalChoices
+                    textRole: "text"
+                    valueRole: "value"
+                    implicitContentWidthPolicy: ComboBox.WidestText
+                    // Follows the goal shown: a choice the service has not taken yet (or
+                    // refused) leaves the old one selected.
+                    currentIndex: board.goalChoice - 1
+                    Accessible.name: I18n.t("Weekly goal")
+                    Accessible.onPressAction: goalBox.popup.open()
+                    onActivated: index => {
+                        const days = goalBox.valueAt(index)
+                        goalBox.currentIndex = Qt.binding(() => board.goalChoice - 1)
+                        panel._goal(days)
+                    }
+                }
+            }
+        }
+    }
+
+    // A number over what it counts.
+    component Stat: Rectangle {
+        id: stat
+
+        property string value
+        property string label
+
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        implicitHeight: statColumn.implicitHeight + 20
+        radius: 12
+        color: Hud.alpha(Hud.theme.raised, 0.5)
+
+        ColumnLayout {
+            id: statColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 6
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+
+            Text {
+                objectName: stat.objectName + "Value"
+                text: stat.value
+                font.pixelSize: Hud.theme.titleLarge.pixelSize
+                font.letterSpacing: Hud.theme.titleLarge.letterSpacing
+                font.weight: Font.Bold
+                color: Hud.theme.lime
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
+            Text {
+                text: stat.label
+                font.pixelSize: 12
+                font.letterSpacing: 0.4
+                color: Hud.theme.text
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    // "I practised today": minutes and a note. Save answers with both texts; Cancel, a press
+    // outside and Escape give no answer, and nothing is sent.
+    Component {
+        id: practiceDialog
+
+        HudDialog {
+            id: dialog
+
+            signal answered(string minutes, string note)
+
+            objectName: "practiceDialog"
+            title: I18n.t("I practised today")
+            onAccepted: answered(minutesField.text, noteField.text)
+            onOpened: minutesField.forceActiveFocus()
+            onClosed: destroy()
+
+            HudTextField {
+                id: minutesField
+                objectName: "minutesField"
+                width: parent.width
+                label: I18n.t("Minutes")
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+            }
+            Column {
+                width: parent.width
+                spacing: 4
+                HudTextField {
+                    id: noteField
+                    objectName: "noteField"
+                    width: parent.width
+                    label: I18n.t("What did you practise? (optional)")
+                    maximumLength: 300
+                }
+                Text {
+                    objectName: "noteCounter"
+                    width: parent.width
+                    rightPadding: Hud.theme.fieldPadding
+                    horizontalAlignment: Text.AlignRight
+                    text: noteField.length + "/" + noteField.maximumLength
+                    font.pixelSize: 12
+                    color: Hud.theme.muted
+                }
+            }
+
+            actions: [
+                TextButton {
+                    objectName: "practiceCancelButton"
+                    text: I18n.t("Cancel")
+                    Accessible.name: text
+                    onClicked: dialog.reject()
+                },
+                FilledButton {
+                    objectName: "practiceSaveButton"
+                    text: I18n.t("Save")
+                    Accessible.name: text
+                    onClicked: dialog.accept()
+                }
+            ]
+        }
+    }
+}

@@ -1,0 +1,263 @@
+// The progress panel on the course screen in the real app: a practice logged with the demo
+// service and with the service gone, the goal changed both ways, the practice dialog closed
+// without an answer, and a log the service refuses while the controls wait for it.
+
+#include "demo_service.h"
+#include "scripted_server.h"
+#include "ui_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+namespace {
+const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
+const QString kSpokenEnglish = u"Spoken English for Everyday Confidence"_s;
+const QString kQueued = u"Saved on this device — it will be sent when you are back online."_s;
+const QString kNetwork = u"Could not reach the server. Check your internet connection."_s;
+
+QObject *stack(UiApp &app) { return app.window->findChild<QObject *>(u"pageStack"_s); }
+bool still(UiApp &app) { return stack(app) && !stack(app)->property("busy").toBool(); }
+
+QString snackText(UiApp &app) {
+    QObject *snack = app.window->findChild<QObject *>(u"snackBar"_s);
+    return snack && snack->property("opened").toBool() ? snack->property("text").toString() : QString();
+}
+
+// Opens the course of that title from the catalogue; true once its progress panel shows.
+bool openCourse(UiApp &app, const QString &title) {
+    QQuickItem *tile = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QQuickItem *t : shownItems(app.window->contentItem(), u"courseTile"_s)) {
+                if (t->property("card").value<CourseCard>().title() == title) {
+                    tile = t;
+                }
+            }
+            return tile != nullptr && still(app);
+        },
+        15000);
+    if (!tile) {
+        return false;
+    }
+    app.click(tile);
+    return QTest::qWaitFor([&] { return still(app) && app.find(u"progressPanel"_s); }, 15000);
+}
+
+// The practice dialog on screen, opening, open or closing; null once none shows.
+QObject *openDialog(UiApp &app) {
+    for (QObject *dialog : app.window->findChildren<QObject *>(u"practiceDialog"_s)) {
+        if (dialog->property("visible").toBool()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+// "I practised today", its fields filled in; the dialog left open.
+bool fillDialog(UiApp &app, const QString &minutes, const QString &note) {
+    app.click(u"logPracticeButton"_s);
+    if (!QTest::qWaitFor([&] { return openDialog(app) && openDialog(app)->property("opened").toBool(); }, 5000)) {
+        return false;
+    }
+    // The minutes field has the focus as the dialog opens.
+    if (!QTest::qWaitFor([&] { return app.read(u"minutesField"_s, "activeFocus").toBool(); }, 2000)) {
+        return false;
+    }
+    for (QChar c : minutes) {
+        QTest::keyClick(app.window, c.toLatin1());
+    }
+    app.type(u"noteField"_s, note);
+    return true;
+}
+
+QString tile(UiApp &app, const char *name) { return app.read(QString::fromLatin1(name), "text").toString(); }
+
+bool controlsEnabled(UiApp &app) {
+    return app.read(u"logPracticeButton"_s, "enabled").toBool() && app.read(u"goalBox"_s, "enabled").toBool();
+}
+
+// Chooses `days` from the goal drop-down with the mouse.
+bool chooseGoal(UiApp &app, int days) {
+    app.click(u"goalBox"_s);
+    auto *popup = app.find<QObject>(u"goalBox"_s)->property("popup").value<QObject *>();
+    if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000)) {
+        qWarning("the goal list did not open");
+        return false;
+    }
+    auto *list = popup->property("contentItem").value<QQuickItem *>();
+    QQuickItem *entry = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, days - 1));
+    if (!entry) {
+        qWarning("no entry for %d days", days);
+        return false;
+    }
+    app.click(entry);
+    return true;
+}
+
+QJsonObject object(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
+
+// A scripted service with one course (id 5) whose outline carries a progress object.
+void serveOneCourse(ScriptedServer &server) {
+    server.reply("/api/v1/learning/me", 200,
+                 R"({"customer":{"name":"Asha"},"store":{"slug":"tavrino","name":"Tavrino"}})");
+    server.reply("/api/v1/learning/courses", 200,
+                 R"({"courses":[{"id":5,"title":"Shop marketing","pct":0,"tier_label":"Growth"}]})");
+    const QJsonObject outline{
+        {u"course"_s, object(R"({"id":5,"title":"Shop marketing","pct":0,"done":0,"total":1})")},
+        {u"sections"_s, QJsonArray{object(R"({"title":"Basics","lessons":[{"id":51,"title":"One"}]})")}},
+        {u"progress"_s, object(R"({"streak":2,"best":3,"goal":4,"week_days":1,"practice_minutes":30,
+                                   "last14":[{"day":"2025-03-07","active":true,"minutes":0}]})")}};
+    server.reply("/api/v1/learning/course/5", 200, QJsonDocument(outline).toJson());
+}
+
+int practiceRequests(const ScriptedServer &server) {
+    int n = 0;
+    for (const ScriptedServer::Request &r : server.requests()) {
+        n += r.path.endsWith("/practice") || r.path.endsWith("/goal") ? 1 : 0;
+    }
+    return n;
+}
+} // namespace
+
+class TestProgressPanel : public QObject {
+    Q_OBJECT
+
+    DemoService m_service;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_service.start());
+    }
+    void cleanup() {
+        if (!m_service.running()) {
+            QVERIFY(m_service.start());
+        }
+    }
+
+    // Saved with the service there: "Practice logged" and the new minutes at once; then a new
+    // goal chosen with the mouse shows in the week tile and stays selected.
+    void loggedAndGoalChangedOnline() {
+        UiApp app(m_service.base(), kToken);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, kSpokenEnglish));
+        const int minutes = tile(app, "minutesTileValue").toInt();
+        const QString days = tile(app, "weekTileValue").section(u'/', 0, 0);
+
+        QVERIFY(fillDialog(app, u" 25 "_s, u"  role play  "_s));
+        app.click(u"practiceSaveButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(app), u"Practice logged"_s, 10000);
+        QCOMPARE(tile(app, "minutesTileValue").toInt(), minutes + 25);
+        QTRY_VERIFY(!openDialog(app));
+        QVERIFY(controlsEnabled(app));
+        QVERIFY(!app.learning->hasPending());
+
+        const int goal = app.read(u"goalBox"_s, "currentIndex").toInt() + 1;
+        const int other = goal == 3 ? 6 : 3;
+        QVERIFY(chooseGoal(app, other));
+        QTRY_COMPARE_WITH_TIMEOUT(tile(app, "weekTileValue"), days + u'/' + QString::number(other), 10000);
+        QCOMPARE(app.read(u"goalBox"_s, "currentIndex").toInt(), other - 1);
+        QTRY_VERIFY(controlsEnabled(app));
+    }
+
+    // With the service gone: the log is queued on the device and the numbers stay until the
+    // service answers again; a new goal is refused with the network text and the old one
+    // stays selected.
+    void offline() {
+        UiApp app(m_service.base(), kToken);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, kSpokenEnglish));
+        const QString minutes = tile(app, "minutesTileValue");
+        const QString week = tile(app, "weekTileValue");
+        const int goalIndex = app.read(u"goalBox"_s, "currentIndex").toInt();
+        m_service.stop();
+
+        QVERIFY(fillDialog(app, u"10"_s, u"scales"_s));
+        app.click(u"practiceSaveButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(app), kQueued, 15000);
+        QCOMPARE(tile(app, "minutesTileValue"), minutes);
+        QVERIFY(app.learning->hasPending());
+        QTRY_VERIFY(controlsEnabled(app));
+
+        // By keyboard this time: Down on the drop-down chooses the next goal.
+        QQuickItem *box = app.find(u"goalBox"_s);
+        box->forceActiveFocus();
+        app.key(goalIndex == 6 ? Qt::Key_Up : Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(app), kNetwork, 15000);
+        QTRY_VERIFY(controlsEnabled(app));
+        QCOMPARE(app.read(u"goalBox"_s, "currentIndex").toInt(), goalIndex);
+        QCOMPARE(tile(app, "weekTileValue"), week);
+    }
+
+    // Cancel, Escape and a press outside the dialog close it with nothing sent and the
+    // controls on; the tiles read the outline's progress as given.
+    void closedWithoutAnAnswer() {
+        ScriptedServer server;
+        serveOneCourse(server);
+        UiApp app(server.base(), u"token"_s);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, u"Shop marketing"_s));
+        QCOMPARE(tile(app, "streakTileValue"), u"2"_s);
+        QCOMPARE(tile(app, "weekTileValue"), u"1/4"_s);
+        QCOMPARE(tile(app, "minutesTileValue"), u"30"_s);
+        QCOMPARE(app.read(u"goalBox"_s, "currentIndex").toInt(), 3);
+        QCOMPARE(app.read(u"progressLegend"_s, "text").toString(),
+                 u"Dark: practised · Light: studied · Best streak: 3"_s);
+        QVERIFY(!app.find(u"weekMetText"_s));
+
+        const std::function<void()> ways[] = {
+            [&] { app.click(u"practiceCancelButton"_s); },
+            [&] { app.key(Qt::Key_Escape); },
+            [&] { QTest::mouseClick(app.window, Qt::LeftButton, {}, QPoint(app.window->width() - 8, app.window->height() - 8)); },
+        };
+        for (int way = 0; way < 3; ++way) {
+            QVERIFY(fillDialog(app, u"15"_s, u"x"_s));
+            ways[way]();
+            QTRY_VERIFY2(!openDialog(app), qPrintable(QString::number(way)));
+            QVERIFY(controlsEnabled(app));
+        }
+        QTest::qWait(300);
+        QCOMPARE(practiceRequests(server), 0);
+        QVERIFY(!app.learning->hasPending());
+        QCOMPARE(snackText(app), QString());
+    }
+
+    // While the service takes its time the practice button and the goal are off; its refusal
+    // is shown as it was sent, and the numbers stay.
+    void refusedWhileTheControlsWait() {
+        ScriptedServer server;
+        serveOneCourse(server);
+        server.reply("/api/v1/learning/course/5/practice", 400,
+                     R"({"error":"Please give the minutes as a whole number from 0 to 600."})");
+        server.delay("/api/v1/learning/course/5/practice", 800);
+        UiApp app(server.base(), u"token"_s);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, u"Shop marketing"_s));
+
+        QVERIFY(fillDialog(app, u"-3"_s, u"  scales  "_s));
+        app.click(u"practiceSaveButton"_s);
+        QTRY_VERIFY(!app.read(u"logPracticeButton"_s, "enabled").toBool());
+        QVERIFY(!app.read(u"goalBox"_s, "enabled").toBool());
+        QVERIFY(app.read(u"remindersButton"_s, "enabled").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(app), u"Please give the minutes as a whole number from 0 to 600."_s, 10000);
+        QVERIFY(controlsEnabled(app));
+        QCOMPARE(tile(app, "minutesTileValue"), u"30"_s);
+
+        // The negative number sent as typed, not clamped; the note trimmed.
+        QCOMPARE(practiceRequests(server), 1);
+        for (const ScriptedServer::Request &r : server.requests()) {
+            if (r.path.endsWith("/practice")) {
+                const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+                QCOMPARE(body.value(u"minutes"_s).toInt(), -3);
+                QCOMPARE(body.value(u"note"_s).toString(), u"scales"_s);
+                QCOMPARE(body.value(u"kind"_s).toString(), u"manual"_s);
+            }
+        }
+        QVERIFY(!app.learning->hasPending());
+    }
+};
+
+QTEST_MAIN(TestProgressPanel)
+#include "tst_progress_panel.moc"
