@@ -2,6 +2,8 @@
 
 #include "i18n/i18n.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,17 @@ QString timeText(const QJsonValue &value, const QString &fallback) {
 QJsonObject ReminderSettings::toJson() const {
     return QJsonObject{{u"study"_s, study}, {u"practice"_s, practice}, {u"study_at"_s, studyAt},
                        {u"practice_at"_s, practiceAt}};
+}
+
+QString ReminderSettings::toJsonText() const {
+    // QJsonObject sorts its keys; the stored text keeps the settings' own order.
+    const auto text = [](const QString &value) {
+        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(array.mid(1, array.size() - 2));
+    };
+    const auto flag = [](bool on) { return on ? u"true"_s : u"false"_s; };
+    return u"{\"study\":%1,\"practice\":%2,\"study_at\":%3,\"practice_at\":%4}"_s.arg(
+        flag(study), flag(practice), text(studyAt), text(practiceAt));
 }
 
 ReminderSettings ReminderSettings::fromJson(const QJsonObject &json) {

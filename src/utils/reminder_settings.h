@@ -21,6 +21,8 @@ public:
     QString practiceAt = QStringLiteral("07:00");
 
     QJsonObject toJson() const;
+    // The stored form: toJson's text with the keys in the order above.
+    QString toJsonText() const;
     // Only the JSON boolean true switches a reminder on; a missing or null time is the default.
     static ReminderSettings fromJson(const QJsonObject &json);
 

@@ -16,6 +16,19 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kKey = u"lr.reminders"_s;
 
+// One _apply's turn: the next one waits for `ended`.
+class ApplyTurn : public QObject {
+    Q_OBJECT
+public:
+    bool over = false;
+    void end() {
+        over = true;
+        Q_EMIT ended();
+    }
+Q_SIGNALS:
+    void ended();
+};
+
 struct State {
     std::unique_ptr<LocalNotifications> own; // the desktop's, made on first use
     LocalNotifications *p = nullptr;         // the one in use
@@ -24,7 +37,7 @@ struct State {
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     // The last _apply started: the next one waits until it has ended, so that a save made
     // while the start's renewal runs cannot interleave its cancels and schedules with it.
-    QPointer<QObject> lastApply;
+    QPointer<ApplyTurn> lastApply;
 };
 
 State &state() {
@@ -66,7 +79,7 @@ QCoro::Task<> StudyReminders::save(ReminderSettings settings, ReminderTexts text
     try {
         Preferences *prefs = co_await preferences();
         if (prefs) {
-            const QString json = QString::fromUtf8(QJsonDocument(settings.toJson()).toJson(QJsonDocument::Compact));
+            const QString json = settings.toJsonText();
             co_await prefs->setString(kKey, json);
         }
     } catch (const std::exception &) {
@@ -110,11 +123,15 @@ QCoro::Task<bool> StudyReminders::_init() {
 
 QCoro::Task<> StudyReminders::_apply(ReminderSettings settings, ReminderTexts texts) {
     State &s = state();
-    const QPointer<QObject> before = s.lastApply;
-    const std::unique_ptr<QObject> mine = std::make_unique<QObject>();
+    const QPointer<ApplyTurn> before = s.lastApply;
+    // Ended and deleted however this coroutine leaves, so the next never waits forever.
+    const std::unique_ptr<ApplyTurn, void (*)(ApplyTurn *)> mine(new ApplyTurn, [](ApplyTurn *turn) {
+        turn->end();
+        turn->deleteLater();
+    });
     s.lastApply = mine.get();
-    if (before) {
-        co_await qCoro(before.data(), &QObject::destroyed);
+    if (before && !before->over) {
+        co_await qCoro(before.data(), &ApplyTurn::ended);
     }
     const bool ready = co_await _init();
     if (!ready) {
@@ -196,3 +213,5 @@ Pending *StudyReminders::requestPermissionLater() {
         co_return QVariant(ready);
     }());
 }
+
+#include "reminders.moc"
