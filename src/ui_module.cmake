@@ -26,7 +26,7 @@ qt_add_qml_module(vu_ui
     RESOURCES ${VU_UI_ICONS}
 )
 # The generated QML type registrations include the headers by their bare names.
-target_include_directories(vu_ui PRIVATE screens views/hud views/pictures views/course)
+target_include_directories(vu_ui PRIVATE screens views/hud views/pictures views/course views/reminders)
 target_link_libraries(vu_ui PUBLIC vu_core vu_coreplugin Qt6::Quick Qt6::QuickControls2 Qt6::Svg)
 
 # Shaders of the views, baked to .qsb at build time.
