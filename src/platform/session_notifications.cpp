@@ -15,7 +15,7 @@ constexpr qint64 kLookAgainMs = 60 * 1000;
 constexpr qint64 kTooLateMs = 10 * 60 * 1000;
 } // namespace
 
-SessionNotifications::SessionNotifications() : m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
+SessionNotifications::SessionNotifications() {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::VeryCoarseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { showDue(); });
@@ -43,12 +43,12 @@ void SessionNotifications::arm() {
         m_timer.stop();
         return;
     }
-    const qint64 wait = m_clock().msecsTo(m_pending.first().at);
+    const qint64 wait = QDateTime::currentDateTimeUtc().msecsTo(m_pending.first().at);
     m_timer.start(int(std::clamp<qint64>(wait, 0, kLookAgainMs)));
 }
 
 void SessionNotifications::showDue() {
-    const QDateTime now = m_clock();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     while (!m_pending.isEmpty() && m_pending.first().at <= now) {
         const ScheduledNotification due = m_pending.takeFirst();
         if (due.at.msecsTo(now) <= kTooLateMs) {

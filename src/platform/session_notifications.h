@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QTimer>
-#include <functional>
 
 // Where no service manager can start a program at an instant, the app shows the
 // notifications that fall due while it runs, through the desktop's notification service.
@@ -19,8 +18,6 @@ public:
     QCoro::Task<> cancelAll() override;
     QCoro::Task<> schedule(ScheduledNotification notification) override;
 
-    // For tests: the present instant.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     qsizetype pending() const { return m_pending.size(); }
 
 private:
@@ -29,7 +26,6 @@ private:
 
     QList<ScheduledNotification> m_pending; // in order of their instants
     QTimer m_timer;
-    std::function<QDateTime()> m_clock;
 };
 
 #endif
