@@ -32,5 +32,6 @@ void AppState::start() {
     m_started = true;
     m_learning->init();
     // Not awaited: fourteen days of reminders from now, in the language of this start.
+    StudyReminders::setPreferences(m_learning->prefsSource());
     StudyReminders::renew(ReminderTexts::current());
 }

@@ -43,6 +43,8 @@ public:
 
     // How long start-up and sign-out wait on the credential store before going on without it.
     void setCredentialLimit(std::chrono::milliseconds limit) { m_credentialLimit = limit; }
+    // Where this store keeps its preferences; the reminders keep theirs in the same file.
+    const PrefsSource &prefsSource() const { return m_prefsSource; }
 
     Api *api() const { return m_api; }
     bool ready() const { return m_ready; }

@@ -6,7 +6,9 @@ using namespace Qt::StringLiterals;
 
 Pending *Pending::start(QCoro::Task<QVariant> task) {
     auto *pending = new Pending;
+    pending->m_starting = true;
     run(pending, std::move(task));
+    pending->m_starting = false;
     return pending;
 }
 
@@ -29,6 +31,16 @@ QCoro::Task<> Pending::run(QPointer<Pending> self, QCoro::Task<QVariant> task) {
 }
 
 void Pending::settle(QVariant value, std::optional<QString> error, int status, bool apiError) {
+    if (m_starting) {
+        // Answered before the caller holds this object: told on the next turn of the event
+        // loop, so that a handler connected on return still hears it.
+        QMetaObject::invokeMethod(
+            this, [this, value = std::move(value), error, status, apiError]() mutable {
+                settle(std::move(value), error, status, apiError);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_loading = false;
     m_value = std::move(value);
     m_failed = error.has_value();

@@ -40,6 +40,7 @@ private:
     static QCoro::Task<> run(QPointer<Pending> self, QCoro::Task<QVariant> task);
     void settle(QVariant value, std::optional<QString> error, int status, bool apiError);
 
+    bool m_starting = false; // inside start(): an answer now would reach nobody
     bool m_loading = true;
     QVariant m_value;
     QString m_error;

@@ -1,9 +1,8 @@
-#include "platform/local_notifications.h"
+#include "recording_notifications.h"
 #include "store/preferences.h"
 #include "utils/dates.h"
 #include "utils/reminders.h"
 
-#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,38 +22,6 @@ QDateTime ist(const QString &text) {
     return QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime::fromString(text.mid(11), u"HH:mm:ss"_s),
                      indianTime());
 }
-
-// Notifications kept in a list of calls, in order; `failAt` makes that scheduling call throw,
-// `ready` answers init, and each call yields to the event loop as a real backend would.
-class RecordingNotifications : public LocalNotifications {
-public:
-    QStringList calls;
-    QList<ScheduledNotification> scheduled;
-    bool ready = true;
-    int failAt = -1;
-
-    QCoro::Task<bool> init() override {
-        calls << u"init"_s;
-        co_return ready;
-    }
-    QCoro::Task<> cancelAll() override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        calls << u"cancel"_s;
-        scheduled.clear();
-    }
-    QCoro::Task<> schedule(ScheduledNotification n) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        if (scheduled.size() == failAt) {
-            throw NotificationError("refused");
-        }
-        calls << u"schedule %1"_s.arg(n.id);
-        scheduled << n;
-    }
-    QCoro::Task<> flush() override {
-        calls << u"flush"_s;
-        co_return;
-    }
-};
 
 const ReminderTexts kTexts{u"Study!"_s, u"Study body"_s, u"Practise!"_s, u"Practice body"_s};
 } // namespace

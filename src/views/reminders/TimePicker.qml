@@ -57,17 +57,20 @@ HudDialog {
             border.color: Hud.theme.accent
         }
 
-        delegate: Text {
-            required property int index
-            required property var modelData
-            text: String(modelData).padStart(2, "0")
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.family: Hud.theme.titleLarge.family
-            font.pixelSize: 26
-            font.weight: index === wheel.currentIndex ? Font.Bold : Font.Normal
-            color: index === wheel.currentIndex ? Hud.theme.accent : Hud.theme.muted
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
+        // An explicit Component: Qt 6.4 does not wrap a delegate declared in an inline component.
+        delegate: Component {
+            Text {
+                required property int index
+                required property var modelData
+                text: String(modelData).padStart(2, "0")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.family: Hud.theme.titleLarge.family
+                font.pixelSize: 26
+                font.weight: index === wheel.currentIndex ? Font.Bold : Font.Normal
+                color: index === wheel.currentIndex ? Hud.theme.accent : Hud.theme.muted
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
+            }
         }
 
         // The band behind the chosen value.
