@@ -200,10 +200,33 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(topPage(app)->objectName(), u"courseScreen"_s, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"courseHeader"_s), 10000);
         QTRY_VERIFY(!app.window->findChild<QObject *>(u"pageStack"_s)->property("busy").toBool());
-        checkTree({u"Back"_s, u"Continue"_s, u"Save for offline"_s, u"Speaking practice"_s,
-                   u"Getting started: think in English"_s, u"Everyday conversations"_s,
-                   u"Small talk at work: weather, cricket and weekend plans"_s},
-                  QStringList{course, u"📱 App support included"_s});
+        checkTree({u"Back"_s, u"Continue"_s, u"Save for offline"_s, u"Reminders"_s, u"I practised today"_s,
+                   u"Weekly goal"_s, u"Speaking practice"_s},
+                  QStringList{course, u"🔥 Your practice"_s, u"📱 App support included"_s});
+        // The sections under the header, progress and apps, brought into view and kept there
+        // for two frames (the header settles its height over the first frames of an outline).
+        const auto showSections = [&app] {
+            int inView = 0;
+            return QTest::qWaitFor(
+                [&] {
+                    QQuickItem *list = app.find(u"courseList"_s);
+                    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 1),
+                                              Q_ARG(int, 4 /* ListView.Contain */));
+                    app.frame();
+                    bool shown = false;
+                    for (QQuickItem *block : shownItems(list, u"sectionBlock"_s)) {
+                        const qreal y = block->mapToItem(list, QPointF(0, 0)).y();
+                        shown = shown || (block->property("title").toString() == u"Everyday conversations" && y >= 0 &&
+                                          y < list->height());
+                    }
+                    inView = shown ? inView + 1 : 0;
+                    return inView >= 2;
+                },
+                10000);
+        };
+        QVERIFY(showSections());
+        checkTree({u"Getting started: think in English"_s, u"Everyday conversations"_s,
+                   u"Small talk at work: weather, cricket and weekend plans"_s});
 
         // A lesson: its navigation and text-size actions, its title read as a heading.
         const QString lesson = u"Small talk at work: weather, cricket and weekend plans"_s;
@@ -220,6 +243,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(u"courseLoading"_s) && app.find(u"courseHeader"_s), 10000);
 
         // A section header folds its lessons.
+        QVERIFY(showSections());
         QVERIFY(press(u"Everyday conversations"_s));
         const auto folded = [&app] {
             const QList<QQuickItem *> rows = app.window->findChildren<QQuickItem *>(u"lessonRow"_s);
@@ -230,6 +254,8 @@ private Q_SLOTS:
         QTRY_VERIFY(folded());
 
         // The offline copy: saved, then removed from its menu.
+        QMetaObject::invokeMethod(app.find(u"courseList"_s), "positionViewAtBeginning");
+        app.frame();
         QVERIFY(press(u"Save for offline"_s));
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"savedButton"_s), 10000);
         const QString saved = app.read(u"savedButton"_s, "text").toString();

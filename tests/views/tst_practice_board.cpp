@@ -160,7 +160,9 @@ private Q_SLOTS:
         QCOMPARE(board.shown().json, first.json);
 
         const Progress fromService = progressOf(R"({"streak":1,"goal":6})");
-        QCOMPARE(board.goalAnswered(answered(QVariant::fromValue(fromService))), QString());
+        std::unique_ptr<Pending> answer(answered(QVariant::fromValue(fromService)));
+        QTRY_VERIFY(!answer->loading());
+        QCOMPARE(board.goalAnswered(answer.get()), QString());
         QCOMPARE(board.shown().json, fromService.json);
         QCOMPARE(board.goalChoice(), 6);
 

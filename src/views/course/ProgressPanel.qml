@@ -264,12 +264,34 @@ HudPanel {
                     model: board.goalChoices
                     textRole: "text"
                     valueRole: "value"
-                    implicitContentWidthPolicy: ComboBox.WidestText
                     // Follows the goal shown: a choice the service has not taken yet (or
                     // refused) leaves the old one selected.
                     currentIndex: board.goalChoice - 1
                     Accessible.name: I18n.t("Weekly goal")
                     Accessible.onPressAction: goalBox.popup.open()
+                    // A plain text face: the style's read-only field would be an unnamed
+                    // text entry to a screen reader.
+                    contentItem: Item {
+                        implicitWidth: widest.advanceWidth + face.leftPadding + face.rightPadding
+                        implicitHeight: face.implicitHeight
+                        Text {
+                            id: face
+                            anchors.fill: parent
+                            leftPadding: 16
+                            rightPadding: goalBox.indicator.width + 4
+                            text: goalBox.displayText
+                            font: goalBox.font
+                            color: goalBox.enabled ? Hud.theme.text : Hud.alpha(Hud.theme.text, 0.38)
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                        }
+                    }
+                    // Wide enough for every choice, so the face keeps its width as the goal changes.
+                    TextMetrics {
+                        id: widest
+                        font: goalBox.font
+                        text: board.goalChoices.reduce((w, c) => c.text.length > w.length ? c.text : w, "")
+                    }
                     onActivated: index => {
                         const days = goalBox.valueAt(index)
                         goalBox.currentIndex = Qt.binding(() => board.goalChoice - 1)
