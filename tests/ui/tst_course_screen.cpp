@@ -117,9 +117,13 @@ QQuickItem *lessonRow(UiApp &app, int id, const QString &unfold = {}) {
         list->setProperty("contentY", list->property("contentY").toReal() + list->height() / 2);
         QTest::qWait(20);
     }
-    if (row) {
+    // Again until it stays there: the part above the sections may still be settling its height.
+    for (int step = 0; row && step < 10; ++step) {
         const qreal middle = list->mapToScene({0, list->height() / 2}).y();
         const qreal at = row->mapToScene({0, row->height() / 2}).y();
+        if (step > 0 && qAbs(at - middle) < list->height() / 4) {
+            break;
+        }
         list->setProperty("contentY", list->property("contentY").toReal() + at - middle);
         QTest::qWait(50);
     }
