@@ -29,7 +29,7 @@ QCoro::Task<QDBusMessage> callManager(QString method, QVariantList arguments) {
 }
 
 QCoro::Task<> mustCallManager(QString method, QVariantList arguments) {
-    const QDBusMessage answer = co_await callManager(method, std::move(arguments));
+    const QDBusMessage answer = co_await callManager(method, arguments);
     if (answer.type() != QDBusMessage::ReplyMessage) {
         throw NotificationError(QString(u"systemd "_s + method + u": "_s + answer.errorMessage()).toStdString());
     }
@@ -98,8 +98,9 @@ QCoro::Task<> SystemdTimerNotifications::cancelAll() {
     const QStringList timers = folder.entryList({kPrefix + u"*.timer"_s}, QDir::Files);
     for (const QString &timer : timers) {
         // Not loaded (never started, or the manager restarted) is as good as stopped.
+        const QString stop = u"StopUnit"_s;
         const QVariantList arguments{timer, u"replace"_s};
-        co_await callManager(u"StopUnit"_s, arguments);
+        co_await callManager(stop, arguments);
     }
     const QStringList units = folder.entryList({kPrefix + u"*.timer"_s, kPrefix + u"*.service"_s}, QDir::Files);
     for (const QString &unit : units) {
@@ -140,13 +141,16 @@ QCoro::Task<> SystemdTimerNotifications::schedule(ScheduledNotification notifica
 
 QCoro::Task<> SystemdTimerNotifications::flush() {
     if (m_reload) {
-        co_await mustCallManager(u"Reload"_s, {});
+        const QString reload = u"Reload"_s;
+        const QVariantList none;
+        co_await mustCallManager(reload, none);
         m_reload = false;
     }
     const QStringList timers = std::exchange(m_toStart, {});
     for (const QString &timer : timers) {
+        const QString start = u"StartUnit"_s;
         const QVariantList arguments{timer, u"replace"_s};
-        co_await mustCallManager(u"StartUnit"_s, arguments);
+        co_await mustCallManager(start, arguments);
     }
 }
 

@@ -160,13 +160,14 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
 // online (its top, and scrolled to the quizzes and the certificate) and saved for offline with
 // the service gone; the marketing course with the service gone and nothing saved (the error
 // view), and online with its track sheet open.
-enum class CourseScene { Online, End, OfflineSaved, Error, TrackSheet, Practice, PracticeDialog };
+enum class CourseScene { Online, End, OfflineSaved, Error, TrackSheet, Practice, PracticeDialog, Reminders, TimePicker };
 bool shootCourse(const QDir &out, DemoService &service, const QString &state, CourseScene scene) {
     if (!wanted(state)) {
         return true;
     }
     const bool english = scene == CourseScene::Online || scene == CourseScene::End || scene == CourseScene::OfflineSaved ||
-                         scene == CourseScene::Practice || scene == CourseScene::PracticeDialog;
+                         scene == CourseScene::Practice || scene == CourseScene::PracticeDialog ||
+                         scene == CourseScene::Reminders || scene == CourseScene::TimePicker;
     const int courseId = english ? 101 : 102;
     for (const Size &size : kSizes) {
         for (bool dark : {true, false}) {
@@ -247,6 +248,21 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                     app.type(u"minutesField"_s, u"25"_s);
                     app.type(u"noteField"_s, u"Role play: ordering at a cafe"_s);
                     app.find(u"minutesField"_s)->forceActiveFocus();
+                }
+            }
+            if (scene == CourseScene::Reminders || scene == CourseScene::TimePicker) {
+                // The bell's sheet with the study reminder on; the picker open on it.
+                app.click(u"remindersButton"_s);
+                if (!QTest::qWaitFor([&] { return app.find(u"studyReminderSwitch"_s) != nullptr; }, 5000)) {
+                    return fail("the reminder sheet did not open");
+                }
+                QTest::qWait(400);
+                app.click(u"studyReminderSwitch"_s);
+                if (scene == CourseScene::TimePicker) {
+                    app.click(u"studyReminderClock"_s);
+                    if (!QTest::qWaitFor([&] { return app.read(u"hourWheel"_s, "activeFocus").toBool(); }, 5000)) {
+                        return fail("the time picker did not open");
+                    }
                 }
             }
             if (scene == CourseScene::End) {
@@ -764,6 +780,8 @@ int main(int argc, char *argv[]) {
                     shootCourse(out, service, u"course-track-sheet"_s, CourseScene::TrackSheet) &&
                     shootCourse(out, service, u"progress-panel"_s, CourseScene::Practice) &&
                     shootCourse(out, service, u"progress-practice-dialog"_s, CourseScene::PracticeDialog) &&
+                    shootCourse(out, service, u"reminder-sheet"_s, CourseScene::Reminders) &&
+                    shootCourse(out, service, u"reminder-time-picker"_s, CourseScene::TimePicker) &&
                     shootQuiz(out, service, u"quiz-questions"_s, QuizScene::Questions) &&
                     shootQuiz(out, service, u"quiz-confirm"_s, QuizScene::Confirm) &&
                     shootQuiz(out, service, u"quiz-passed"_s, QuizScene::Passed) &&

@@ -257,6 +257,25 @@ private Q_SLOTS:
         }
         QVERIFY(!app.learning->hasPending());
     }
+
+    // The bell opens the reminder sheet with the stored settings; closing it removes it.
+    void bellOpensTheReminders() {
+        ScriptedServer server;
+        serveOneCourse(server);
+        UiApp app(server.base(), u"token"_s, [](Preferences &prefs) {
+            prefs.writeString(u"lr.reminders"_s, uR"({"study":true,"practice":false,"study_at":"06:15"})"_s);
+        });
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, u"Shop marketing"_s));
+        app.click(u"remindersButton"_s);
+        const auto sheet = [&] { return app.window->findChild<QObject *>(u"reminderSheet"_s); };
+        QTRY_VERIFY_WITH_TIMEOUT(sheet() && sheet()->property("opened").toBool(), 5000);
+        QCOMPARE(app.read(u"studyReminderTime"_s, "text").toString(), u"06:15"_s);
+        QVERIFY(app.read(u"studyReminderSwitch"_s, "checked").toBool());
+        app.key(Qt::Key_Escape);
+        QTRY_VERIFY(!sheet());
+        QVERIFY(app.find(u"progressPanel"_s));
+    }
 };
 
 QTEST_MAIN(TestProgressPanel)

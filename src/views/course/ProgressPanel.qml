@@ -31,8 +31,6 @@ HudPanel {
     function _goal(days) {
         _busy = true
         _goalAnswer = learning.setGoalLater(courseId, days)
-        if (!_goalAnswer.loading)
-            _goalDone()
     }
 
     function _goalDone() {
@@ -53,8 +51,6 @@ HudPanel {
         _busy = true
         _logAnswer = learning.logPracticeLater(courseId, board.minutesOf(minutesText), board.noteOf(noteText),
                                                "", "", 0)
-        if (!_logAnswer.loading)
-            _logDone()
     }
 
     function _logDone() {
@@ -66,8 +62,6 @@ HudPanel {
 
     function _reminders() {
         _remindersAnswer = StudyReminders.loadLater()
-        if (!_remindersAnswer.loading)
-            _remindersDone()
     }
 
     // The sheet opens only over the course screen: a page pushed meanwhile keeps the screen.
@@ -79,7 +73,8 @@ HudPanel {
         const component = Qt.createComponent(Qt.resolvedUrl("../reminders/ReminderSheet.qml"))
         if (component.status !== Component.Ready)
             return
-        const sheet = component.createObject(panel, { settings: answer.value })
+        // Over the whole window, like the app's other sheets.
+        const sheet = component.createObject(Overlay.overlay, { settings: answer.value })
         sheet.closed.connect(sheet.destroy)
         sheet.open()
     }

@@ -15,8 +15,6 @@ BottomSheet {
     property Pending _asking: null
     property Pending _saving: null
 
-    padding: 16
-    topPadding: 28
 
     // A night scrim over the page, lighter on the light theme.
     Overlay.modal: Rectangle {
@@ -145,12 +143,13 @@ BottomSheet {
         }
     }
 
+    // The drawer lays its content out edge to edge: the sheet's 16-point margins are its own.
     contentItem: Item {
-        implicitHeight: column.implicitHeight
+        implicitHeight: column.implicitHeight + 16
 
         Column {
             id: column
-            width: Math.min(parent.width, 640)
+            width: Math.min(parent.width - 32, 640)
             anchors.horizontalCenter: parent.horizontalCenter
 
             Text {
