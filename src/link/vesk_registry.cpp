@@ -1,0 +1,385 @@
+#include "vesk_registry.h"
+
+#include "store/preferences.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QDateTime>
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRegistryKey = u"vesk.registry"_s;
+
+QString &serviceUrl() {
+    static QString url = QStringLiteral(VU_SERVICE_URL);
+    return url;
+}
+
+std::chrono::milliseconds &fetchLimit() {
+    static std::chrono::milliseconds limit = std::chrono::seconds(20);
+    return limit;
+}
+
+VeskApp row(const char *id, const char *name, const char *emoji, const char *scheme, const char *package,
+            const char *web, const char *about) {
+    VeskApp app;
+    app.id = QString::fromUtf8(id);
+    app.name = QString::fromUtf8(name);
+    app.emoji = QString::fromUtf8(emoji);
+    app.scheme = QString::fromUtf8(scheme);
+    app.package = QString::fromUtf8(package);
+    app.web = QString::fromUtf8(web);
+    app.about = QString::fromUtf8(about);
+    return app;
+}
+
+QList<VeskApp> &familyList() {
+    static QList<VeskApp> list = builtInVeskApps();
+    return list;
+}
+
+// A JSON value as text, the way the registry's own scripts print it: null stays "null".
+QString textOf(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Double: {
+        const QVariant raw = value.toVariant();
+        if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int) {
+            return QString::number(raw.toLongLong());
+        }
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return u"null"_s;
+    }
+}
+
+struct BadRegistry {};
+
+std::optional<QJsonObject> objectOrNone(const QJsonObject &json, const QString &key) {
+    if (!json.contains(key)) {
+        return std::nullopt;
+    }
+    const QJsonValue value = json.value(key);
+    if (!value.isObject()) {
+        throw BadRegistry{};
+    }
+    return value.toObject();
+}
+
+// Callers that arrive while an operation runs wait for its one result.
+struct Shared {
+    QPromise<bool> promise;
+    QFuture<bool> future;
+    Shared() : future(promise.future()) { promise.start(); }
+    void finish(bool result) {
+        promise.addResult(result);
+        promise.finish();
+    }
+};
+
+struct RegistryState {
+    bool loaded = false;
+    std::shared_ptr<Shared> loading;
+    std::shared_ptr<Shared> inFlight;
+    std::optional<bool> lastResult;
+};
+
+RegistryState &state() {
+    static RegistryState s;
+    return s;
+}
+
+QNetworkAccessManager &plainClient() {
+    static QNetworkAccessManager *manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+QCoro::Task<> loadCached(std::shared_ptr<Shared> loading) {
+    try {
+        Preferences *prefs = co_await Preferences::shared();
+        const std::optional<QString> stored = co_await prefs->getString(kRegistryKey);
+        if (stored) {
+            _apply(*stored);
+        }
+    } catch (...) {
+        // A store that cannot be read leaves the built-in list.
+    }
+    state().loaded = true;
+    loading->finish(true);
+    // Neither is waited for: the family list is usable already.
+    refreshVeskRegistry(false);
+    if (veskStartContentRefresh) {
+        veskStartContentRefresh();
+    }
+}
+
+QCoro::Task<> runRefresh(std::shared_ptr<Shared> op) {
+    const bool result = co_await _fetch();
+    state().lastResult = result;
+    if (state().inFlight == op) {
+        state().inFlight.reset();
+    }
+    op->finish(result);
+}
+
+} // namespace
+
+std::function<void()> veskStartContentRefresh;
+
+QString VeskApp::webUrl() const { return veskServiceUrl() + u"/static/"_s + web + u"/"_s; }
+
+QVariantMap VeskApp::aboutTMap() const {
+    QVariantMap map;
+    for (auto it = aboutT.cbegin(); it != aboutT.cend(); ++it) {
+        map.insert(it.key(), it.value());
+    }
+    return map;
+}
+
+VeskApp VeskApp::fromJson(const QJsonObject &json) {
+    VeskApp app;
+    app.id = textOf(json.value(u"id"));
+    app.name = textOf(json.value(u"name"));
+    app.emoji = json.contains(u"emoji") ? textOf(json.value(u"emoji")) : QString();
+    app.scheme = textOf(json.value(u"scheme"));
+    app.package = textOf(json.value(u"package"));
+    app.web = json.contains(u"web") ? textOf(json.value(u"web")) : app.id;
+    app.about = json.contains(u"about") ? textOf(json.value(u"about")) : QString();
+    if (const std::optional<QJsonObject> about = objectOrNone(json, u"about_t"_s)) {
+        for (auto it = about->constBegin(); it != about->constEnd(); ++it) {
+            app.aboutT.insert(it.key(), textOf(it.value()));
+        }
+    }
+    app.android = objectOrNone(json, u"android"_s);
+    app.windows = objectOrNone(json, u"windows"_s);
+    return app;
+}
+
+void VeskRegistryVersion::raise() {
+    ++m_value;
+    Q_EMIT changed(m_value);
+}
+
+VeskRegistryVersion &veskRegistryVersion() {
+    static VeskRegistryVersion *version = new VeskRegistryVersion;
+    return *version;
+}
+
+QString veskServiceUrl() { return serviceUrl(); }
+
+void setVeskServiceUrl(const QString &url) {
+    QString clean = url;
+    while (clean.endsWith(u'/')) {
+        clean.chop(1);
+    }
+    serviceUrl() = clean;
+}
+
+const QList<VeskApp> &builtInVeskApps() {
+    static const QList<VeskApp> apps{
+        row("learning", "Vu Viduraze", "🎓", "vuviduraze", "in.vesk.learning", "learning-app",
+            "Study your courses — lessons, quizzes and certificates, with lessons saved for reading offline."),
+        row("khata", "Vu Khata", "📒", "vukhata", "in.vesk.khata", "khata",
+            "A simple shop ledger — record credit and payments, and send polite reminders."),
+        row("bill", "Vu Bill", "🧾", "vubill", "in.vesk.bill", "bill",
+            "Make GST bills and estimates in a minute and share them as PDF."),
+        row("stock", "Vu Stock", "📦", "vustock", "in.vesk.stock", "stock",
+            "Keep count of your shop's stock and know what to reorder."),
+        row("vastu", "Vu Vastu", "🏠", "vuvastu", "in.vesk.vastu", "vastu",
+            "Check your plot's facing and room placement the Vastu way."),
+        row("plot", "Vu Plot", "📐", "vuplot", "in.vesk.plot", "plot",
+            "Measure plot area in feet, metres, gaj and bigha."),
+        row("compass", "Vu Compass", "🧭", "vucompass", "in.vesk.compass", "compass",
+            "A clear compass that shows the bearing in degrees."),
+        row("vahan", "Vu Vahan", "🚗", "vuvahan", "in.vesk.vahan", "vahan",
+            "Keep your vehicle's papers, service dates and fuel costs in one place."),
+        row("panchang", "Vu Panchang", "🪔", "vupanchang", "in.vesk.panchang", "panchang",
+            "Daily tithi, festivals and auspicious times for your city."),
+        row("typing", "Vu Typing", "⌨️", "vutyping", "in.vesk.typing", "typing",
+            "Learn typing in English and Indian languages, with speed tests."),
+        row("tables", "Vu Tables", "🔢", "vutables", "in.vesk.tables", "tables",
+            "Multiplication tables and quick mental maths games for children."),
+        row("english", "Vu English", "🗣️", "vuenglish", "in.vesk.english", "english",
+            "Speak everyday English with short lessons in your own language."),
+        row("exam", "Vu Exam", "📝", "vuexam", "in.vesk.exam", "exam",
+            "Practise for government job exams with daily mock tests."),
+        row("emi", "Vu EMI", "🧮", "vuemi", "in.vesk.emi", "emi",
+            "Work out loan EMIs, interest and savings before you borrow."),
+        row("attendance", "Vu Attendance", "🗓️", "vuattendance", "in.vesk.attendance", "attendance",
+            "Mark staff attendance and work out monthly wages."),
+        row("resume", "Vu Resume", "📄", "vuresume", "in.vesk.resume", "resume",
+            "Make a neat resume on your phone and share it as PDF."),
+    };
+    return apps;
+}
+
+const QList<VeskApp> &veskApps() { return familyList(); }
+
+void setVeskApps(QList<VeskApp> apps) {
+    if (!apps.isEmpty()) {
+        familyList() = std::move(apps);
+    }
+}
+
+std::optional<VeskApp> veskAppById(const QString &id) {
+    for (const VeskApp &app : familyList()) {
+        if (app.id == id) {
+            return app;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> ensureVeskRegistry() {
+    if (state().loaded) {
+        co_return;
+    }
+    if (!state().loading) {
+        state().loading = std::make_shared<Shared>();
+        loadCached(state().loading);
+    }
+    // Kept alive here: a reset during the wait must not free what is awaited.
+    const std::shared_ptr<Shared> loading = state().loading;
+    if (loading) {
+        const QFuture<bool> future = loading->future;
+        co_await future;
+    }
+}
+
+QCoro::Task<bool> refreshVeskRegistry(bool force) {
+    if (!force && state().lastResult) {
+        co_return *state().lastResult;
+    }
+    std::shared_ptr<Shared> op;
+    if (!force && state().inFlight) {
+        op = state().inFlight;
+    } else {
+        op = std::make_shared<Shared>();
+        state().inFlight = op;
+        runRefresh(op);
+    }
+    const QFuture<bool> future = op->future;
+    const bool result = co_await future;
+    co_return result;
+}
+
+QCoro::Task<bool> _fetch() {
+    try {
+        QUrl url(veskServiceUrl() + u"/static/vesk-apps.json"_s);
+        QUrlQuery query;
+        // Changes once a minute, so caches on the way hand out at most a minute-old copy.
+        query.addQueryItem(u"t"_s, QString::number(QDateTime::currentMSecsSinceEpoch() / 60000));
+        url.setQuery(query);
+        QNetworkRequest request(url);
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            plainClient().get(request), [](QNetworkReply *r) { r->deleteLater(); });
+
+        bool refused = false;
+        QNetworkReply *raw = reply.get();
+        // A registry is a few kilobytes: a larger reply is refused before it is read in.
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &refused] {
+            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > kVeskRegistryMaxBytes) {
+                refused = true;
+                raw->abort();
+            }
+        });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &refused](qint64 received, qint64) {
+            if (received > kVeskRegistryMaxBytes) {
+                refused = true;
+                raw->abort();
+            }
+        });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &refused] {
+            refused = true;
+            raw->abort();
+        });
+        deadline.start(fetchLimit());
+
+        co_await raw;
+        deadline.stop();
+
+        if (refused || raw->error() != QNetworkReply::NoError ||
+            raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+            co_return false;
+        }
+        const QByteArray body = raw->readAll();
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && !raw->hasRawHeader("Content-Encoding") && body.size() < length.toLongLong()) {
+            co_return false;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(body);
+        if (decoder.hasError() || !_apply(text)) {
+            co_return false;
+        }
+        Preferences *prefs = co_await Preferences::shared();
+        co_await prefs->setString(kRegistryKey, text);
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+bool _apply(const QString &text) {
+    try {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            return false;
+        }
+        const QJsonValue appsValue = doc.object().value(u"apps");
+        if (!appsValue.isArray()) {
+            return false;
+        }
+        QList<VeskApp> apps;
+        for (const QJsonValue &element : appsValue.toArray()) {
+            if (!element.isObject()) {
+                return false;
+            }
+            apps.append(VeskApp::fromJson(element.toObject()));
+        }
+        if (apps.size() < 2) {
+            return false;
+        }
+        const bool hasSelf = std::any_of(apps.cbegin(), apps.cend(),
+                                         [](const VeskApp &app) { return app.id == u"learning"; });
+        if (!hasSelf) {
+            apps.append(builtInVeskApps().first());
+        }
+        setVeskApps(std::move(apps));
+        veskRegistryVersion().raise();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void _setVeskFetchLimit(std::chrono::milliseconds limit) { fetchLimit() = limit; }
+
+void _resetVeskRegistry() {
+    state() = RegistryState{};
+    familyList() = builtInVeskApps();
+}
