@@ -1,4 +1,5 @@
 #include "link/vesk_registry.h"
+#include "demo_service.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "wait.h"
@@ -271,6 +272,16 @@ private Q_SLOTS:
         QCOMPARE(contentStarts, 2);
         QVERIFY(!await(refreshVeskRegistry()));
         QCOMPARE(ids(), (QStringList{u"stock"_s, u"learning"_s}));
+    }
+
+    void demoServicePublishesARegistry() {
+        DemoService demo;
+        QVERIFY(demo.start());
+        setVeskServiceUrl(demo.base());
+        QVERIFY(await(refreshVeskRegistry()));
+        QVERIFY(veskAppById(u"tiffin"_s));
+        QVERIFY(veskAppById(u"bill"_s)->windows.has_value());
+        QCOMPARE(veskAppById(u"learning"_s), builtInVeskApps().first());
     }
 
     void corruptStoredCopyIgnored() {
