@@ -1,0 +1,353 @@
+#include "vesk_content.h"
+
+#include "store/preferences.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kVersionsKey = u"vesk.content.versions"_s;
+constexpr auto kManifestLimit = std::chrono::milliseconds(std::chrono::seconds(20));
+constexpr auto kFileLimit = std::chrono::milliseconds(std::chrono::seconds(90));
+
+struct ContentState {
+    QString serviceUrl = QStringLiteral(VU_SERVICE_URL);
+    std::chrono::milliseconds manifestLimit = kManifestLimit;
+    std::chrono::milliseconds fileLimit = kFileLimit;
+    std::optional<QFuture<int>> refresh;
+};
+
+ContentState &state() {
+    static ContentState s;
+    return s;
+}
+
+QString contentBase() {
+    return state().serviceUrl + u"/static/app-content/learning"_s;
+}
+
+// The system's trusted roots and nothing of the service client's own.
+QNetworkAccessManager &plainClient() {
+    static QNetworkAccessManager *manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+// The body of a 200 reply, or none. The exchange is cut at `limit`, and a reply that announces
+// or sends more than `maxBytes` is dropped as soon as that shows, without reading the rest.
+QCoro::Task<std::optional<QByteArray>> fetch(QNetworkAccessManager &client, QUrl url,
+                                             std::chrono::milliseconds limit, qint64 maxBytes) {
+    QNetworkRequest request(url);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        client.get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    QNetworkReply *raw = reply.get();
+    bool refused = false;
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, maxBytes, &refused] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes) {
+            refused = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [raw, maxBytes, &refused](qint64 received, qint64) {
+                         if (received > maxBytes) {
+                             refused = true;
+                             raw->abort();
+                         }
+                     });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &refused] {
+        refused = true;
+        raw->abort();
+    });
+    deadline.start(limit);
+
+    if (raw->isRunning()) {
+        co_await raw;
+    }
+    deadline.stop();
+    if (refused || raw->error() != QNetworkReply::NoError ||
+        raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        co_return std::nullopt;
+    }
+    co_return raw->readAll();
+}
+
+std::optional<QString> strictUtf8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Backslashes count as separators everywhere, as they do on Windows, so a name means the same
+// path on every system.
+QString slashed(const QString &name) {
+    QString path = name;
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+// Any JSON value, a bare number or text included: the document parser takes only an object or
+// an array, so the value is parsed as the one element of an array.
+bool validJson(const QByteArray &bytes) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson('[' + bytes + ']', &error);
+    return error.error == QJsonParseError::NoError && doc.array().size() == 1;
+}
+
+bool plainRelativeName(const QString &name) {
+    const QString path = slashed(name);
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u':') || QDir::isAbsolutePath(path)) {
+        return false;
+    }
+    const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
+    if (segments.isEmpty()) {
+        return false;
+    }
+    for (const QString &segment : segments) {
+        if (segment == u".."_s) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool inside(const QString &root, const QString &path) {
+    return path == root || path.startsWith(root + u'/');
+}
+
+// Stores `text` at `target` in one step: the old file stays whole until the new one replaces it.
+bool writeWhole(const QString &target, const QString &text) {
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QCoro::Task<> runRefresh(std::shared_ptr<QPromise<int>> promise) {
+    const int stored = co_await _refresh(plainClient());
+    promise->addResult(stored);
+    promise->finish();
+}
+
+} // namespace
+
+void VeskContentVersion::raise() {
+    ++m_value;
+    Q_EMIT changed(m_value);
+}
+
+VeskContentVersion &veskContentVersion() {
+    static VeskContentVersion *version = new VeskContentVersion;
+    return *version;
+}
+
+QCoro::Task<int> refreshVeskContent() {
+    if (!state().refresh) {
+        auto promise = std::make_shared<QPromise<int>>();
+        promise->start();
+        state().refresh = promise->future();
+        runRefresh(promise);
+    }
+    QFuture<int> refresh = *state().refresh;
+    if (!refresh.isFinished()) {
+        co_await refresh;
+    }
+    co_return refresh.result();
+}
+
+QStringList veskContentToFetch(const QJsonObject &manifest, const QHash<QString, qint64> &stored,
+                               qint64 build) {
+    QStringList names;
+    const QJsonValue files = manifest.value(u"files"_s);
+    if (!files.isObject()) {
+        return names;
+    }
+    const QJsonObject entries = files.toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (!it.value().isObject()) {
+            continue;
+        }
+        const QJsonObject entry = it.value().toObject();
+        const double v = entry.value(u"v"_s).toDouble(0);
+        const double minBuild = entry.value(u"min_build"_s).toDouble(0);
+        const QString name = it.key();
+        if (v > double(build) && v > double(stored.value(name, 0)) && double(build) >= minBuild &&
+            plainRelativeName(name)) {
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+std::optional<QString> veskContentTarget(const QString &dir, const QString &name) {
+    if (!plainRelativeName(name)) {
+        return std::nullopt;
+    }
+    const QString root = QDir::cleanPath(dir);
+    const QString target = QDir::cleanPath(root + u'/' + slashed(name));
+    if (target == root || !inside(root, target)) {
+        return std::nullopt;
+    }
+    // A folder on the way may be a link elsewhere: the nearest one that exists must resolve
+    // inside the folder, and the file itself must not be a link.
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    if (realRoot.isEmpty()) {
+        return std::nullopt;
+    }
+    QString existing = QFileInfo(target).path();
+    while (!QFileInfo::exists(existing) && inside(root, existing) && existing != root) {
+        existing = QFileInfo(existing).path();
+    }
+    if (!inside(realRoot, QFileInfo(existing).canonicalFilePath()) || QFileInfo(target).isSymLink()) {
+        return std::nullopt;
+    }
+    return target;
+}
+
+QCoro::Task<QHash<QString, qint64>> _versions() {
+    QHash<QString, qint64> versions;
+    try {
+        Preferences *prefs = co_await Preferences::shared();
+        const std::optional<QString> text = co_await prefs->getString(kVersionsKey);
+        if (text) {
+            const QJsonObject stored = QJsonDocument::fromJson(text->toUtf8()).object();
+            for (auto it = stored.begin(); it != stored.end(); ++it) {
+                versions.insert(it.key(), it.value().toVariant().toLongLong());
+            }
+        }
+    } catch (...) {
+        versions.clear();
+    }
+    co_return versions;
+}
+
+QCoro::Task<> _saveVersions(QHash<QString, qint64> versions) {
+    QJsonObject json;
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
+        json.insert(it.key(), it.value());
+    }
+    const QString text = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    Preferences *prefs = co_await Preferences::shared();
+    co_await prefs->setString(kVersionsKey, text);
+}
+
+QString _dir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/vesk_content"_s;
+}
+
+QCoro::Task<int> _refresh(QNetworkAccessManager &client) {
+    int count = 0;
+    try {
+        QUrl manifestUrl(contentBase() + u"/manifest.json"_s);
+        QUrlQuery query;
+        // Changes once a minute, so caches on the way hand out at most a minute-old manifest.
+        query.addQueryItem(u"t"_s, QString::number(QDateTime::currentMSecsSinceEpoch() / 60000));
+        manifestUrl.setQuery(query);
+        const std::optional<QByteArray> body =
+            co_await fetch(client, manifestUrl, state().manifestLimit, kVeskManifestMaxBytes);
+        if (!body) {
+            co_return 0;
+        }
+        const std::optional<QString> text = strictUtf8(*body);
+        if (!text) {
+            co_return 0;
+        }
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            co_return 0;
+        }
+        const QJsonObject manifest = doc.object();
+        const QJsonObject files = manifest.value(u"files"_s).toObject();
+        QHash<QString, qint64> versions = co_await _versions();
+        const QString dir = _dir();
+        if (!QDir().mkpath(dir)) {
+            co_return 0;
+        }
+        const QStringList names = veskContentToFetch(manifest, versions);
+
+        for (const QString &name : names) {
+            const QJsonObject entry = files.value(name).toObject();
+            const std::optional<QString> target = veskContentTarget(dir, name);
+            const QJsonValue bytes = entry.value(u"bytes"_s);
+            if (!target || !bytes.isDouble() || bytes.toDouble() < 0) {
+                continue;
+            }
+            const qint64 length = qint64(bytes.toDouble());
+            const QUrl fileUrl(contentBase() + u'/' + entry.value(u"path"_s).toString());
+            const std::optional<QByteArray> file = co_await fetch(client, fileUrl, state().fileLimit, length);
+            if (!file || file->size() != length) {
+                continue;
+            }
+            const std::optional<QString> fileText = strictUtf8(*file);
+            if (!fileText || !validJson(*file)) {
+                continue;
+            }
+            // The folders may have changed while the file came in: check the place again.
+            const std::optional<QString> place = veskContentTarget(dir, name);
+            if (!place || !QDir().mkpath(QFileInfo(*place).path()) || !veskContentTarget(dir, name) ||
+                !writeWhole(*place, *fileText)) {
+                continue;
+            }
+            versions.insert(name, qint64(entry.value(u"v"_s).toDouble(0)));
+            bool saved = true;
+            try {
+                co_await _saveVersions(versions);
+            } catch (...) {
+                saved = false;
+            }
+            if (saved) {
+                ++count;
+            }
+        }
+    } catch (...) {
+        // Reached only before any file was stored: the count is still 0.
+    }
+    if (count > 0) {
+        veskContentVersion().raise();
+    }
+    co_return count;
+}
+
+void _setVeskContentServiceUrl(const QString &url) {
+    state().serviceUrl = url;
+}
+
+void _setVeskContentLimits(std::chrono::milliseconds manifest, std::chrono::milliseconds file) {
+    state().manifestLimit = manifest;
+    state().fileLimit = file;
+}
+
+void _resetVeskContent() {
+    state() = ContentState{};
+}
