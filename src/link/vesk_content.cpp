@@ -1,6 +1,7 @@
 #include "vesk_content.h"
 
 #include "store/preferences.h"
+#include "vesk_registry.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -30,7 +31,6 @@ constexpr auto kManifestLimit = std::chrono::milliseconds(std::chrono::seconds(2
 constexpr auto kFileLimit = std::chrono::milliseconds(std::chrono::seconds(90));
 
 struct ContentState {
-    QString serviceUrl = QStringLiteral(VU_SERVICE_URL);
     std::chrono::milliseconds manifestLimit = kManifestLimit;
     std::chrono::milliseconds fileLimit = kFileLimit;
     std::optional<QFuture<int>> refresh;
@@ -42,7 +42,7 @@ ContentState &state() {
 }
 
 QString contentBase() {
-    return state().serviceUrl + u"/static/app-content/learning"_s;
+    return veskServiceUrl() + u"/static/app-content/learning"_s;
 }
 
 // The system's trusted roots and nothing of the service client's own.
@@ -337,10 +337,6 @@ QCoro::Task<int> _refresh(QNetworkAccessManager &client) {
         veskContentVersion().raise();
     }
     co_return count;
-}
-
-void _setVeskContentServiceUrl(const QString &url) {
-    state().serviceUrl = url;
 }
 
 void _setVeskContentLimits(std::chrono::milliseconds manifest, std::chrono::milliseconds file) {

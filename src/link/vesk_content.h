@@ -51,11 +51,9 @@ QCoro::Task<QHash<QString, qint64>> _versions();
 QCoro::Task<> _saveVersions(QHash<QString, qint64> versions);
 QString _dir();
 
-// The content address of this app on the service (the service's base URL by default).
-void _setVeskContentServiceUrl(const QString &url);
 // The whole-exchange limits of the manifest (20 s) and of each file (90 s).
 void _setVeskContentLimits(std::chrono::milliseconds manifest, std::chrono::milliseconds file);
 // The largest manifest read; a file is never read past its announced length.
 inline constexpr qint64 kVeskManifestMaxBytes = 1024 * 1024;
-// Back to a fresh run: no refresh started, the production address and limits.
+// Back to a fresh run: no refresh started, the production limits.
 void _resetVeskContent();

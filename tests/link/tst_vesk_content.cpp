@@ -1,4 +1,6 @@
+#include "demo_service.h"
 #include "link/vesk_content.h"
+#include "link/vesk_registry.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "wait.h"
@@ -167,7 +169,7 @@ private Q_SLOTS:
     // and a raised version brings only that file.
     void storesOnceThenOnlyChanges() {
         ScriptedServer server;
-        _setVeskContentServiceUrl(server.base());
+        setVeskServiceUrl(server.base());
         QList<Entry> entries{{u"tips.json"_s, "{\"tip\":\"नमस्ते\"}"}, {u"week/plan.json"_s, "[1,2,3]"}};
         publish(server, entries);
         QSignalSpy bumped(&veskContentVersion(), &VeskContentVersion::changed);
@@ -215,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(qint64, bytes);
         ScriptedServer server;
-        _setVeskContentServiceUrl(server.base());
+        setVeskServiceUrl(server.base());
         QNetworkAccessManager client;
         publish(server, {{u"a.json"_s, "{\"a\":1}"}, {u"z.json"_s, "1"}});
         QCOMPARE(await(_refresh(client)), 2);
@@ -244,7 +246,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         ScriptedServer server;
-        _setVeskContentServiceUrl(server.base());
+        setVeskServiceUrl(server.base());
         server.reply(kManifest, status, body);
         QSignalSpy bumped(&veskContentVersion(), &VeskContentVersion::changed);
         QNetworkAccessManager client;
@@ -260,7 +262,7 @@ private Q_SLOTS:
         _setVeskContentLimits(std::chrono::seconds(20), std::chrono::seconds(20));
         {
             AnnouncingServer server(kVeskManifestMaxBytes + 1);
-            _setVeskContentServiceUrl(server.base());
+            setVeskServiceUrl(server.base());
             QElapsedTimer clock;
             clock.start();
             QCOMPARE(await(_refresh(client)), 0);
@@ -270,7 +272,7 @@ private Q_SLOTS:
             {u"a.json"_s,
              QJsonObject{{u"path"_s, u"a"_s}, {u"bytes"_s, 10}, {u"v"_s, double(appBuild + 1)}}}};
         AnnouncingServer big(100 * 1024 * 1024, QJsonDocument(QJsonObject{{u"files"_s, files}}).toJson());
-        _setVeskContentServiceUrl(big.base());
+        setVeskServiceUrl(big.base());
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(await(_refresh(client)), 0);
@@ -281,7 +283,7 @@ private Q_SLOTS:
     // A reply slower than the limit is given up and the run goes on to the next file.
     void slowReplyStopped() {
         ScriptedServer server;
-        _setVeskContentServiceUrl(server.base());
+        setVeskServiceUrl(server.base());
         _setVeskContentLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
         QNetworkAccessManager client;
         publish(server, {{u"slow.json"_s, "1"}, {u"quick.json"_s, "2"}});
@@ -307,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(outside.path(), _dir() + u"/elsewhere"_s));
         const QString absolute = outside.filePath(u"abs.json"_s);
         ScriptedServer server;
-        _setVeskContentServiceUrl(server.base());
+        setVeskServiceUrl(server.base());
         QNetworkAccessManager client;
         const QList<Entry> entries{{absolute, "1"},
                                    {u"../escaped.json"_s, "1"},
@@ -332,7 +334,7 @@ private Q_SLOTS:
     // One refresh per run: a second call shares the first call's result without a request.
     void oneRefreshPerRun() {
         ScriptedServer server;
-        _setVeskContentServiceUrl(server.base());
+        setVeskServiceUrl(server.base());
         publish(server, {{u"a.json"_s, "{}"}});
         QCoro::Task<int> first = refreshVeskContent();
         QCoro::Task<int> second = refreshVeskContent();
@@ -340,6 +342,26 @@ private Q_SLOTS:
         QCOMPARE(await(std::move(second)), 1);
         QCOMPARE(await(refreshVeskContent()), 1);
         QCOMPARE(server.requests().size(), 2);
+    }
+
+    // The demo service publishes content: what this build may use is stored byte for byte.
+    void demoServicePublishesContent() {
+        DemoService demo;
+        QVERIFY(demo.start());
+        setVeskServiceUrl(demo.base());
+        QNetworkAccessManager client;
+        QCOMPARE(await(_refresh(client)), 2);
+        const QString published =
+            QStringLiteral(VU_SOURCE_DIR "/demo/data/static/app-content/learning/files/");
+        for (const auto &[name, source] : {std::pair{u"tips/study-tips.json"_s, u"tips/study-tips.json"_s},
+                                           std::pair{u"word-of-the-day.json"_s, u"word-of-the-day.json"_s}}) {
+            QFile file(published + source);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(storedFile(name), file.readAll());
+        }
+        // Meant for a later build.
+        QVERIFY(!QFile::exists(_dir() + u"/announcements.json"_s));
+        QCOMPARE(await(_refresh(client)), 0);
     }
 };
 
