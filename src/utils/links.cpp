@@ -3,6 +3,7 @@
 #include "api/api.h"
 #include "api/models.h"
 #include "i18n/i18n.h"
+#include "link/vesk_link.h"
 #include "platform/url_launcher.h"
 
 #include <QQmlEngine>
@@ -33,6 +34,13 @@ QCoro::Task<> openLink(QPointer<QObject> view, QString url) {
     }
 }
 
+QCoro::Task<> openSibling(QPointer<QObject> view, VeskApp app, QString action) {
+    const bool opened = co_await openVeskApp(std::move(app), std::move(action));
+    if (!opened && view) {
+        Q_EMIT Links::instance()->snack(view, t(u"Could not open the link."_s));
+    }
+}
+
 Links *Links::instance() {
     static Links *links = new Links;
     return links;
@@ -47,9 +55,13 @@ void Links::open(QObject *view, const QString &url) { openLink(view, url); }
 
 void Links::openItem(QObject *view, const SupportItem &item, Api *api) { item.open(view, api); }
 
-// Until the family registry is part of the app no sibling app is known, so every item,
-// an app's included, opens its link.
+// An item naming a sibling app opens that app; any other item, or an app the family does not
+// know, opens its link.
 // Not a coroutine itself: the task owns copies of what it needs, whatever becomes of the item.
 QCoro::Task<> SupportItem::open(QPointer<QObject> view, Api *api) const {
+    const std::optional<VeskApp> sibling = app.isEmpty() ? std::nullopt : veskAppById(app);
+    if (kind == u"app" && sibling) {
+        return openSibling(std::move(view), *sibling, action.isEmpty() ? u"home"_s : action);
+    }
     return openLink(std::move(view), api ? api->abs(url) : url);
 }

@@ -11,6 +11,7 @@ class QQmlEngine;
 class QJSEngine;
 class QUrl;
 class SupportItem;
+class VeskApp;
 
 // Whether an address from the service's data may be handed to the system: http and https
 // addresses with a host, mailto and tel.
@@ -20,6 +21,8 @@ bool isOpenableLink(const QUrl &url);
 // refusal) ends in the snack bar "Could not open the link.", shown only while `view`
 // still exists. Never raises.
 QCoro::Task<> openLink(QPointer<QObject> view, QString url);
+// Opens a sibling app on `action`; the same snack bar when nothing took it.
+QCoro::Task<> openSibling(QPointer<QObject> view, VeskApp app, QString action);
 
 // Links for QML, and the channel through which their failures reach a snack bar.
 class Links : public QObject {
