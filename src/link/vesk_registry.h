@@ -53,6 +53,7 @@ public:
 // Raised by one each time a registry is applied; views of the family list listen to it.
 class VeskRegistryVersion : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int value READ value NOTIFY changed)
 public:
     int value() const { return m_value; }
     void raise();
