@@ -1,5 +1,7 @@
 #include "app_state.h"
 #include "i18n/i18n.h"
+#include "link/vesk_content.h"
+#include "link/vesk_registry.h"
 #include "platform/keychain_credential_store.h"
 #ifndef Q_OS_WIN
 #include "platform/freedesktop_notifier.h"
@@ -43,6 +45,8 @@ int main(int argc, char *argv[]) {
     QQuickStyle::setStyle(u"Material"_s);
 
     QCoro::waitFor(initI18n());
+    // Loading the family registry once a run also brings the content files up to date.
+    veskStartContentRefresh = [] { refreshVeskContent(); };
 
     auto client = makeClient();
     Api api(client.get(), QStringLiteral(VU_SERVICE_URL));
