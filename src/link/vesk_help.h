@@ -1,0 +1,101 @@
+#pragma once
+
+// The help centre: topics kept on the device and refreshed from the help service, a search
+// over them, questions the service answers and messages to support. Nothing here throws to
+// its callers; every failure becomes an empty result.
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQmlIntegration>
+#include <chrono>
+#include <optional>
+
+using VeskHelpTopics = QList<QJsonObject>;
+
+// The topics last fetched, or the built-in ones when nothing usable is stored.
+QCoro::Task<VeskHelpTopics> veskHelpSaved();
+// The service's topics, stored on success; none on any failure.
+QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh();
+// The web help centre, opened in the browser.
+QString veskHelpWebUrl();
+
+// The built-in topics as one JSON text {"topics": [...]}.
+const QString &_veskHelpBuiltIn();
+// A topics reply (a list, or an object with a "topics" list) → its object elements.
+VeskHelpTopics _decode(const QString &text);
+// The lower-case text a search looks in.
+QString _text(const QJsonObject &topic);
+// The topics holding every word of `query`, in their order.
+VeskHelpTopics _shown(const VeskHelpTopics &topics, const QString &query);
+// Posts to the help service; the reply object with "_status" added, or none.
+QCoro::Task<std::optional<QJsonObject>> _post(QString path, QJsonObject body);
+// Limits of the topics request (8 s) and of questions and tickets (30 s), for tests.
+void _setVeskHelpLimits(std::chrono::milliseconds topics, std::chrono::milliseconds post);
+inline constexpr qint64 kVeskHelpMaxBytes = 2 * 1024 * 1024;
+
+// What the help page shows and does; the page only lays it out.
+class VeskHelp : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList topics READ topics NOTIFY changed)
+    Q_PROPERTY(QVariantList shown READ shown NOTIFY changed)
+    Q_PROPERTY(bool offline READ offline NOTIFY changed)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+    Q_PROPERTY(QString focus READ focus NOTIFY changed)
+    Q_PROPERTY(QVariantList chat READ chat NOTIFY changed)
+    Q_PROPERTY(bool asking READ asking NOTIFY changed)
+    Q_PROPERTY(QString webUrl READ webUrl CONSTANT)
+public:
+    explicit VeskHelp(QObject *parent = nullptr);
+
+    QVariantList topics() const;
+    // The search's result, with the focused topic first.
+    QVariantList shown() const;
+    bool offline() const { return m_offline; }
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    QString focus() const { return m_focus; }
+    // Newest first: {question, answer (absent while waiting), sources}.
+    QVariantList chat() const;
+    bool asking() const { return m_asking; }
+    QString webUrl() const { return veskHelpWebUrl(); }
+
+    // The saved topics at once, then the service's.
+    Q_INVOKABLE void load();
+    // False when nothing was sent (blank question, or one already out): the field keeps its text.
+    Q_INVOKABLE bool sendQuestion(const QString &text);
+    // A source of an answer: its topic first and open, every topic shown.
+    Q_INVOKABLE void focusTopic(const QString &id);
+    // False, with the snack bar's text in `message`, when the form lacks what support needs.
+    Q_INVOKABLE bool contact(const QString &name, const QString &contact, const QString &message);
+    // The key a topic's open state is kept under, so a newly focused topic opens afresh.
+    Q_INVOKABLE QString tileKey(const QString &id) const;
+
+    VeskHelpTopics topicList() const { return m_topics; }
+    QCoro::Task<> loadTask();
+    QCoro::Task<> askTask(QString question);
+    QCoro::Task<> contactTask(QString name, QString contact, QString message);
+
+Q_SIGNALS:
+    void changed();
+    // A snack bar text for the page.
+    void snack(const QString &text);
+
+private:
+    struct Chat {
+        QString question;
+        std::optional<QString> answer;
+        QList<QJsonObject> sources;
+    };
+
+    VeskHelpTopics m_topics;
+    bool m_offline = false;
+    QString m_query;
+    QString m_focus;
+    QList<Chat> m_chat;
+    bool m_asking = false;
+};
