@@ -24,19 +24,6 @@ QString jsonText(const QString &value) {
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-QString textOf(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Null: return u"null"_s;
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        // Whole numbers as integers ("40", not "40.0").
-        return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number, 'g', 17);
-    }
-    default: return QString::fromUtf8(QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
-    }
-}
 } // namespace
 
 const QStringList &veskProfileFields() {
@@ -77,7 +64,7 @@ QCoro::Task<VeskProfile> loadVeskProfile() {
     VeskProfile profile;
     const QJsonObject object = json.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        profile.insert(it.key(), textOf(it.value()));
+        profile.insert(it.key(), veskJsonText(it.value()));
     }
     co_return profile;
 }

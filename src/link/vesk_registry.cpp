@@ -50,29 +50,6 @@ QList<VeskApp> &familyList() {
     return list;
 }
 
-// A JSON value as text, the way the registry's own scripts print it: null stays "null".
-QString textOf(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: {
-        const QVariant raw = value.toVariant();
-        if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int) {
-            return QString::number(raw.toLongLong());
-        }
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return u"null"_s;
-    }
-}
-
 struct BadRegistry {};
 
 std::optional<QJsonObject> objectOrNone(const QJsonObject &json, const QString &key) {
@@ -144,6 +121,29 @@ QCoro::Task<> runRefresh(std::shared_ptr<Shared> op) {
 
 } // namespace
 
+// A JSON value as text, the way the registry's own scripts print it: null stays "null".
+QString veskJsonText(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Double: {
+        const QVariant raw = value.toVariant();
+        if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int) {
+            return QString::number(raw.toLongLong());
+        }
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return u"null"_s;
+    }
+}
+
 std::function<void()> veskStartContentRefresh;
 
 QString VeskApp::webUrl() const { return veskServiceUrl() + u"/static/"_s + web + u"/"_s; }
@@ -158,16 +158,16 @@ QVariantMap VeskApp::aboutTMap() const {
 
 VeskApp VeskApp::fromJson(const QJsonObject &json) {
     VeskApp app;
-    app.id = textOf(json.value(u"id"));
-    app.name = textOf(json.value(u"name"));
-    app.emoji = json.contains(u"emoji") ? textOf(json.value(u"emoji")) : QString();
-    app.scheme = textOf(json.value(u"scheme"));
-    app.package = textOf(json.value(u"package"));
-    app.web = json.contains(u"web") ? textOf(json.value(u"web")) : app.id;
-    app.about = json.contains(u"about") ? textOf(json.value(u"about")) : QString();
+    app.id = veskJsonText(json.value(u"id"));
+    app.name = veskJsonText(json.value(u"name"));
+    app.emoji = json.contains(u"emoji") ? veskJsonText(json.value(u"emoji")) : QString();
+    app.scheme = veskJsonText(json.value(u"scheme"));
+    app.package = veskJsonText(json.value(u"package"));
+    app.web = json.contains(u"web") ? veskJsonText(json.value(u"web")) : app.id;
+    app.about = json.contains(u"about") ? veskJsonText(json.value(u"about")) : QString();
     if (const std::optional<QJsonObject> about = objectOrNone(json, u"about_t"_s)) {
         for (auto it = about->constBegin(); it != about->constEnd(); ++it) {
-            app.aboutT.insert(it.key(), textOf(it.value()));
+            app.aboutT.insert(it.key(), veskJsonText(it.value()));
         }
     }
     app.android = objectOrNone(json, u"android"_s);

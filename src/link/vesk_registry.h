@@ -71,6 +71,10 @@ VeskRegistryVersion &veskRegistryVersion();
 QString veskServiceUrl();
 void setVeskServiceUrl(const QString &url);
 
+// A JSON value as text, the way the family's own scripts print it: numbers in decimal, true
+// and false, null as "null", arrays and objects as compact JSON.
+QString veskJsonText(const QJsonValue &value);
+
 const QList<VeskApp> &builtInVeskApps();
 const QList<VeskApp> &veskApps();
 // An empty list is ignored: the family list is never empty.
