@@ -27,6 +27,12 @@ QString timeText(const QJsonValue &value, const QString &fallback) {
 }
 } // namespace
 
+int timePiece(const QString &piece, int fallback) {
+    bool ok = false;
+    const int value = piece.trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
 QJsonObject ReminderSettings::toJson() const {
     return QJsonObject{{u"study"_s, study}, {u"practice"_s, practice}, {u"study_at"_s, studyAt},
                        {u"practice_at"_s, practiceAt}};

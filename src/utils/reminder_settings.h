@@ -30,6 +30,10 @@ public:
     bool operator==(const ReminderSettings &) const = default;
 };
 
+// One piece of a time text ("19" of "19:00") read as a whole number; `fallback` when it does
+// not read as one.
+int timePiece(const QString &piece, int fallback);
+
 // The four notification texts, translated by the caller in the language of the moment.
 struct ReminderTexts {
     QString studyTitle;

@@ -45,11 +45,6 @@ State &state() {
     return s;
 }
 
-int wholeNumber(const QString &text, int fallback) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
 
 QCoro::Task<Preferences *> preferences() {
     // Named: a lambda's result inside co_await miscompiles with this compiler.
@@ -169,8 +164,8 @@ QCoro::Task<> StudyReminders::_apply(ReminderSettings settings, ReminderTexts te
 
 QDateTime StudyReminders::nextAt(const QString &time) {
     const QStringList pieces = time.split(u':');
-    const int hour = wholeNumber(pieces.value(0), 7);
-    const int minute = pieces.size() >= 2 ? wholeNumber(pieces.value(1), 0) : 0;
+    const int hour = timePiece(pieces.value(0), 7);
+    const int minute = pieces.size() >= 2 ? timePiece(pieces.value(1), 0) : 0;
     const QDateTime now = state().clock().toTimeZone(indianTime());
     // Counted from midnight, so hours and minutes beyond their range roll over as a clock would.
     const QDateTime at = QDateTime(now.date(), QTime(0, 0), indianTime()).addSecs(qint64(hour) * 3600 + qint64(minute) * 60);

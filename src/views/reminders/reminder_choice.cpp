@@ -6,14 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-int wholeNumber(const QString &text, int fallback) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
-} // namespace
-
 void ReminderChoice::setSettings(const ReminderSettings &settings) {
     if (!(settings == m_settings)) {
         m_settings = settings;
@@ -30,8 +22,8 @@ void ReminderChoice::setOn(Which which, bool on) {
 QVariantMap ReminderChoice::pickerStart(Which which) const {
     const QStringList pieces = (which == Study ? m_settings.studyAt : m_settings.practiceAt).split(u':');
     // A stored time out of range opens the picker at the nearest time it can show.
-    const int hour = std::clamp(wholeNumber(pieces.first(), 7), 0, 23);
-    const int minute = std::clamp(wholeNumber(pieces.last(), 0), 0, 59);
+    const int hour = std::clamp(timePiece(pieces.first(), 7), 0, 23);
+    const int minute = std::clamp(timePiece(pieces.last(), 0), 0, 59);
     return {{u"hour"_s, hour}, {u"minute"_s, minute}};
 }
 
