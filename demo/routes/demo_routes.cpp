@@ -3,6 +3,7 @@
 #include "certificate_routes.h"
 #include "core/demo_server.h"
 #include "course_routes.h"
+#include "help_routes.h"
 #include "learning/course_book.h"
 #include "lesson_routes.h"
 #include "progress_routes.h"
@@ -26,5 +27,6 @@ QStringList installDemoRoutes(DemoServer &server) {
     addWorksheetRoutes(server, book);
     addCertificateRoutes(server, book);
     addStaticRoutes(server);
+    addHelpRoutes(server);
     return book->problems();
 }

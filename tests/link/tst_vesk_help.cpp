@@ -1,6 +1,7 @@
 #include "i18n/i18n.h"
 #include "link/vesk_help.h"
 #include "link/vesk_registry.h"
+#include "demo_service.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "wait.h"
@@ -8,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -308,6 +311,60 @@ private Q_SLOTS:
         setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
         await(help.contactTask(QString(), u"a@b.in"_s, u"Help"_s));
         QCOMPARE(snacks.last().first().toString(), kNotSent);
+    }
+    // The demo's help desk as the client uses it: topics, a sourced answer, a numbered ticket, its limit.
+    void demoHelpDesk() {
+        DemoService demo;
+        QVERIFY(demo.start());
+        setVeskServiceUrl(demo.base());
+        const std::optional<VeskHelpTopics> topics = await(veskHelpRefresh());
+        QVERIFY(topics);
+        QVERIFY(topics->size() > 6);
+
+        const std::optional<QJsonObject> hindi =
+            await(_post(u"ask"_s, QJsonObject{{u"app"_s, u"learning"_s}, {u"question"_s, u"How do I get my certificate?"_s},
+                                              {u"lang"_s, u"hi"_s}}));
+        QVERIFY(hindi);
+        QCOMPARE(hindi->value(u"_status").toInt(), 200);
+        const QJsonArray sources = hindi->value(u"sources").toArray();
+        QVERIFY(!sources.isEmpty());
+        QCOMPARE(sources.first().toObject().value(u"id").toString(), u"certificates"_s);
+        QCOMPARE(sources.first().toObject().value(u"title").toString(), u"प्रमाणपत्र"_s);
+
+        appLang().setValue(u"en"_s);
+        VeskHelp help;
+        await(help.askTask(u"Can I study offline without internet?"_s));
+        const QVariantMap entry = help.chat().first().toMap();
+        QVERIFY(!entry.value(u"answer"_s).toString().isEmpty());
+        QVERIFY(!entry.value(u"answer"_s).toString().contains(u"**"_s));
+        QCOMPARE(ids(entry.value(u"sources"_s).toList()).value(0), u"offline"_s);
+
+        QSignalSpy snacks(&help, &VeskHelp::snack);
+        await(help.contactTask(u"Asha"_s, u"asha@example.in"_s, u"My quiz score is missing"_s));
+        await(help.contactTask(QString(), u"98765 43210"_s, u"Second"_s));
+        QCOMPARE(snacks.size(), 2);
+        const QString thanks = u"Thank you — we will reply on your phone or email. Ticket no. "_s;
+        QCOMPARE(snacks.at(0).first().toString(), thanks + u"1001"_s);
+        QCOMPARE(snacks.at(1).first().toString(), thanks + u"1002"_s);
+
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> page(manager.get(QNetworkRequest(QUrl(veskHelpWebUrl()))));
+        QTRY_VERIFY(page->isFinished());
+        QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(page->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(u"text/html"_s));
+        QVERIFY(page->readAll().contains("Certificates"));
+
+        // The desk allows a run of requests per client, then answers 429 until a minute has passed.
+        int status = 200;
+        for (int i = 0; i < 40 && status == 200; ++i) {
+            const std::optional<QJsonObject> reply =
+                await(_post(u"ask"_s, QJsonObject{{u"app"_s, u"learning"_s}, {u"question"_s, u"quiz"_s}}));
+            QVERIFY(reply);
+            status = reply->value(u"_status").toInt();
+        }
+        QCOMPARE(status, 429);
+        await(help.askTask(u"One more?"_s));
+        QCOMPARE(help.chat().first().toMap().value(u"answer"_s).toString(), kTooMany);
     }
 };
 
