@@ -85,7 +85,9 @@ QCoro::Task<std::optional<Exchange>> exchange(QNetworkRequest request, std::opti
     }
     // A status with an error body is still a reply; a broken transfer is not.
     const QNetworkReply::NetworkError error = raw->error();
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+    const bool statusError = (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError) ||
+                             (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    if (error != QNetworkReply::NoError && !statusError) {
         co_return std::nullopt;
     }
     Exchange out{status.toInt(), raw->readAll()};
@@ -331,11 +333,9 @@ VeskHelp::VeskHelp(QObject *parent) : QObject(parent) {
 QVariantList VeskHelp::topics() const { return toVariants(m_topics); }
 
 QVariantList VeskHelp::shown() const {
-    // A focused topic is shown with all the others, the search set aside until the query changes.
-    const VeskHelpTopics matched = m_focus.isEmpty() ? _shown(m_topics, m_query) : m_topics;
     VeskHelpTopics first;
     VeskHelpTopics rest;
-    for (const QJsonObject &topic : matched) {
+    for (const QJsonObject &topic : _shown(m_topics, m_query)) {
         const bool focused = !m_focus.isEmpty() && scalarText(topic.value(u"id")) == m_focus;
         (focused ? first : rest).append(topic);
     }
@@ -344,7 +344,6 @@ QVariantList VeskHelp::shown() const {
 
 void VeskHelp::setQuery(const QString &query) {
     m_query = query;
-    m_focus.clear();
     Q_EMIT changed();
 }
 
@@ -432,6 +431,7 @@ QCoro::Task<> VeskHelp::askTask(QString question) {
 
 void VeskHelp::focusTopic(const QString &id) {
     m_focus = id;
+    m_query.clear();
     Q_EMIT changed();
 }
 

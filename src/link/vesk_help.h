@@ -68,7 +68,8 @@ public:
     Q_INVOKABLE void load();
     // False when nothing was sent (blank question, or one already out): the field keeps its text.
     Q_INVOKABLE bool sendQuestion(const QString &text);
-    // A source of an answer: its topic first and open, every topic shown.
+    // A source of an answer: its topic first and open, and the search cleared (the page's
+    // field keeps its text; its next change filters again). Bind the field one way only.
     Q_INVOKABLE void focusTopic(const QString &id);
     // False, with the snack bar's text in `message`, when the form lacks what support needs.
     Q_INVOKABLE bool contact(const QString &name, const QString &contact, const QString &message);

@@ -210,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(ids(online.shown()), QStringList{u"a"_s});
         online.focusTopic(u"b"_s);
         QCOMPARE(ids(online.shown()), (QStringList{u"b"_s, u"a"_s}));
-        QCOMPARE(online.query(), u"alpha"_s);
+        QCOMPARE(online.query(), QString());
         QCOMPARE(online.tileKey(u"b"_s), u"help-b-true"_s);
         QCOMPARE(online.tileKey(u"a"_s), u"help-a-false"_s);
         online.setQuery(u"alph"_s);
