@@ -51,10 +51,6 @@ struct Walk {
         qInfo("%s: streak %s, week %s, minutes %s", when, qPrintable(tile(u"streakTile"_s)),
               qPrintable(tile(u"weekTile"_s)), qPrintable(tile(u"minutesTile"_s)));
     }
-    QString snack() const {
-        QObject *bar = app.window->findChild<QObject *>(u"snackBar"_s);
-        return bar && bar->property("opened").toBool() ? bar->property("text").toString() : QString();
-    }
     bool logPractice(const QString &minutes) const {
         app.click(u"logPracticeButton"_s);
         QObject *dialog = app.window->findChild<QObject *>(u"practiceDialog"_s);
@@ -66,7 +62,8 @@ struct Walk {
         return true;
     }
     bool answered(const QString &text) const {
-        return QTest::qWaitFor([&] { return snack() == text; }, 15000) || fail(qPrintable(u"no snack bar: "_s + text));
+        return QTest::qWaitFor([&] { return app.snackText() == text; }, 15000) ||
+               fail(qPrintable(u"no snack bar: "_s + text));
     }
 };
 

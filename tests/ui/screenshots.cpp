@@ -203,7 +203,7 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
             QMetaObject::invokeMethod(screenItem(app), "_open", Q_ARG(QVariant, card));
             const auto course = [&] { return app.find(u"courseScreen"_s); };
             const auto settled = [&] {
-                QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+                QObject *stack = app.pageStack();
                 QObject *plan = course() ? course()->findChild<QObject *>() : nullptr;
                 return course() && stack && !stack->property("busy").toBool() && !app.find(u"courseLoading"_s) &&
                        plan;
@@ -548,7 +548,7 @@ bool shootCertificate(const QDir &out, DemoService &service, const QString &stat
             if (scene == CertificateScene::Error) {
                 service.stop();
             }
-            QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+            QObject *stack = app.pageStack();
             QQmlExpression(qmlContext(stack), stack,
                            u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: %1})"_s
                                .arg(scene == CertificateScene::NotEarned ? 101 : 103))
@@ -594,7 +594,7 @@ bool shootQuiz(const QDir &out, DemoService &service, const QString &state, Quiz
             }
             app.resize(size.w, size.h);
             setDark(app, dark);
-            QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+            QObject *stack = app.pageStack();
             // StackView.push takes script arguments only.
             QQmlExpression push(qmlContext(stack), stack,
                                 u"push(\"qrc:/qt/qml/Vu/screens/QuizScreen.qml\", "
@@ -684,7 +684,7 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
             std::unique_ptr<QObject> opener(component.create());
             QObject *stack = nullptr;
             if (!opener || !QTest::qWaitFor([&] {
-                    stack = app.window->findChild<QObject *>(u"pageStack"_s);
+                    stack = app.pageStack();
                     return stack && !stack->property("busy").toBool();
                 }, 10000)) {
                 qWarning("the signed-in frame did not show");

@@ -134,11 +134,6 @@ bool press(const QString &name) {
         atspi({QString::number(QCoreApplication::applicationPid()), u"--press"_s, name}).value(0);
     return pressed.value(u"pressed"_s).toString() == name;
 }
-
-QObject *topPage(UiApp &app) {
-    QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
-    return stack ? stack->property("currentItem").value<QObject *>() : nullptr;
-}
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -197,9 +192,9 @@ private Q_SLOTS:
                   QStringList{u"Vu Viduraze"_s, u"My courses"_s, u"Namaste, Asha Verma"_s});
 
         QVERIFY(press(course));
-        QTRY_COMPARE_WITH_TIMEOUT(topPage(app)->objectName(), u"courseScreen"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.topPage()->objectName(), u"courseScreen"_s, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"courseHeader"_s), 10000);
-        QTRY_VERIFY(!app.window->findChild<QObject *>(u"pageStack"_s)->property("busy").toBool());
+        QTRY_VERIFY(!app.pageStack()->property("busy").toBool());
         checkTree({u"Back"_s, u"Continue"_s, u"Save for offline"_s, u"Reminders"_s, u"I practised today"_s,
                    u"Weekly goal"_s, u"Speaking practice"_s},
                   QStringList{course, u"🔥 Your practice"_s, u"📱 App support included"_s});
@@ -231,15 +226,15 @@ private Q_SLOTS:
         // A lesson: its navigation and text-size actions, its title read as a heading.
         const QString lesson = u"Small talk at work: weather, cricket and weekend plans"_s;
         QVERIFY(press(lesson));
-        QTRY_COMPARE_WITH_TIMEOUT(topPage(app)->objectName(), u"lessonScreen"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.topPage()->objectName(), u"lessonScreen"_s, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"lessonTitle"_s), 10000);
-        QTRY_VERIFY(!app.window->findChild<QObject *>(u"pageStack"_s)->property("busy").toBool());
+        QTRY_VERIFY(!app.pageStack()->property("busy").toBool());
         checkTree({u"Back"_s, u"Smaller text"_s, u"Larger text"_s, u"Previous"_s, u"Next"_s, u"Mark complete"_s},
                   QStringList{lesson});
         QVERIFY(press(u"Back"_s));
-        QTRY_COMPARE(topPage(app)->objectName(), u"courseScreen"_s);
+        QTRY_COMPARE(app.topPage()->objectName(), u"courseScreen"_s);
         // Coming back reloads the outline once the page is active again.
-        QTRY_VERIFY(!app.window->findChild<QObject *>(u"pageStack"_s)->property("busy").toBool());
+        QTRY_VERIFY(!app.pageStack()->property("busy").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(u"courseLoading"_s) && app.find(u"courseHeader"_s), 10000);
 
         // A section header folds its lessons.
@@ -270,7 +265,7 @@ private Q_SLOTS:
         // The app bar's back button leaves the course.
         QTRY_VERIFY(!menu->property("visible").toBool());
         QVERIFY(press(u"Back"_s));
-        QTRY_COMPARE(topPage(app)->objectName(), u"coursesScreen"_s);
+        QTRY_COMPARE(app.topPage()->objectName(), u"coursesScreen"_s);
     }
 
     // The earned certificate: its buttons pressed through AT-SPI, the card's texts read by name,
@@ -281,7 +276,7 @@ private Q_SLOTS:
         UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
         QVERIFY(app.shown());
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
-        QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+        QObject *stack = app.pageStack();
         QTRY_VERIFY(!stack->property("busy").toBool());
         QQmlExpression(qmlContext(stack), stack,
                        u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/QuizScreen.qml\"), "
@@ -300,7 +295,7 @@ private Q_SLOTS:
         UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
         QVERIFY(app.shown());
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
-        QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+        QObject *stack = app.pageStack();
         QTRY_VERIFY(!stack->property("busy").toBool());
         QQmlExpression(qmlContext(stack), stack,
                        u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: 103})"_s)
@@ -337,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(app.launcher.opened.last().startsWith(u"https://wa.me/?text="_s));
 
         QVERIFY(press(u"Back"_s));
-        QTRY_COMPARE(topPage(app)->objectName(), u"coursesScreen"_s);
+        QTRY_COMPARE(app.topPage()->objectName(), u"coursesScreen"_s);
     }
 
     // A worksheet opened from its lesson's card: fields, chips and buttons named and pressed
@@ -348,7 +343,7 @@ private Q_SLOTS:
         UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
         QVERIFY(app.shown());
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
-        QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
+        QObject *stack = app.pageStack();
         QTRY_VERIFY(!stack->property("busy").toBool());
         QQmlExpression(qmlContext(stack), stack,
                        u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/LessonScreen.qml\"), "
@@ -357,13 +352,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"worksheetButton"_s), 10000);
         QTRY_VERIFY(!stack->property("busy").toBool());
         QVERIFY(press(u"Open worksheet"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(topPage(app)->objectName(), u"worksheetScreen"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.topPage()->objectName(), u"worksheetScreen"_s, 10000);
         QTRY_VERIFY(!stack->property("busy").toBool());
         checkTree({u"Back"_s, u"Download PDF"_s, u"Save draft"_s, u"Finish worksheet"_s, first,
                    u"1 to 3 seconds"_s, u"Team meetings"_s, u"5"_s},
                   QStringList{u"📝 Worksheet"_s, lesson, first});
 
-        QObject *rules = topPage(app)->property("rules").value<QObject *>();
+        QObject *rules = app.topPage()->property("rules").value<QObject *>();
         QVERIFY(press(u"Team meetings"_s));
         QTRY_COMPARE(rules->property("answers").toJsonObject().value(u"2"_s).toArray(), QJsonArray({0, 1, 2}));
         QVERIFY(press(u"5"_s));
@@ -371,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(press(u"Save draft"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!rules->property("unsaved").toBool(), 10000);
         QVERIFY(press(u"Back"_s));
-        QTRY_COMPARE(topPage(app)->objectName(), u"lessonScreen"_s);
+        QTRY_COMPARE(app.topPage()->objectName(), u"lessonScreen"_s);
     }
 };
 

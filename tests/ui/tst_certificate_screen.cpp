@@ -21,15 +21,7 @@ const QString kVastu = u"Practical Vastu for Homes and Plots"_s;
 const QString kSpokenEnglish = u"Spoken English for Everyday Confidence"_s;
 const QString kVastuSerial = u"TAV-103-0C7B9CE4"_s;
 
-QObject *stack(UiApp &app) { return app.window->findChild<QObject *>(u"pageStack"_s); }
-int depth(UiApp &app) { return stack(app) ? stack(app)->property("depth").toInt() : 0; }
-bool still(UiApp &app) { return stack(app) && !stack(app)->property("busy").toBool(); }
-QObject *top(UiApp &app) { return stack(app) ? stack(app)->property("currentItem").value<QObject *>() : nullptr; }
-
-QString snackText(UiApp &app) {
-    QObject *snack = app.window->findChild<QObject *>(u"snackBar"_s);
-    return snack && snack->property("opened").toBool() ? snack->property("text").toString() : QString();
-}
+int depth(UiApp &app) { return app.pageStack() ? app.pageStack()->property("depth").toInt() : 0; }
 
 QString text(UiApp &app, const QString &name) { return app.read(name, "text").toString(); }
 
@@ -37,8 +29,8 @@ QString text(UiApp &app, const QString &name) { return app.read(name, "text").to
 bool certificateShown(UiApp &app) {
     return QTest::qWaitFor(
         [&] {
-            QObject *page = top(app);
-            return page && page->objectName() == u"certificateScreen" && still(app) &&
+            QObject *page = app.topPage();
+            return page && page->objectName() == u"certificateScreen" && app.pageStill() &&
                    !app.find(u"certificateLoading"_s);
         },
         15000);
@@ -46,24 +38,15 @@ bool certificateShown(UiApp &app) {
 
 // From the catalogue to the course of that title, then its certificate button at the end.
 bool openFromCourse(UiApp &app, const QString &title) {
-    QQuickItem *tile = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QQuickItem *t : shownItems(app.window->contentItem(), u"courseTile"_s)) {
-                if (t->property("card").value<CourseCard>().title() == title) {
-                    tile = t;
-                }
-            }
-            return tile != nullptr && still(app);
-        },
-        15000);
-    if (!tile) {
+    if (!app.clickCourseTile(title)) {
         return false;
     }
-    app.click(tile);
-    if (!QTest::qWaitFor([&] { return top(app) && top(app)->objectName() == u"courseScreen" && still(app) &&
-                                      app.find(u"courseHeader"_s); },
-                         15000)) {
+    if (!QTest::qWaitFor(
+            [&] {
+                return app.topPage() && app.topPage()->objectName() == u"courseScreen" && app.pageStill() &&
+                       app.find(u"courseHeader"_s);
+            },
+            15000)) {
         return false;
     }
     QMetaObject::invokeMethod(app.find(u"courseList"_s), "positionViewAtEnd");
@@ -77,10 +60,10 @@ bool openFromCourse(UiApp &app, const QString &title) {
 
 // Pushes the certificate screen of `courseId` on the signed-in frame's stack.
 bool pushCertificate(UiApp &app, int courseId) {
-    if (!QTest::qWaitFor([&] { return app.find(u"coursesScreen"_s) && still(app); }, 15000)) {
+    if (!QTest::qWaitFor([&] { return app.find(u"coursesScreen"_s) && app.pageStill(); }, 15000)) {
         return false;
     }
-    QQmlExpression push(qmlContext(stack(app)), stack(app),
+    QQmlExpression push(qmlContext(app.pageStack()), app.pageStack(),
                         u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: %1})"_s
                             .arg(courseId));
     push.evaluate();
@@ -128,12 +111,12 @@ private Q_SLOTS:
         UiApp app(m_service.base(), kToken);
         QVERIFY(app.shown());
         QVERIFY(openFromCourse(app, kVastu));
-        QObject *course = stack(app)->property("depth").toInt() == 3
+        QObject *course = app.pageStack()->property("depth").toInt() == 3
                               ? app.window->findChild<QObject *>(u"courseScreen"_s)
                               : nullptr;
         QVERIFY(course);
         QObject *outline = course->property("_f").value<QObject *>();
-        QCOMPARE(top(app)->property("courseId").toInt(), 103);
+        QCOMPARE(app.topPage()->property("courseId").toInt(), 103);
 
         QVERIFY(app.find(u"certificatePaper"_s));
         QCOMPARE(text(app, u"certificateName"_s), u"Asha Verma"_s);
@@ -163,7 +146,7 @@ private Q_SLOTS:
         setClipboardText(u"something else"_s);
         app.click(u"copyLinkButton"_s);
         QCOMPARE(clipboardText(), link);
-        QTRY_COMPARE(snackText(app), u"Link copied."_s);
+        QTRY_COMPARE(app.snackText(), u"Link copied."_s);
 
         app.click(u"checkPageButton"_s);
         QTRY_COMPARE(app.launcher.opened, QStringList{link});
@@ -191,11 +174,11 @@ private Q_SLOTS:
         app.click(u"shareButton"_s);
         pressRow(app, u"shareCopyRow"_s);
         QCOMPARE(clipboardText(), shared);
-        QTRY_COMPARE(snackText(app), u"Copied."_s);
+        QTRY_COMPARE(app.snackText(), u"Copied."_s);
 
         app.click(u"backButton"_s);
         QTRY_COMPARE(depth(app), 2);
-        QTRY_VERIFY(still(app));
+        QTRY_VERIFY(app.pageStill());
         QCOMPARE(course->property("_f").value<QObject *>(), outline);
     }
 
@@ -212,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(!app.find(u"certificatePaper"_s));
         app.click(u"backToCourseButton"_s);
         QTRY_COMPARE(depth(app), 2);
-        QTRY_COMPARE(top(app)->objectName(), u"courseScreen"_s);
+        QTRY_COMPARE(app.topPage()->objectName(), u"courseScreen"_s);
     }
 
     // A certificate without a check link: the link is empty, copying it copies the empty text,
@@ -230,13 +213,13 @@ private Q_SLOTS:
         QCOMPARE(text(app, u"certificateTier"_s), u"Growth"_s);
 
         app.click(u"checkPageButton"_s);
-        QTRY_COMPARE(snackText(app), u"Could not open the link."_s);
+        QTRY_COMPARE(app.snackText(), u"Could not open the link."_s);
         QVERIFY(app.launcher.opened.isEmpty());
 
         setClipboardText(u"something else"_s);
         app.click(u"copyLinkButton"_s);
         QCOMPARE(clipboardText(), QString());
-        QTRY_COMPARE(snackText(app), u"Link copied."_s);
+        QTRY_COMPARE(app.snackText(), u"Link copied."_s);
 
         app.click(u"shareButton"_s);
         QTRY_VERIFY(text(app, u"shareSheetSubject"_s).endsWith(u"\nCheck it here: "_s));
@@ -261,7 +244,7 @@ private Q_SLOTS:
             }
         });
         QVERIFY(pushCertificate(app, 103));
-        QObject *page = top(app);
+        QObject *page = app.topPage();
         const QString offline = u"You are offline and this has not been saved on this device yet."_s;
         QVERIFY(app.find(u"certificateError"_s));
         QCOMPARE(app.find(u"certificateError"_s)->findChild<QObject *>(u"emptyText"_s)->property("text").toString(),

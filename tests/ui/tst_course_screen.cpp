@@ -26,16 +26,8 @@ const QVariantList kOpen101{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1010};
 
 QList<QQuickItem *> shown(UiApp &app, const QString &name) { return shownItems(app.window->contentItem(), name); }
 
-QObject *stack(UiApp &app) { return app.window->findChild<QObject *>(u"pageStack"_s); }
-int depth(UiApp &app) { return stack(app) ? stack(app)->property("depth").toInt() : 0; }
-bool still(UiApp &app) { return stack(app) && !stack(app)->property("busy").toBool(); }
-QObject *top(UiApp &app) { return stack(app) ? stack(app)->property("currentItem").value<QObject *>() : nullptr; }
+int depth(UiApp &app) { return app.pageStack() ? app.pageStack()->property("depth").toInt() : 0; }
 QObject *pendingOf(QObject *screen, const char *name) { return screen->property(name).value<QObject *>(); }
-
-QString snackText(UiApp &app) {
-    QObject *snack = app.window->findChild<QObject *>(u"snackBar"_s);
-    return snack && snack->property("opened").toBool() ? snack->property("text").toString() : QString();
-}
 
 // Escape with the mouse on the app bar's title, away from any tooltip (an open tooltip takes
 // Escape first).
@@ -47,7 +39,7 @@ void escape(UiApp &app) {
 
 // Pops the top page as its own back action would.
 void pop(UiApp &app) {
-    QQmlExpression expression(qmlContext(stack(app)), stack(app), u"pop()"_s);
+    QQmlExpression expression(qmlContext(app.pageStack()), app.pageStack(), u"pop()"_s);
     expression.evaluate();
 }
 
@@ -59,32 +51,15 @@ QVariantList listOf(const QVariant &value) {
 bool courseShown(UiApp &app) {
     return QTest::qWaitFor(
         [&] {
-            QObject *page = top(app);
-            return page && page->objectName() == u"courseScreen" && still(app) && app.find(u"courseList"_s) &&
-                   (app.find(u"courseHeader"_s) || app.find(u"courseError"_s));
+            QObject *page = app.topPage();
+            return page && page->objectName() == u"courseScreen" && app.pageStill() &&
+                   app.find(u"courseList"_s) && (app.find(u"courseHeader"_s) || app.find(u"courseError"_s));
         },
         15000);
 }
 
 // Opens the course of that title from the catalogue.
-bool openCourse(UiApp &app, const QString &title) {
-    QQuickItem *tile = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            for (QQuickItem *t : shown(app, u"courseTile"_s)) {
-                if (t->property("card").value<CourseCard>().title() == title) {
-                    tile = t;
-                }
-            }
-            return tile != nullptr && still(app);
-        },
-        15000);
-    if (!tile) {
-        return false;
-    }
-    app.click(tile);
-    return courseShown(app);
-}
+bool openCourse(UiApp &app, const QString &title) { return app.clickCourseTile(title) && courseShown(app); }
 
 // The row of that lesson, scrolled into the middle of the list; the section it is in is
 // unfolded first when `unfold` names it.
@@ -177,7 +152,7 @@ private Q_SLOTS:
         UiApp app(m_service.base(), kToken);
         QVERIFY(app.shown());
         QVERIFY(openCourse(app, kSpokenEnglish));
-        QObject *page = top(app);
+        QObject *page = app.topPage();
         QCOMPARE(page->property("courseId").toInt(), 101);
         QCOMPARE(page->property("title").toString(), kSpokenEnglish);
         QCOMPARE(app.read(u"courseTitle"_s, "text").toString(), kSpokenEnglish);
@@ -229,9 +204,9 @@ private Q_SLOTS:
 
         // A quiz row opens the quiz; taken and left, the outline shows its new last score.
         app.click(shown(app, u"quizRow"_s).first());
-        QTRY_COMPARE_WITH_TIMEOUT(top(app)->objectName(), u"quizScreen"_s, 5000);
-        QTRY_VERIFY(still(app));
-        QObject *quiz = top(app)->findChild<QuizAnswers *>();
+        QTRY_COMPARE_WITH_TIMEOUT(app.topPage()->objectName(), u"quizScreen"_s, 5000);
+        QTRY_VERIFY(app.pageStill());
+        QObject *quiz = app.topPage()->findChild<QuizAnswers *>();
         QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"questions"_s, 5000);
         const QList<int> right{1, 2, 2, 1, 1};
         for (int question = 1; question <= 5; ++question) {
@@ -241,8 +216,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"result"_s, 5000);
         QCOMPARE(quiz->property("score").toInt(), 100);
         app.click(shown(app, u"backToCourseButton"_s).value(0));
-        QTRY_COMPARE(top(app)->objectName(), u"courseScreen"_s);
-        QTRY_VERIFY(still(app));
+        QTRY_COMPARE(app.topPage()->objectName(), u"courseScreen"_s);
+        QTRY_VERIFY(app.pageStill());
         QMetaObject::invokeMethod(app.find(u"courseList"_s), "positionViewAtEnd");
         QTRY_VERIFY_WITH_TIMEOUT(!shown(app, u"quizSubtitle"_s).isEmpty() &&
                                      shown(app, u"quizSubtitle"_s).first()->property("text").toString().endsWith(
@@ -256,7 +231,7 @@ private Q_SLOTS:
         UiApp app(m_service.base(), kToken);
         QVERIFY(app.shown());
         QVERIFY(openCourse(app, kSpokenEnglish));
-        QObject *course = top(app);
+        QObject *course = app.topPage();
 
         struct Case {
             int lesson; // 0: "Continue"
@@ -281,17 +256,17 @@ private Q_SLOTS:
                 app.click(row);
             }
             if (!c.snack.isEmpty()) {
-                QTRY_COMPARE(snackText(app), c.snack);
+                QTRY_COMPARE(app.snackText(), c.snack);
                 QTest::qWait(300);
                 QCOMPARE(depth(app), 2);
                 continue;
             }
-            QTRY_VERIFY2(top(app) && top(app)->objectName() == u"lessonScreen", at);
-            QObject *lesson = top(app);
+            QTRY_VERIFY2(app.topPage() && app.topPage()->objectName() == u"lessonScreen", at);
+            QObject *lesson = app.topPage();
             QCOMPARE(lesson->property("courseId").toInt(), 101);
             QCOMPARE(listOf(lesson->property("lessonIds")), kOpen101);
             QCOMPARE(lesson->property("index").toInt(), c.index);
-            QTRY_VERIFY(still(app));
+            QTRY_VERIFY(app.pageStill());
             QObject *before = pendingOf(course, "_f");
             pop(app);
             const bool back = courseShown(app);
@@ -312,7 +287,7 @@ private Q_SLOTS:
         QQuickItem *row = lessonRow(app, 2007);
         QVERIFY(row);
         app.click(row);
-        QTRY_COMPARE(snackText(app), u"This lesson is locked."_s);
+        QTRY_COMPARE(app.snackText(), u"This lesson is locked."_s);
         QTest::qWait(300);
         QCOMPARE(depth(app), 2);
     }
@@ -328,7 +303,7 @@ private Q_SLOTS:
         QSignalSpy snacks(Links::instance(), &Links::snack);
         app.click(u"saveOfflineButton"_s);
         QTRY_VERIFY(app.find(u"savedButton"_s));
-        QTRY_COMPARE(snackText(app), u"8 lessons saved on this device."_s);
+        QTRY_COMPARE(app.snackText(), u"8 lessons saved on this device."_s);
         const std::optional<QString> at = await(app.learning->savedAt(101));
         QVERIFY(at);
         QCOMPARE(app.read(u"savedButton"_s, "text").toString(), u"Saved for offline · "_s + istDate(*at));
@@ -349,7 +324,8 @@ private Q_SLOTS:
         app.click(u"updateSavedItem"_s);
         QTRY_COMPARE(snacks.size(), 2);
         QCOMPARE(snacks.last().at(1).toString(), u"8 lessons saved on this device."_s);
-        QTRY_VERIFY(app.find(u"savedButton"_s) && !top(app)->findChild<QObject *>(u"savedMenu"_s)->property("opened").toBool());
+        QTRY_VERIFY(app.find(u"savedButton"_s) &&
+                    !app.topPage()->findChild<QObject *>(u"savedMenu"_s)->property("opened").toBool());
 
         app.click(u"savedButton"_s);
         QTRY_VERIFY(menu->property("opened").toBool());
@@ -378,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(app.shown());
         QVERIFY(openCourse(app, u"Shop marketing"_s));
         QCOMPARE(app.read(u"resumeButton"_s, "text").toString(), u"Start learning"_s);
-        QObject *page = top(app);
+        QObject *page = app.topPage();
         QObject *sheet = page->findChild<QObject *>(u"trackSheet"_s);
         QVERIFY(sheet);
         QObject *first = pendingOf(page, "_f");

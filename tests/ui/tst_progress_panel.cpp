@@ -16,32 +16,10 @@ const QString kSpokenEnglish = u"Spoken English for Everyday Confidence"_s;
 const QString kQueued = u"Saved on this device — it will be sent when you are back online."_s;
 const QString kNetwork = u"Could not reach the server. Check your internet connection."_s;
 
-QObject *stack(UiApp &app) { return app.window->findChild<QObject *>(u"pageStack"_s); }
-bool still(UiApp &app) { return stack(app) && !stack(app)->property("busy").toBool(); }
-
-QString snackText(UiApp &app) {
-    QObject *snack = app.window->findChild<QObject *>(u"snackBar"_s);
-    return snack && snack->property("opened").toBool() ? snack->property("text").toString() : QString();
-}
-
 // Opens the course of that title from the catalogue; true once its progress panel shows.
 bool openCourse(UiApp &app, const QString &title) {
-    QQuickItem *tile = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            for (QQuickItem *t : shownItems(app.window->contentItem(), u"courseTile"_s)) {
-                if (t->property("card").value<CourseCard>().title() == title) {
-                    tile = t;
-                }
-            }
-            return tile != nullptr && still(app);
-        },
-        15000);
-    if (!tile) {
-        return false;
-    }
-    app.click(tile);
-    return QTest::qWaitFor([&] { return still(app) && app.find(u"progressPanel"_s); }, 15000);
+    return app.clickCourseTile(title) &&
+           QTest::qWaitFor([&] { return app.pageStill() && app.find(u"progressPanel"_s); }, 15000);
 }
 
 // The practice dialog on screen, opening, open or closing; null once none shows.
@@ -148,7 +126,7 @@ private Q_SLOTS:
 
         QVERIFY(fillDialog(app, u" 25 "_s, u"  role play  "_s));
         app.click(u"practiceSaveButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(app), u"Practice logged"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.snackText(), u"Practice logged"_s, 10000);
         QCOMPARE(tile(app, "minutesTileValue").toInt(), minutes + 25);
         QTRY_VERIFY(!openDialog(app));
         QVERIFY(controlsEnabled(app));
@@ -176,7 +154,7 @@ private Q_SLOTS:
 
         QVERIFY(fillDialog(app, u"10"_s, u"scales"_s));
         app.click(u"practiceSaveButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(app), kQueued, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.snackText(), kQueued, 15000);
         QCOMPARE(tile(app, "minutesTileValue"), minutes);
         QVERIFY(app.learning->hasPending());
         QTRY_VERIFY(controlsEnabled(app));
@@ -185,7 +163,7 @@ private Q_SLOTS:
         QQuickItem *box = app.find(u"goalBox"_s);
         box->forceActiveFocus();
         app.key(goalIndex == 6 ? Qt::Key_Up : Qt::Key_Down);
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(app), kNetwork, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.snackText(), kNetwork, 15000);
         QTRY_VERIFY(controlsEnabled(app));
         QCOMPARE(app.read(u"goalBox"_s, "currentIndex").toInt(), goalIndex);
         QCOMPARE(tile(app, "weekTileValue"), week);
@@ -221,7 +199,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(practiceRequests(server), 0);
         QVERIFY(!app.learning->hasPending());
-        QCOMPARE(snackText(app), QString());
+        QCOMPARE(app.snackText(), QString());
     }
 
     // While the service takes its time the practice button and the goal are off; its refusal
@@ -241,7 +219,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.read(u"logPracticeButton"_s, "enabled").toBool());
         QVERIFY(!app.read(u"goalBox"_s, "enabled").toBool());
         QVERIFY(app.read(u"remindersButton"_s, "enabled").toBool());
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(app), u"Please give the minutes as a whole number from 0 to 600."_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.snackText(),
+                                  u"Please give the minutes as a whole number from 0 to 600."_s, 10000);
         QVERIFY(controlsEnabled(app));
         QCOMPARE(tile(app, "minutesTileValue"), u"30"_s);
 

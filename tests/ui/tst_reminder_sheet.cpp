@@ -12,11 +12,6 @@
 
 namespace {
 const QString kStored = u"lr.reminders"_s;
-
-QString snackText(UiApp &app) {
-    QObject *snack = app.window->findChild<QObject *>(u"snackBar"_s);
-    return snack && snack->property("opened").toBool() ? snack->property("text").toString() : QString();
-}
 } // namespace
 
 class TestReminderSheet : public QObject {
@@ -137,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(scene.open());
         scene.app.click(u"studyReminderSwitch"_s);
         scene.app.click(u"reminderSaveButton"_s);
-        QTRY_COMPARE(snackText(scene.app), u"Allow notifications for Vu Viduraze to get reminders."_s);
+        QTRY_COMPARE(scene.app.snackText(), u"Allow notifications for Vu Viduraze to get reminders."_s);
         QVERIFY(scene.sheet->property("visible").toBool());
         QVERIFY(!scene.stored());
 

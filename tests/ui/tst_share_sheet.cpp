@@ -20,11 +20,6 @@ public:
     QStringList revealed;
     bool accept = true;
 };
-
-QString snackText(UiApp &app) {
-    QObject *snack = app.window->findChild<QObject *>(u"snackBar"_s);
-    return snack && snack->property("opened").toBool() ? snack->property("text").toString() : QString();
-}
 } // namespace
 
 class TestShareSheet : public QObject {
@@ -81,17 +76,17 @@ private Q_SLOTS:
         scene.press("shareFile", path, pdf, u"shareRevealRow"_s);
         QTRY_COMPARE(m_reveal.revealed, QStringList{path});
         QTest::qWait(100);
-        QCOMPARE(snackText(scene.app), QString());
+        QCOMPARE(scene.app.snackText(), QString());
         QVERIFY(!scene.app.find(u"shareWhatsAppRow"_s));
 
         m_reveal.accept = false;
         scene.press("shareFile", path, pdf, u"shareRevealRow"_s);
-        QTRY_COMPARE(snackText(scene.app), u"Could not open the folder."_s);
+        QTRY_COMPARE(scene.app.snackText(), u"Could not open the folder."_s);
         m_reveal.accept = true;
 
         scene.press("shareFile", path, pdf, u"shareCopyPathRow"_s);
         QCOMPARE(clipboardText(), path);
-        QTRY_COMPARE(snackText(scene.app), u"Copied."_s);
+        QTRY_COMPARE(scene.app.snackText(), u"Copied."_s);
 
         m_reveal.revealed.clear();
         scene.press("shareFile", path, pdf, u"shareBackRow"_s);
@@ -109,7 +104,7 @@ private Q_SLOTS:
         const QString shared = u"I completed \"Vastu\" — Tavrino.\nCertificate A-1\nCheck it here: "_s;
         scene.press("shareText", shared, QVariant(), u"shareCopyRow"_s);
         QCOMPARE(clipboardText(), shared);
-        QTRY_COMPARE(snackText(scene.app), u"Copied."_s);
+        QTRY_COMPARE(scene.app.snackText(), u"Copied."_s);
         QMetaObject::invokeMethod(scene.sheet, "shareText", Q_ARG(QVariant, shared));
         QTRY_VERIFY(scene.sheet->property("opened").toBool());
         QVERIFY(!scene.app.find(u"shareRevealRow"_s));

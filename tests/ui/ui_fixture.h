@@ -4,6 +4,7 @@
 // store, preference file, learning store, app state) and the app root loaded from the QML
 // module, with small helpers to find, press and type.
 
+#include "api/models.h"
 #include "app_state.h"
 #include "device.h"
 #include "window_driver.h"
@@ -114,6 +115,40 @@ struct UiApp : Device {
     }
     // Waits until the next frame is on screen.
     bool frame() { return nextFrame(window); }
+
+    // The signed-in frame's page stack, its top page, and whether no push or pop is under way.
+    QObject *pageStack() const { return window->findChild<QObject *>(u"pageStack"_s); }
+    bool pageStill() const { return pageStack() && !pageStack()->property("busy").toBool(); }
+    QObject *topPage() const {
+        return pageStack() ? pageStack()->property("currentItem").value<QObject *>() : nullptr;
+    }
+
+    // The snack bar's text while it is open, empty otherwise.
+    QString snackText() const {
+        QObject *snack = window->findChild<QObject *>(u"snackBar"_s);
+        return snack && snack->property("opened").toBool() ? snack->property("text").toString() : QString();
+    }
+
+    // Clicks the catalogue's tile of that course once it shows and the stack is at rest; false
+    // when none did within 15 s. What the click should bring is for the caller to wait for.
+    bool clickCourseTile(const QString &title) {
+        QQuickItem *tile = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QQuickItem *t : shownItems(window->contentItem(), u"courseTile"_s)) {
+                    if (t->property("card").value<CourseCard>().title() == title) {
+                        tile = t;
+                    }
+                }
+                return tile != nullptr && pageStill();
+            },
+            15000);
+        if (!tile) {
+            return false;
+        }
+        click(tile);
+        return true;
+    }
 
     std::unique_ptr<AppState> state;
     RecordingLauncher launcher;

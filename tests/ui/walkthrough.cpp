@@ -43,16 +43,11 @@ bool fail(const char *what) {
     return false;
 }
 
-bool pageIdle(UiApp &app) {
-    QObject *stack = app.window->findChild<QObject *>(u"pageStack"_s);
-    return stack && !stack->property("busy").toBool();
-}
-
 bool coursesSettled(UiApp &app) {
     return QTest::qWaitFor(
         [&] {
             QQuickItem *screen = app.find(u"coursesScreen"_s);
-            if (!screen || screen->property("phase").toString() == u"loading" || !pageIdle(app)) {
+            if (!screen || screen->property("phase").toString() == u"loading" || !app.pageStill()) {
                 return false;
             }
             const QList<QQuickItem *> covers = app.window->findChildren<QQuickItem *>(u"coverPicture"_s);
@@ -66,7 +61,7 @@ bool coursesSettled(UiApp &app) {
 bool courseSettled(UiApp &app) {
     return QTest::qWaitFor(
         [&] {
-            return app.find(u"courseScreen"_s) && pageIdle(app) && !app.find(u"courseLoading"_s) &&
+            return app.find(u"courseScreen"_s) && app.pageStill() && !app.find(u"courseLoading"_s) &&
                    app.find(u"courseHeader"_s);
         },
         15000);
@@ -77,7 +72,7 @@ bool lessonSettled(UiApp &app) {
         [&] {
             QQuickItem *screen = app.find(u"lessonScreen"_s);
             QObject *steps = screen ? screen->property("steps").value<QObject *>() : nullptr;
-            return steps && pageIdle(app) && steps->property("phase").toString() != u"loading";
+            return steps && app.pageStill() && steps->property("phase").toString() != u"loading";
         },
         15000);
 }
