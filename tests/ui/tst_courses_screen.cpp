@@ -269,7 +269,8 @@ private Q_SLOTS:
         QCOMPARE(app.find(face)->findChild<QQuickItem *>(u"emptyText"_s)->property("text").toString(), text);
         QCOMPARE(app.find(u"tryAgainButton"_s) != nullptr, face == u"coursesError");
         QVERIFY(app.find(u"findMoreButton"_s));
-        QCOMPARE(::text(app, u"greeting"_s), u"Welcome"_s);
+        // The learner's record is confirmed by its own request, which may answer after the list.
+        QTRY_COMPARE(::text(app, u"greeting"_s), u"Welcome"_s);
     }
 
     // A language change redraws the texts and keeps the catalogue it has: no new request.
