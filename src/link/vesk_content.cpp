@@ -1,5 +1,7 @@
 #include "vesk_content.h"
 
+#include "bounded_reply.h"
+
 #include "store/preferences.h"
 #include "vesk_registry.h"
 
@@ -59,48 +61,18 @@ QCoro::Task<std::optional<QByteArray>> fetch(QNetworkAccessManager &client, QUrl
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         client.get(request), [](QNetworkReply *r) { r->deleteLater(); });
     QNetworkReply *raw = reply.get();
-    bool refused = false;
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, maxBytes, &refused] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes) {
-            refused = true;
-            raw->abort();
-        }
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, maxBytes, &refused](qint64 received, qint64) {
-                         if (received > maxBytes) {
-                             refused = true;
-                             raw->abort();
-                         }
-                     });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &refused] {
-        refused = true;
-        raw->abort();
-    });
-    deadline.start(limit);
+    BoundedReply bounded(raw, limit, maxBytes);
 
     if (raw->isRunning()) {
         co_await raw;
     }
-    deadline.stop();
-    if (refused || raw->error() != QNetworkReply::NoError ||
+    if (bounded.refused() || raw->error() != QNetworkReply::NoError ||
         raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
         co_return std::nullopt;
     }
     co_return raw->readAll();
 }
 
-std::optional<QString> strictUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 // Backslashes count as separators everywhere, as they do on Windows, so a name means the same
 // path on every system.

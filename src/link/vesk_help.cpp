@@ -1,5 +1,7 @@
 #include "vesk_help.h"
 
+#include "bounded_reply.h"
+
 #include "i18n/i18n.h"
 #include "store/preferences.h"
 #include "vesk_link_text.h"
@@ -54,33 +56,12 @@ QCoro::Task<std::optional<Exchange>> exchange(QNetworkRequest request, std::opti
                                               std::chrono::milliseconds limit) {
     QNetworkReply *raw = post ? helpClient().post(request, *post) : helpClient().get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
-    bool refused = false;
     // Help replies are small: a larger one is dropped before it fills memory.
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &refused] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > kVeskHelpMaxBytes) {
-            refused = true;
-            raw->abort();
-        }
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &refused](qint64 received, qint64) {
-        if (received > kVeskHelpMaxBytes) {
-            refused = true;
-            raw->abort();
-        }
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &refused] {
-        refused = true;
-        raw->abort();
-    });
-    deadline.start(limit);
+    BoundedReply bounded(raw, limit, kVeskHelpMaxBytes);
     co_await raw;
-    deadline.stop();
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (refused || !status.isValid()) {
+    if (bounded.refused() || !status.isValid()) {
         co_return std::nullopt;
     }
     // A status with an error body is still a reply; a broken transfer is not.
@@ -91,21 +72,12 @@ QCoro::Task<std::optional<Exchange>> exchange(QNetworkRequest request, std::opti
         co_return std::nullopt;
     }
     Exchange out{status.toInt(), raw->readAll()};
-    const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && !raw->hasRawHeader("Content-Encoding") && out.body.size() < length.toLongLong()) {
+    if (BoundedReply::cutShort(raw, out.body)) {
         co_return std::nullopt;
     }
     co_return out;
 }
 
-std::optional<QString> utf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 // A JSON scalar as the learner reads it: 1042 rather than 1042.0.
 QString scalarText(const QJsonValue &value) {
@@ -273,7 +245,7 @@ QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh() {
         if (!reply || reply->status != 200) {
             co_return std::nullopt;
         }
-        const std::optional<QString> text = utf8(reply->body);
+        const std::optional<QString> text = strictUtf8(reply->body);
         if (!text) {
             co_return std::nullopt;
         }
@@ -304,7 +276,7 @@ QCoro::Task<std::optional<QJsonObject>> _post(QString path, QJsonObject body) {
         if (!reply) {
             co_return std::nullopt;
         }
-        const std::optional<QString> text = utf8(reply->body);
+        const std::optional<QString> text = strictUtf8(reply->body);
         QJsonParseError error{};
         const QJsonDocument doc = text ? QJsonDocument::fromJson(text->toUtf8(), &error) : QJsonDocument();
         QJsonObject out;

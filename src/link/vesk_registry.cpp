@@ -1,5 +1,7 @@
 #include "vesk_registry.h"
 
+#include "bounded_reply.h"
+
 #include "store/preferences.h"
 
 #include <QCoroFuture>
@@ -294,47 +296,25 @@ QCoro::Task<bool> _fetch() {
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
             plainClient().get(request), [](QNetworkReply *r) { r->deleteLater(); });
 
-        bool refused = false;
         QNetworkReply *raw = reply.get();
         // A registry is a few kilobytes: a larger reply is refused before it is read in.
-        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &refused] {
-            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > kVeskRegistryMaxBytes) {
-                refused = true;
-                raw->abort();
-            }
-        });
-        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &refused](qint64 received, qint64) {
-            if (received > kVeskRegistryMaxBytes) {
-                refused = true;
-                raw->abort();
-            }
-        });
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &refused] {
-            refused = true;
-            raw->abort();
-        });
-        deadline.start(fetchLimit());
+        BoundedReply bounded(raw, fetchLimit(), kVeskRegistryMaxBytes);
 
         co_await raw;
-        deadline.stop();
 
-        if (refused || raw->error() != QNetworkReply::NoError ||
+        if (bounded.refused() || raw->error() != QNetworkReply::NoError ||
             raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
             co_return false;
         }
         const QByteArray body = raw->readAll();
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && !raw->hasRawHeader("Content-Encoding") && body.size() < length.toLongLong()) {
+        if (BoundedReply::cutShort(raw, body)) {
             co_return false;
         }
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(body);
-        if (decoder.hasError() || !_apply(text)) {
+        const std::optional<QString> decoded = strictUtf8(body);
+        if (!decoded || !_apply(*decoded)) {
             co_return false;
         }
+        const QString text = *decoded;
         Preferences *prefs = co_await Preferences::shared();
         co_await prefs->setString(kRegistryKey, text);
         co_return true;
