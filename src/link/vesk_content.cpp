@@ -19,8 +19,6 @@
 #include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
-#include <QTimer>
 #include <QUrlQuery>
 #include <memory>
 

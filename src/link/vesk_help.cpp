@@ -14,8 +14,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 

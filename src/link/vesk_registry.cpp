@@ -13,8 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
-#include <QStringDecoder>
-#include <QTimer>
 #include <QUrlQuery>
 #include <memory>
 
