@@ -2,9 +2,13 @@ pragma Singleton
 import QtQml
 import Vu.Core
 
-// `t` reads Lang.code, so every binding that calls it follows the language.
+// `t` and `rt` read Lang.code, so every binding that calls them follows the language.
 QtObject {
     function t(text: string): string {
         return Lang.code.length > 0 ? Lang.translate(text) : text
+    }
+    // The family pages' texts, shared by the family's apps.
+    function rt(text: string): string {
+        return Lang.code.length > 0 ? VeskText.rt(text) : text
     }
 }

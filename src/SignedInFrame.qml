@@ -25,6 +25,10 @@ Item {
         title: I18n.t("Vu Viduraze")
         logo: true
 
+        // The family apps button goes first, when it comes; help sits beside it.
+        VeskHelpButton {
+            stack: pages
+        }
         LangButton {}
         IconButton {
             objectName: "themeButton"

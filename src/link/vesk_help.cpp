@@ -95,6 +95,33 @@ QString scalarText(const QJsonValue &value) {
     return QString();
 }
 
+QStringList textsOf(const QJsonValue &list) {
+    QStringList out;
+    for (const QJsonValue &item : list.toArray()) {
+        const QString text = scalarText(item);
+        if (!text.isEmpty()) {
+            out << text;
+        }
+    }
+    return out;
+}
+
+// What a topic's card shows: texts only, the book when it names no icon.
+QVariantMap cardOf(const QJsonObject &topic) {
+    const QString icon = scalarText(topic.value(u"icon"));
+    return {
+        {u"id"_s, scalarText(topic.value(u"id"))},
+        {u"icon"_s, icon.isEmpty() ? u"📘"_s : icon},
+        {u"title"_s, scalarText(topic.value(u"title"))},
+        {u"summary"_s, scalarText(topic.value(u"summary"))},
+        {u"purpose"_s, scalarText(topic.value(u"purpose"))},
+        {u"steps"_s, textsOf(topic.value(u"steps"))},
+        {u"flow"_s, textsOf(topic.value(u"flow"))},
+        {u"tips"_s, textsOf(topic.value(u"tips"))},
+        {u"focused"_s, false},
+    };
+}
+
 QVariantList toVariants(const QList<QJsonObject> &objects) {
     QVariantList out;
     out.reserve(objects.size());
@@ -309,7 +336,16 @@ QVariantList VeskHelp::shown() const {
         const bool focused = !m_focus.isEmpty() && scalarText(topic.value(u"id")) == m_focus;
         (focused ? first : rest).append(topic);
     }
-    return toVariants(first + rest);
+    QVariantList out;
+    for (const QJsonObject &topic : first) {
+        QVariantMap card = cardOf(topic);
+        card.insert(u"focused"_s, true);
+        out.append(card);
+    }
+    for (const QJsonObject &topic : rest) {
+        out.append(cardOf(topic));
+    }
+    return out;
 }
 
 void VeskHelp::setQuery(const QString &query) {
@@ -325,7 +361,11 @@ QVariantList VeskHelp::chat() const {
         if (entry.answer) {
             map.insert(u"answer"_s, *entry.answer);
         }
-        map.insert(u"sources"_s, toVariants(entry.sources));
+        QVariantList sources;
+        for (const QJsonObject &source : entry.sources) {
+            sources.append(cardOf(source));
+        }
+        map.insert(u"sources"_s, sources);
         out.append(map);
     }
     return out;
@@ -335,6 +375,8 @@ void VeskHelp::load() { loadTask(); }
 
 QCoro::Task<> VeskHelp::loadTask() {
     QPointer<VeskHelp> self(this);
+    m_refreshing = true;
+    Q_EMIT changed();
     VeskHelpTopics saved = co_await veskHelpSaved();
     if (!self) {
         co_return;
@@ -349,6 +391,7 @@ QCoro::Task<> VeskHelp::loadTask() {
         m_topics = *fresh;
     }
     m_offline = !fresh;
+    m_refreshing = false;
     Q_EMIT changed();
 }
 

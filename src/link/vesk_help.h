@@ -48,20 +48,24 @@ class VeskHelp : public QObject {
     Q_PROPERTY(QString focus READ focus NOTIFY changed)
     Q_PROPERTY(QVariantList chat READ chat NOTIFY changed)
     Q_PROPERTY(bool asking READ asking NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QString webUrl READ webUrl CONSTANT)
 public:
     explicit VeskHelp(QObject *parent = nullptr);
 
     QVariantList topics() const;
-    // The search's result, with the focused topic first.
+    // The search's result, the focused topic first, as cards: {id, icon, title, summary,
+    // purpose, steps, flow, tips, focused}, texts only.
     QVariantList shown() const;
     bool offline() const { return m_offline; }
     QString query() const { return m_query; }
     void setQuery(const QString &query);
     QString focus() const { return m_focus; }
-    // Newest first: {question, answer (absent while waiting), sources}.
+    // Newest first: {question, answer (absent while waiting), sources (as cards)}.
     QVariantList chat() const;
     bool asking() const { return m_asking; }
+    // From load() until the service's topics have come or failed.
+    bool refreshing() const { return m_refreshing; }
     QString webUrl() const { return veskHelpWebUrl(); }
 
     // The saved topics at once, then the service's.
@@ -99,4 +103,5 @@ private:
     QString m_focus;
     QList<Chat> m_chat;
     bool m_asking = false;
+    bool m_refreshing = false;
 };

@@ -21,9 +21,10 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &content) {
     return path;
 }
 
-// Every literal handed to t(), I18n.t() or tLater() in the sources.
+// Every literal handed to t(), rt(), I18n.t(), I18n.rt() or tLater() in the sources: the family
+// texts fall back to the catalogue in the languages their own table lacks.
 QSet<QString> textsInSources() {
-    static const QRegularExpression call(uR"re(\b(?:t|tLater)\(\s*u?"((?:[^"\\]|\\.)*)")re"_s);
+    static const QRegularExpression call(uR"re(\b(?:t|rt|tLater)\(\s*u?"((?:[^"\\]|\\.)*)")re"_s);
     QSet<QString> texts;
     QDirIterator it(QStringLiteral(VU_SOURCE_DIR "/src"), {u"*.qml"_s, u"*.cpp"_s, u"*.h"_s, u"*.js"_s},
                     QDir::Files, QDirIterator::Subdirectories);

@@ -3,13 +3,14 @@
 // nothing saved), the lesson screen (every block, a completion's snack bar, a lesson offline
 // with nothing saved), the course screen (online, at its end, saved and offline, the error view,
 // the track sheet), the certificate screen (earned, its share sheet, not earned, the error view),
-// dark and light, at 1280x800 and 420x800, to PNG files for review.
+// the help centre (a question answered, the contact dialog, offline in Hindi), dark and light, at 1280x800 and 420x800, to PNG files for review.
 // Run under xvfb-run.
 // Usage: vu_screenshots [output folder] [scene prefix]   (default: ./screenshots, every scene)
 
 #include "api/models.h"
 #include "demo_service.h"
 #include "i18n/lang.h"
+#include "link/vesk_registry.h"
 #include "screens/quiz_answers.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
@@ -21,9 +22,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
-#include <QQmlContext>
-#include <QQmlExpression>
 #include <QQuickStyle>
+#include <QStandardPaths>
 
 namespace {
 struct Size {
@@ -722,6 +722,78 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
     }
     return true;
 }
+// The help centre over the demo service: online with a question answered, and with its first
+// source opened; the contact dialog; in Hindi with the service gone and nothing saved (the built-in
+// topics and the offline line).
+enum class HelpScene { Asked, Source, Contact, OfflineHindi };
+bool shootHelp(const QDir &out, DemoService &service, const QString &state, HelpScene scene) {
+    if (!wanted(state)) {
+        return true;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    for (const Size &size : kSizes) {
+        for (bool dark : {true, false}) {
+            Preferences *shared = await(Preferences::shared());
+            await(shared->remove(u"vesk.help.topics"_s));
+            if (!service.running() && !service.start()) {
+                qWarning("the demo service did not start");
+                return false;
+            }
+            setVeskServiceUrl(service.base());
+            UiApp app(service.base(), kDemoToken);
+            if (!app.shown()) {
+                qWarning("the window did not show");
+                return false;
+            }
+            app.resize(size.w, size.h);
+            setDark(app, dark);
+            if (!coursesSettled(app)) {
+                qWarning("the courses screen did not settle");
+                return false;
+            }
+            if (scene == HelpScene::OfflineHindi) {
+                service.stop();
+                Lang().setLang(u"hi"_s);
+            }
+            app.click(u"veskHelpButton"_s);
+            QObject *stack = app.pageStack();
+            if (!QTest::qWaitFor([&] { return app.find(u"veskHelpPage"_s) && !stack->property("busy").toBool(); },
+                                 5000) ||
+                !QTest::qWaitFor([&] { return app.read(u"veskHelpPage"_s, "_settled").toBool(); }, 15000)) {
+                qWarning("the help centre did not settle");
+                Lang().setLang(u"en"_s);
+                return false;
+            }
+            if (scene == HelpScene::Asked || scene == HelpScene::Source) {
+                app.type(u"vesk-help-ask"_s, u"How do I get my certificate?"_s);
+                app.click(u"veskHelpAskButton"_s);
+                const auto sources = [&] { return shownItems(app.window->contentItem(), u"veskHelpSource"_s); };
+                if (!QTest::qWaitFor([&] { return !sources().isEmpty(); }, 15000)) {
+                    qWarning("the question was not answered");
+                    return false;
+                }
+                if (scene == HelpScene::Source) {
+                    app.click(sources().first());
+                }
+            }
+            if (scene == HelpScene::Contact) {
+                QQuickItem *list = app.find(u"veskHelpList"_s);
+                list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+                app.click(u"veskContactButton"_s);
+                QObject *dialog = app.window->findChild<QObject *>(u"veskContactDialog"_s);
+                if (!dialog || !QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000)) {
+                    qWarning("the contact dialog did not open");
+                    return false;
+                }
+                app.type(u"veskContactName"_s, u"Asha Verma"_s);
+            }
+            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            Lang().setLang(u"en"_s);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -790,5 +862,9 @@ int main(int argc, char *argv[]) {
                              shootCertificate(out, service, u"certificate-share-sheet"_s, CertificateScene::ShareSheet) &&
                              shootCertificate(out, service, u"certificate-not-earned"_s, CertificateScene::NotEarned) &&
                              shootCertificate(out, service, u"certificate-error"_s, CertificateScene::Error);
-    return ok && certificate ? 0 : 1;
+    const bool help = shootHelp(out, service, u"help-asked"_s, HelpScene::Asked) &&
+                      shootHelp(out, service, u"help-source"_s, HelpScene::Source) &&
+                      shootHelp(out, service, u"help-contact"_s, HelpScene::Contact) &&
+                      shootHelp(out, service, u"help-offline-hi"_s, HelpScene::OfflineHindi);
+    return ok && certificate && help ? 0 : 1;
 }

@@ -11,6 +11,9 @@ AbstractButton {
     // A screen reader's "press" acts like a click (the templates leave it unhandled in 6.4).
     Accessible.onPressAction: chip.clicked()
 
+    // An emoji in the icon's place.
+    property string emoji
+
     focusPolicy: Qt.StrongFocus
     padding: 6
     leftPadding: 12
@@ -34,6 +37,12 @@ AbstractButton {
             anchors.centerIn: parent
             spacing: chip.spacing
 
+            Emoji {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: chip.emoji.length > 0
+                text: chip.emoji
+                font.pixelSize: chip.font.pixelSize + 2
+            }
             SvgIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: chip.icon.source.toString() !== ""

@@ -17,6 +17,9 @@ T.Button {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
 
+    // An emoji in the icon's place.
+    property string emoji
+
     font: Hud.theme.textLabel
     leftPadding: 12
     rightPadding: 12
@@ -31,6 +34,12 @@ T.Button {
             anchors.centerIn: parent
             spacing: button.spacing
 
+            Emoji {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.emoji.length > 0
+                text: button.emoji
+                font.pixelSize: 16
+            }
             SvgIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.icon.source.toString() !== ""
