@@ -20,6 +20,7 @@ fonts-noto-core fonts-noto-ui-core fonts-noto-color-emoji
 openssl ca-certificates
 poppler-utils
 systemd python3-dbusmock
+libsodium-dev libarchive-dev
 "
 
 missing=""

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -29,11 +33,46 @@ QByteArray mimeTypeOf(const QString &path) {
     return types.value(QFileInfo(path).suffix().toLower(), "application/octet-stream");
 }
 
+// The signed demo update made at build time: the archive, and its entry in the registry.
+QByteArray updateFile(const QString &name) {
+    QFile file(QStringLiteral(VU_DEMO_UPDATES_DIR) + u'/' + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The registry with this app's row offering the demo update, at this server's address.
+QByteArray registryWithUpdate(const QByteArray &registry, const QUrl &requested) {
+    QJsonObject entry = QJsonDocument::fromJson(updateFile(u"learning-update.json"_s)).object();
+    QJsonObject root = QJsonDocument::fromJson(registry).object();
+    if (entry.isEmpty() || root.isEmpty())
+        return registry;
+    QUrl zip = requested.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    zip.setPath(u"/static/updates/learning-%1.tar.gz"_s.arg(entry.value(u"build").toInteger()));
+    entry.insert(u"zip"_s, zip.toString());
+    QJsonArray apps = root.value(u"apps").toArray();
+    for (qsizetype i = 0; i < apps.size(); ++i) {
+        QJsonObject app = apps.at(i).toObject();
+        if (app.value(u"id").toString() == u"learning") {
+            app.insert(u"windows"_s, entry);
+            apps.replace(i, app);
+        }
+    }
+    root.insert(u"apps"_s, apps);
+    return QJsonDocument(root).toJson();
+}
+
 QHttpServerResponse staticFile(const DemoServer &server, const DemoCall &call) {
-    const QString path = server.data().staticFile(call.arg(0));
+    const QString relative = call.arg(0);
+    if (relative.startsWith(u"updates/"_s)) {
+        const QString name = relative.mid(8);
+        const QByteArray bytes = name.contains(u'/') || name.startsWith(u'.') ? QByteArray() : updateFile(name);
+        return bytes.isEmpty() ? DemoReply::notFound() : QHttpServerResponse("application/gzip", bytes);
+    }
+    const QString path = server.data().staticFile(relative);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return DemoReply::notFound();
+    if (relative == u"vesk-apps.json")
+        return QHttpServerResponse(mimeTypeOf(path), registryWithUpdate(file.readAll(), call.request().url()));
     return QHttpServerResponse(mimeTypeOf(path), file.readAll());
 }
 
