@@ -79,8 +79,10 @@ QByteArray statement(const QString &appId, qint64 build, qint64 size, const QStr
 // The archive's bare file name from the last segment of its address; none when that segment
 // could name anything but a file inside the updates folder.
 std::optional<QString> archiveName(const QString &url) {
-    const QString segment = QUrl(url).path().section(u'/', -1);
-    if (segment.isEmpty() || segment == u"." || segment == u".." || segment.contains(u'\\') ||
+    // Split before decoding: an encoded slash must not hide a folder in the name.
+    const QString encoded = QUrl(url).path(QUrl::FullyEncoded).section(u'/', -1);
+    const QString segment = QUrl::fromPercentEncoding(encoded.toLatin1());
+    if (segment.isEmpty() || segment == u"." || segment == u".." || segment.contains(u'/') || segment.contains(u'\\') ||
         segment.contains(u':') || segment.contains(QChar(0))) {
         return std::nullopt;
     }

@@ -1,0 +1,48 @@
+// A small program installed in a folder of its own, standing in for the app in the update's
+// end-to-end test. It reads its build from build.txt beside it and logs "started <build>";
+// while that build is older than the registry's offer it updates itself and restarts.
+// Environment: VU_UPDATE_SERVICE (the service's base URL), VU_UPDATE_KEY (the publisher's
+// public key, base64), VU_UPDATE_LOG (the log file).
+
+#include "link/vesk_registry.h"
+#include "link/vesk_update.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+void log(const QString &line) {
+    QFile file(qEnvironmentVariable("VU_UPDATE_LOG"));
+    if (file.open(QIODevice::Append)) {
+        file.write(line.toUtf8() + '\n');
+    }
+}
+
+QCoro::Task<> run() {
+    QFile buildFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("build.txt")));
+    const qint64 build = buildFile.open(QIODevice::ReadOnly) ? buildFile.readAll().trimmed().toLongLong() : 0;
+    log(QStringLiteral("started %1").arg(build));
+    setVeskServiceUrl(qEnvironmentVariable("VU_UPDATE_SERVICE"));
+    _setVeskUpdateKey(qgetenv("VU_UPDATE_KEY"));
+    const std::optional<VeskUpdate> offer = co_await veskSelfUpdate(true);
+    if (!offer || offer->build <= build) {
+        log(QStringLiteral("up to date"));
+        QCoreApplication::exit(0);
+        co_return;
+    }
+    const bool started = co_await runVeskUpdate(nullptr, *offer);
+    if (!started) {
+        log(QStringLiteral("update failed"));
+        QCoreApplication::exit(1);
+    }
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QTimer::singleShot(0, [] { run(); });
+    return QCoreApplication::exec();
+}
