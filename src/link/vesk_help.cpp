@@ -453,12 +453,8 @@ QString VeskHelp::tileKey(const QString &id) const {
 }
 
 bool VeskHelp::contact(const QString &name, const QString &contact, const QString &message) {
-    if (contact.trimmed().isEmpty() || message.trimmed().isEmpty()) {
-        Q_EMIT snack(rt(u"Please write your message and a phone number or email."_s));
-        return false;
-    }
-    contactTask(name.trimmed(), contact.trimmed(), message.trimmed());
-    return true;
+    contactTask(name, contact, message);
+    return !contact.trimmed().isEmpty() && !message.trimmed().isEmpty();
 }
 
 QCoro::Task<> VeskHelp::contactTask(QString name, QString contact, QString message) {
