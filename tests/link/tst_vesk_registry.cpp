@@ -281,7 +281,11 @@ private Q_SLOTS:
         QVERIFY(await(refreshVeskRegistry()));
         QVERIFY(veskAppById(u"tiffin"_s));
         QVERIFY(veskAppById(u"bill"_s)->windows.has_value());
-        QCOMPARE(veskAppById(u"learning"_s), builtInVeskApps().first());
+        // This app's row is the built-in one, with the signed demo build offered.
+        VeskApp learning = *veskAppById(u"learning"_s);
+        QCOMPARE(learning.windows->value(u"build").toInteger(), 429700);
+        learning.windows.reset();
+        QCOMPARE(learning, builtInVeskApps().first());
     }
 
     void corruptStoredCopyIgnored() {
