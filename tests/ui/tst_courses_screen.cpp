@@ -178,7 +178,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen(app)->property("_refreshing").toBool());
         QVERIFY(screen(app)->property("pending").value<QObject *>() != before);
         QCOMPARE(titles(app), kTitles);
-        QVERIFY(coversReady(app, 3));
+        // The tiles are laid out afresh from the saved list; their covers come from the device.
+        QTRY_VERIFY_WITH_TIMEOUT(coversReady(app, 3), 10000);
         QCOMPARE(text(app, u"offlineMessage"_s),
                  u"You are offline — showing what is saved on this device."_s);
         QVERIFY(!app.find(u"refreshIndicator"_s));
