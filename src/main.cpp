@@ -1,5 +1,6 @@
 #include "app_state.h"
 #include "i18n/i18n.h"
+#include "link/vesk_apps_page.h"
 #include "link/vesk_content.h"
 #include "link/vesk_registry.h"
 #include "platform/keychain_credential_store.h"
@@ -54,6 +55,8 @@ int main(int argc, char *argv[]) {
     Learning learning(&api, &credentials);
     AppState state(&learning);
     AppState::provide(&state);
+    // The family apps page shares what this app knows of the learner.
+    veskProfileOf = [&learning] { return veskLearnerProfile(learning); };
 
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);

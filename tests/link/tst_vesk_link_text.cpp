@@ -31,7 +31,7 @@ private Q_SLOTS:
         QCOMPARE(veskTextColumns(),
                  (QStringList{u"hi"_s, u"mr"_s, u"bn"_s, u"te"_s, u"ta"_s, u"gu"_s, u"kn"_s, u"ml"_s, u"pa"_s,
                               u"or"_s, u"as"_s, u"ne"_s}));
-        QCOMPARE(veskTextTable().size(), 78);
+        QCOMPARE(veskTextTable().size(), 79);
         for (auto it = veskTextTable().cbegin(); it != veskTextTable().cend(); ++it) {
             QVERIFY2(it.value().size() == 12, qPrintable(it.key()));
             for (const QString &entry : it.value()) {

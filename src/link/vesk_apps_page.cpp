@@ -1,0 +1,204 @@
+#include "vesk_apps_page.h"
+
+#include "api/models.h"
+#include "store/learning.h"
+#include "vesk_link_text.h"
+#include "vesk_registry.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kSelfId = u"learning"_s;
+
+QVariantMap updateRow(const std::optional<VeskApp> &app, const QString &title,
+                      const std::optional<VeskUpdate> &offer, bool canRun) {
+    return {
+        {u"emoji"_s, app ? app->emoji : QString()},
+        {u"title"_s, title},
+        {u"subtitle"_s, offer ? QString(rt(u"Released"_s) + u' ' + veskBuildDate(offer->build)) : rt(u"Up to date"_s)},
+        {u"upToDate"_s, !offer.has_value()},
+        {u"canRun"_s, offer.has_value() && canRun},
+        {u"offer"_s, offer ? QVariant::fromValue(*offer) : QVariant()},
+    };
+}
+
+} // namespace
+
+std::function<VeskProfile()> veskProfileOf = [] { return VeskProfile(); };
+
+VeskProfile veskLearnerProfile(const Learning &learning) {
+    VeskProfile own;
+    if (const std::optional<QJsonObject> &customer = learning.customer()) {
+        for (const QString &key : {u"name"_s, u"mobile"_s}) {
+            const QJsonValue value = customer->value(key);
+            if (!value.isNull() && !value.isUndefined()) {
+                own.insert(key, views::_s(value));
+            }
+        }
+    }
+    return own;
+}
+
+VeskAppsPageModel::VeskAppsPageModel(QObject *parent)
+    : QObject(parent), m_systemManaged(!veskCanUpdateItself()) {
+    // A new family list changes the tiles and the rows' emoji and names.
+    QObject::connect(&veskRegistryVersion(), &VeskRegistryVersion::changed, this, &VeskAppsPageModel::changed);
+    // Back in the foreground after a while away: the offers may have changed meanwhile.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && loaded()) {
+                checkUpdates();
+            }
+        });
+    }
+}
+
+QVariantMap VeskAppsPageModel::profileMap() const {
+    QVariantMap map;
+    for (auto it = m_profile.cbegin(); it != m_profile.cend(); ++it) {
+        map.insert(it.key(), it.value());
+    }
+    return map;
+}
+
+QVariantList VeskAppsPageModel::chips() const {
+    QVariantList out;
+    for (const QString &key : veskProfileFields()) {
+        const QString value = m_profile.value(key);
+        // A value of spaces still shows: the learner sees what would be shared.
+        if (!value.isEmpty()) {
+            out << QVariantMap{{u"key"_s, key}, {u"text"_s, QString(veskFieldName(key) + u": "_s + value)}};
+        }
+    }
+    return out;
+}
+
+bool VeskAppsPageModel::canConnect() const {
+    if (m_connecting) {
+        return false;
+    }
+    for (const QString &key : veskProfileFields()) {
+        if (!m_profile.value(key).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariantList VeskAppsPageModel::updateRows() const {
+    QVariantList rows;
+    // The package manager updates a system-installed copy: no button of our own for it.
+    rows << updateRow(veskAppById(kSelfId), rt(u"This app"_s), m_selfUpdate, !m_systemManaged);
+    for (const VeskUpdate &offer : m_otherUpdates) {
+        if (!offer.install) {
+            rows << updateRow(offer.app, offer.app.name, offer, true);
+        }
+    }
+    return rows;
+}
+
+bool VeskAppsPageModel::allUpToDate() const {
+    if (m_checking || m_selfUpdate) {
+        return false;
+    }
+    return std::none_of(m_otherUpdates.cbegin(), m_otherUpdates.cend(),
+                        [](const VeskUpdate &offer) { return !offer.install; });
+}
+
+QVariantList VeskAppsPageModel::siblings() const {
+    QVariantList out;
+    for (const VeskApp &app : veskApps()) {
+        if (app.id != kSelfId) {
+            out << QVariantMap{
+                {u"id"_s, app.id}, {u"emoji"_s, app.emoji}, {u"name"_s, app.name}, {u"about"_s, veskAbout(app)}};
+        }
+    }
+    return out;
+}
+
+void VeskAppsPageModel::setSystemManaged(bool managed) {
+    if (managed != m_systemManaged) {
+        m_systemManaged = managed;
+        Q_EMIT changed();
+    }
+}
+
+void VeskAppsPageModel::load() { loadTask(); }
+void VeskAppsPageModel::checkUpdates() { checkTask(); }
+void VeskAppsPageModel::connect() { connectTask(); }
+void VeskAppsPageModel::openApp(const QString &id) { openTask(id); }
+
+QCoro::Task<> VeskAppsPageModel::loadTask() {
+    QPointer<VeskAppsPageModel> self(this);
+    QStringList installed = co_await installedVeskApps();
+    VeskProfile profile = co_await loadVeskProfile();
+    if (!self) {
+        co_return;
+    }
+    const VeskProfile own = veskProfileOf ? veskProfileOf() : VeskProfile();
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        if (!it.value().trimmed().isEmpty()) {
+            profile.insert(it.key(), it.value());
+        }
+    }
+    m_installed = std::move(installed);
+    m_profile = std::move(profile);
+    Q_EMIT changed();
+    checkTask();
+}
+
+QCoro::Task<> VeskAppsPageModel::checkTask() {
+    // One check at a time: a second would only repeat the first's fetch.
+    if (m_checking) {
+        co_return;
+    }
+    QPointer<VeskAppsPageModel> self(this);
+    m_checking = true;
+    Q_EMIT changed();
+    const std::optional<VeskUpdate> own = co_await veskSelfUpdate(true);
+    const QList<VeskUpdate> others = co_await veskOtherUpdates();
+    QStringList installed = co_await installedVeskApps();
+    if (!self) {
+        co_return;
+    }
+    const auto waiting = std::count_if(others.cbegin(), others.cend(), [](const VeskUpdate &o) { return !o.install; });
+    veskUpdateCount().set(int(waiting) + (own ? 1 : 0));
+    m_selfUpdate = own;
+    m_otherUpdates = others;
+    m_installed = std::move(installed);
+    m_checking = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> VeskAppsPageModel::connectTask() {
+    if (m_connecting) {
+        co_return;
+    }
+    QPointer<VeskAppsPageModel> self(this);
+    m_connecting = true;
+    Q_EMIT changed();
+    const int others = co_await shareVeskProfile(m_profile);
+    if (!self) {
+        co_return;
+    }
+    m_connecting = false;
+    Q_EMIT changed();
+    Q_EMIT snack(others > 0 ? rt(u"Connected — your other VESK apps now have these details."_s)
+                            : rt(u"No other VESK app to connect yet."_s));
+}
+
+QCoro::Task<> VeskAppsPageModel::openTask(QString id) {
+    QPointer<VeskAppsPageModel> self(this);
+    const std::optional<VeskApp> app = veskAppById(id);
+    bool opened = false;
+    if (app) {
+        QCoro::Task<bool> opening = openVeskApp(*app, u"home"_s);
+        opened = co_await std::move(opening);
+    }
+    if (self && !opened) {
+        Q_EMIT snack(rt(u"Could not open it."_s));
+    }
+}
