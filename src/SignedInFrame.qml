@@ -25,8 +25,8 @@ Item {
         title: I18n.t("Vu Viduraze")
         logo: true
 
-        // The family apps button goes first, when it comes; help sits beside it.
-        VeskHelpButton {
+        // Help and the family apps come first.
+        VeskAppsButton {
             stack: pages
         }
         LangButton {}

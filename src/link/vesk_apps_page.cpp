@@ -32,10 +32,13 @@ std::function<VeskProfile()> veskProfileOf = [] { return VeskProfile(); };
 VeskProfile veskLearnerProfile(const Learning &learning) {
     VeskProfile own;
     if (const std::optional<QJsonObject> &customer = learning.customer()) {
-        for (const QString &key : {u"name"_s, u"mobile"_s}) {
+        // The service may call the mobile number "phone".
+        const QList<std::pair<QString, QString>> sources{
+            {u"name"_s, u"name"_s}, {u"mobile"_s, u"mobile"_s}, {u"mobile"_s, u"phone"_s}};
+        for (const auto &[field, key] : sources) {
             const QJsonValue value = customer->value(key);
-            if (!value.isNull() && !value.isUndefined()) {
-                own.insert(key, views::_s(value));
+            if (!own.contains(field) && !value.isNull() && !value.isUndefined()) {
+                own.insert(field, views::_s(value));
             }
         }
     }

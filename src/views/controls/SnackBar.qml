@@ -4,12 +4,18 @@ import Vu
 import Vu.Core
 
 // A floating snack bar: dark in both variants, light text, radius 12, a 1-point border in
-// accent at 50 %. show() replaces the text and restarts the timer.
+// accent at 50 %. show() replaces the text and restarts the timer. With `actionText` a text
+// button at the end raises `action` and closes the bar; a `persistent` bar stays until it is
+// used or dismissed (Escape).
 Popup {
     id: snack
 
     property string text
     property int timeout: 4000
+    property string actionText
+    property bool persistent: false
+
+    signal action()
 
     function show(message: string) {
         text = message
@@ -35,12 +41,30 @@ Popup {
         border.color: Hud.theme.snackBarBorder
     }
 
-    contentItem: Label {
-        text: snack.text
-        wrapMode: Text.Wrap
-        color: Hud.theme.snackBarText
-        font: Hud.theme.body
-        Accessible.role: Accessible.AlertMessage
+    contentItem: Row {
+        spacing: 8
+
+        Label {
+            width: parent.width - (actionButton.visible ? actionButton.width + parent.spacing : 0)
+            anchors.verticalCenter: parent.verticalCenter
+            text: snack.text
+            wrapMode: Text.Wrap
+            color: Hud.theme.snackBarText
+            font: Hud.theme.body
+            Accessible.role: Accessible.AlertMessage
+        }
+        TextButton {
+            id: actionButton
+            objectName: "snackBarAction"
+            visible: snack.actionText.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            text: snack.actionText
+            Accessible.name: text
+            onClicked: {
+                snack.close()
+                snack.action()
+            }
+        }
     }
 
     enter: Transition {
@@ -53,6 +77,9 @@ Popup {
     Timer {
         id: timer
         interval: snack.timeout
-        onTriggered: snack.close()
+        onTriggered: {
+            if (!snack.persistent)
+                snack.close()
+        }
     }
 }
