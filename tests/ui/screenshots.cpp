@@ -10,6 +10,7 @@
 #include "api/models.h"
 #include "demo_service.h"
 #include "i18n/lang.h"
+#include "link/vesk_apps_page.h"
 #include "link/vesk_registry.h"
 #include "screens/quiz_answers.h"
 #include "scripted_server.h"
@@ -794,6 +795,51 @@ bool shootHelp(const QDir &out, DemoService &service, const QString &state, Help
     return true;
 }
 
+// The family apps page over the demo service (the learner's name to share, this app's newer
+// build offered, the siblings), at its top and scrolled to its end.
+bool shootApps(const QDir &out, DemoService &service, const QString &state, bool end) {
+    if (!wanted(state)) {
+        return true;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    // The start-up check may download the demo build: unverified, it is never offered here.
+    _setVeskUpdateKey(QByteArray());
+    for (const Size &size : kSizes) {
+        for (bool dark : {true, false}) {
+            if (!service.running() && !service.start()) {
+                qWarning("the demo service did not start");
+                return false;
+            }
+            setVeskServiceUrl(service.base());
+            UiApp app(service.base(), kDemoToken);
+            veskProfileOf = [&app] { return veskLearnerProfile(*app.learning); };
+            if (!app.shown()) {
+                qWarning("the window did not show");
+                return false;
+            }
+            app.resize(size.w, size.h);
+            setDark(app, dark);
+            if (!coursesSettled(app) || !QTest::qWaitFor([&] { return !app.learning->name().isEmpty(); }, 15000)) {
+                qWarning("the courses screen did not settle");
+                return false;
+            }
+            app.click(u"veskAppsButton"_s);
+            if (!QTest::qWaitFor([&] { return app.find(u"veskAppsPage"_s) && app.pageStill(); }, 5000) ||
+                !QTest::qWaitFor([&] { return app.find(u"veskCheckAgain"_s) != nullptr; }, 15000)) {
+                qWarning("the family apps page did not settle");
+                return false;
+            }
+            if (end) {
+                QQuickItem *list = app.find(u"veskAppsList"_s);
+                list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+            }
+            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            veskProfileOf = [] { return VeskProfile(); };
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -866,5 +912,6 @@ int main(int argc, char *argv[]) {
                       shootHelp(out, service, u"help-source"_s, HelpScene::Source) &&
                       shootHelp(out, service, u"help-contact"_s, HelpScene::Contact) &&
                       shootHelp(out, service, u"help-offline-hi"_s, HelpScene::OfflineHindi);
-    return ok && certificate && help ? 0 : 1;
+    const bool apps = shootApps(out, service, u"apps-page"_s, false) && shootApps(out, service, u"apps-page-end"_s, true);
+    return ok && certificate && help && apps ? 0 : 1;
 }
