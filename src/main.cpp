@@ -4,6 +4,7 @@
 #include "link/vesk_content.h"
 #include "link/vesk_registry.h"
 #include "platform/keychain_credential_store.h"
+#include "platform/single_instance.h"
 #ifndef Q_OS_WIN
 #include "platform/freedesktop_notifier.h"
 #include "platform/systemd_timer_notifications.h"
@@ -15,6 +16,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QStandardPaths>
+#include <QWindow>
 
 Q_IMPORT_QML_PLUGIN(Vu_CorePlugin)
 Q_IMPORT_QML_PLUGIN(VuPlugin)
@@ -44,6 +47,12 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationName(u"Vu Viduraze"_s);
     QGuiApplication::setOrganizationName(u"Vesk"_s);
     QQuickStyle::setStyle(u"Material"_s);
+    // One copy per account: a second start brings the first to the front and ends, so two
+    // processes never write the same preference file.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!instance.lead()) {
+        return 0;
+    }
 
     QCoro::waitFor(initI18n());
     // Loading the family registry once a run also brings the content files up to date.
@@ -64,5 +73,12 @@ int main(int argc, char *argv[]) {
     if (engine.rootObjects().isEmpty()) {
         return 1;
     }
+    auto *window = qobject_cast<QWindow *>(engine.rootObjects().first());
+    QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
     return QGuiApplication::exec();
 }
