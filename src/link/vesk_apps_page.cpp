@@ -91,16 +91,33 @@ bool VeskAppsPageModel::canConnect() const {
     return false;
 }
 
-QVariantList VeskAppsPageModel::updateRows() const {
-    QVariantList rows;
-    // The package manager updates a system-installed copy: no button of our own for it.
-    rows << updateRow(veskAppById(kSelfId), rt(u"This app"_s), m_selfUpdate, !m_systemManaged);
+QList<std::optional<VeskUpdate>> VeskAppsPageModel::rowOffers() const {
+    QList<std::optional<VeskUpdate>> offers{m_selfUpdate};
     for (const VeskUpdate &offer : m_otherUpdates) {
         if (!offer.install) {
-            rows << updateRow(offer.app, offer.app.name, offer, true);
+            offers << offer;
         }
     }
+    return offers;
+}
+
+QVariantList VeskAppsPageModel::updateRows() const {
+    QVariantList rows;
+    const QList<std::optional<VeskUpdate>> offers = rowOffers();
+    // The package manager updates a system-installed copy: no button of our own for it.
+    rows << updateRow(veskAppById(kSelfId), rt(u"This app"_s), offers.first(), !m_systemManaged);
+    for (qsizetype i = 1; i < offers.size(); ++i) {
+        rows << updateRow(offers[i]->app, offers[i]->app.name, offers[i], true);
+    }
     return rows;
+}
+
+Pending *VeskAppsPageModel::update(int row, QObject *view) {
+    const QList<std::optional<VeskUpdate>> offers = rowOffers();
+    if (row < 0 || row >= offers.size() || !offers[row]) {
+        return nullptr;
+    }
+    return VeskUpdates::instance()->runLater(view, *offers[row]);
 }
 
 bool VeskAppsPageModel::allUpToDate() const {

@@ -72,6 +72,9 @@ public:
     Q_INVOKABLE void checkUpdates();
     // Shares the profile; the outcome comes as `snack`.
     Q_INVOKABLE void connect();
+    // Runs the offer of update row `row` (as `updateRows` lists them) over `view`; null when
+    // the row has none. The offer goes from here whole: QML sees only its properties.
+    Q_INVOKABLE Pending *update(int row, QObject *view);
     // Opens a sibling by its family id; "Could not open it." as `snack` when nothing took it.
     Q_INVOKABLE void openApp(const QString &id);
 
@@ -85,6 +88,8 @@ Q_SIGNALS:
     void snack(const QString &text);
 
 private:
+    QList<std::optional<VeskUpdate>> rowOffers() const;
+
     std::optional<QStringList> m_installed;
     VeskProfile m_profile;
     bool m_connecting = false;

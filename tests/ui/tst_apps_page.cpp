@@ -6,6 +6,8 @@
 #include "demo_service.h"
 #include "link/vesk_apps_page.h"
 #include "link/vesk_registry.h"
+#include "link/vesk_update.h"
+#include "scripted_server.h"
 #include "ui_fixture.h"
 
 #include <QDir>
@@ -123,6 +125,30 @@ private Q_SLOTS:
         app.click(u"backButton"_s);
         QTRY_VERIFY(app.topPage() && app.topPage()->objectName() == u"coursesScreen" && app.pageStill());
         veskProfileOf = [] { return VeskProfile(); };
+    }
+
+    // "Update" on an offer whose download fails: the dialog goes and the snack bar says so.
+    void updateThatCannotDownload() {
+        ScriptedServer registry;
+        const QByteArray zip = QUrl(registry.base()).resolved(QUrl(u"/learning-new.zip"_s)).toEncoded();
+        registry.reply("/static/vesk-apps.json", 200,
+                       R"({"apps":[{"id":"learning","name":"Vu Viduraze","emoji":"🎓","scheme":"l","package":"p","web":"learning-app","windows":{"build":)" +
+                           QByteArray::number(appBuild + 60) + R"(,"zip":")" + zip + R"(","size":10,"sha256":"00","sig":"AA=="}}]})");
+        registry.reply("/learning-new.zip", 404, "");
+        setVeskServiceUrl(registry.base());
+        UiApp app(m_service.base(), kToken);
+        QVERIFY(app.shown());
+        QVERIFY(buttonReady(app));
+        app.click(u"veskAppsButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(app, u"veskUpdateButton"_s) && app.pageStill(), 15000);
+        app.click(shown(app, u"veskUpdateButton"_s));
+
+        // The dialog belongs to the page, which the stack made; it goes when the download has.
+        QObject *page = app.topPage();
+        QTRY_COMPARE_WITH_TIMEOUT(app.snackText(), u"Could not download — check your internet connection."_s, 10000);
+        QTRY_VERIFY(!page->findChild<QObject *>(u"veskUpdateDialog"_s));
+        QVERIFY(!VeskUpdates::instance()->running());
+        setVeskServiceUrl(m_service.base());
     }
 };
 

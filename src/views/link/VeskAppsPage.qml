@@ -16,11 +16,15 @@ Page {
             StackView.view.pop()
     }
 
-    // Runs an offer at once, behind a dialog that shows the download until it ends.
-    function _update(offer) {
+    // Runs a row's offer at once, behind a dialog that shows the download until it ends.
+    function _update(row, offer) {
         const dialog = progressDialog.createObject(page, { offer: offer })
         dialog.open()
-        const pending = VeskUpdates.runLater(page, offer)
+        const pending = apps.update(row, page)
+        if (!pending) {
+            dialog.close()
+            return
+        }
         const done = () => dialog.close()
         if (pending.loading)
             pending.finished.connect(done)
@@ -213,6 +217,7 @@ Page {
                             id: row
 
                             required property var modelData
+                            required property int index
 
                             objectName: "veskUpdateRow"
                             width: parent.width
@@ -262,7 +267,7 @@ Page {
                                 enabled: !VeskUpdates.running
                                 text: I18n.rt("Update")
                                 Accessible.name: text
-                                onClicked: page._update(row.modelData.offer)
+                                onClicked: page._update(row.index, row.modelData.offer)
                             }
                         }
                     }
