@@ -37,6 +37,9 @@ class TestAppsPage : public QObject {
     QTemporaryDir m_tmp;
 
     QString profileFile() const { return m_home.filePath(u"VESK/profile.json"_s); }
+    // An installation of its own that this app may update, so that nothing would ever be
+    // copied over the test's folder; set once the window is made, which sets its own.
+    void installHere() { _setVeskUpdateTarget(m_tmp.filePath(u"install/vu_viduraze"_s)); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -50,9 +53,7 @@ private Q_SLOTS:
     }
     void init() {
         _resetVeskUpdateForTests();
-        // An installation of its own, so that nothing would ever be copied over this test.
         QDir().mkpath(m_tmp.filePath(u"install"_s));
-        _setVeskUpdateTarget(m_tmp.filePath(u"install/vu_viduraze"_s));
         _setVeskUpdateExit([] {});
         QFile::remove(profileFile());
     }
@@ -62,6 +63,7 @@ private Q_SLOTS:
     // download, once checked, waits for the app's exit and is offered for a restart.
     void buttonBadgeAndTooltip() {
         UiApp app(m_service.base(), kToken);
+        installHere();
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
         QTRY_COMPARE_WITH_TIMEOUT(app.read(u"veskAppsButton"_s, "tip").toString(),
@@ -86,6 +88,7 @@ private Q_SLOTS:
 
     void pageFromTheAppBar() {
         UiApp app(m_service.base(), kToken);
+        installHere();
         veskProfileOf = [&app] { return veskLearnerProfile(*app.learning); };
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
@@ -137,6 +140,7 @@ private Q_SLOTS:
         registry.reply("/learning-new.zip", 404, "");
         setVeskServiceUrl(registry.base());
         UiApp app(m_service.base(), kToken);
+        installHere();
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
         app.click(u"veskAppsButton"_s);
