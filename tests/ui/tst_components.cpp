@@ -89,7 +89,8 @@ private Q_SLOTS:
         QObject *snack = window->findChild<QObject *>(u"snack"_s);
         QMetaObject::invokeMethod(snack, "show", Q_ARG(QString, u"Could not open the link."_s));
         QTRY_VERIFY(snack->property("opened").toBool());
-        auto *snackItem = snack->property("contentItem").value<QQuickItem *>();
+        auto *snackItem = snack->property("contentItem").value<QQuickItem *>()->findChild<QQuickItem *>(u"snackBarText"_s);
+        QVERIFY(snackItem);
         QCOMPARE(snackItem->property("color").value<QColor>(), QColor(0xE7ECFA));
         QVERIFY(near(pixel(window, snackItem, {-6, 0}), dark ? QColor(0x111A2E) : QColor(0x1A2236)));
 

@@ -9,6 +9,7 @@
 #include "device.h"
 #include "window_driver.h"
 #include "i18n/i18n.h"
+#include "link/vesk_update.h"
 #include "platform/credential_store.h"
 #include "platform/url_launcher.h"
 #include "store/learning.h"
@@ -62,6 +63,9 @@ struct UiApp : Device {
         if (token) {
             saveSignIn(*token);
         }
+        // The app's update check runs in every window: it must never install over the tests'
+        // own folder, so the program it would update lives in a folder that does not exist.
+        _setVeskUpdateTarget(dir.filePath(u"not-installed/vu_viduraze"_s));
         state = std::make_unique<AppState>(learning.get());
         AppState::provide(state.get());
         UrlLauncher::setCurrent(&launcher);

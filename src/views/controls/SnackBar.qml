@@ -45,6 +45,7 @@ Popup {
         spacing: 8
 
         Label {
+            objectName: "snackBarText"
             width: parent.width - (actionButton.visible ? actionButton.width + parent.spacing : 0)
             anchors.verticalCenter: parent.verticalCenter
             text: snack.text
