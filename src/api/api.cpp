@@ -1,6 +1,7 @@
 #include "api.h"
 
 #include "models.h"
+#include "utils/json_text.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -50,9 +51,9 @@ Api::Reply Api::decodeReply(int status, const QByteArray &body) {
     auto present = [&](const char *key) { return value.contains(QLatin1StringView(key)) && !value.value(QLatin1StringView(key)).isNull(); };
     QString message;
     if (present("error")) {
-        message = views::textForm(value.value(u"error"));
+        message = jsonTextForm(value.value(u"error"));
     } else if (present("detail")) {
-        message = views::textForm(value.value(u"detail"));
+        message = jsonTextForm(value.value(u"detail"));
     } else {
         message = u"Something went wrong ("_s + QString::number(status) + u")."_s;
     }

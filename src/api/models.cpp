@@ -1,7 +1,8 @@
 #include "models.h"
 
+#include "utils/json_text.h"
+
 #include <QJsonDocument>
-#include <QLocale>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -11,30 +12,7 @@ QString jsonText(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QString textForm(const QJsonValue &v) {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: {
-        // Qt's reader stores whole numbers (75 and 75.0 alike) as integers.
-        const QVariant raw = v.toVariant();
-        if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int) {
-            return QString::number(raw.toLongLong());
-        }
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
-}
-
-QString _s(const QJsonValue &v) { return v.isNull() || v.isUndefined() ? QString() : textForm(v); }
+QString _s(const QJsonValue &v) { return jsonTextForm(v); }
 
 int _i(const QJsonValue &v) {
     if (v.isDouble()) {
@@ -160,7 +138,7 @@ std::optional<Progress> Outline::progress() const {
 QStringList WorksheetQuestion::opts() const {
     QStringList list;
     for (const QJsonValue &v : json.value(u"opts").toArray()) {
-        list.append(views::textForm(v));
+        list.append(jsonTextForm(v));
     }
     return list;
 }
@@ -227,7 +205,7 @@ QJsonObject Lesson::worksheetAnswers() const { return json.value(u"worksheet_ans
 QuizQuestion::QuizQuestion(const QJsonObject &json)
     : id(views::_i(json.value(u"id"))), text(views::_s(json.value(u"text"))) {
     for (const QJsonValue &v : json.value(u"options").toArray()) {
-        options.append(views::textForm(v));
+        options.append(jsonTextForm(v));
     }
 }
 
@@ -242,7 +220,7 @@ QList<QuizQuestion> QuizView::questions() const {
 SupportItem::SupportItem(const QJsonObject &json) {
     auto field = [&](const char16_t *key, const QString &fallback) {
         const QJsonValue v = json.value(QStringView(key));
-        return v.isNull() || v.isUndefined() ? fallback : views::textForm(v);
+        return v.isNull() || v.isUndefined() ? fallback : jsonTextForm(v);
     };
     id = field(u"id", {});
     kind = field(u"kind", u"app"_s);

@@ -30,8 +30,6 @@ QList<QJsonObject> _l(const QJsonValue &v);
 bool flag(const QJsonValue &v);
 // The compact JSON text of an object, as the device stores replies.
 QString jsonText(const QJsonObject &object);
-// The "text form" of any JSON value, as the service's own scripts would print it.
-QString textForm(const QJsonValue &v);
 } // namespace views
 
 class CourseCard {

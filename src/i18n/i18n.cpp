@@ -1,6 +1,7 @@
 #include "i18n.h"
 
 #include "store/preferences.h"
+#include "utils/json_text.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,20 +16,10 @@ QHash<QString, QHash<QString, QString>> &catalog() {
 }
 
 QString scalarText(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d);
-    }
-    case QJsonValue::Null:
-        return u"null"_s;
-    default:
+    if (value.isArray() || value.isObject()) {
         throw std::invalid_argument("not a scalar");
     }
+    return value.isNull() ? u"null"_s : jsonTextForm(value);
 }
 
 QCoro::Task<Preferences *> prefsOrShared(Preferences *prefs) {

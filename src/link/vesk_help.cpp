@@ -3,6 +3,7 @@
 #include "bounded_reply.h"
 
 #include "i18n/i18n.h"
+#include "utils/json_text.h"
 #include "store/preferences.h"
 #include "vesk_link_text.h"
 #include "vesk_registry.h"
@@ -77,22 +78,9 @@ QCoro::Task<std::optional<Exchange>> exchange(QNetworkRequest request, std::opti
 }
 
 
-// A JSON scalar as the learner reads it: 1042 rather than 1042.0.
+// A JSON scalar as the learner reads it: 1042 rather than 1042.0; a list or an object is no text.
 QString scalarText(const QJsonValue &value) {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d))) {
-            return QString::number(static_cast<qint64>(d));
-        }
-        return QString::number(d);
-    }
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isBool()) {
-        return value.toBool() ? u"true"_s : u"false"_s;
-    }
-    return QString();
+    return value.isArray() || value.isObject() ? QString() : jsonTextForm(value);
 }
 
 QStringList textsOf(const QJsonValue &list) {

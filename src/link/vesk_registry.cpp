@@ -3,6 +3,7 @@
 #include "bounded_reply.h"
 
 #include "store/preferences.h"
+#include "utils/json_text.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -121,27 +122,9 @@ QCoro::Task<> runRefresh(std::shared_ptr<Shared> op) {
 
 } // namespace
 
-// A JSON value as text, the way the registry's own scripts print it: null stays "null".
+// The family's scripts print null, and a missing value, as "null".
 QString veskJsonText(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: {
-        const QVariant raw = value.toVariant();
-        if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int) {
-            return QString::number(raw.toLongLong());
-        }
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return u"null"_s;
-    }
+    return value.isNull() || value.isUndefined() ? u"null"_s : jsonTextForm(value);
 }
 
 std::function<void()> veskStartContentRefresh;

@@ -72,7 +72,7 @@ QString veskServiceUrl();
 void setVeskServiceUrl(const QString &url);
 
 // A JSON value as text, the way the family's own scripts print it: numbers in decimal, true
-// and false, null as "null", arrays and objects as compact JSON.
+// and false, null (or a missing value) as "null", arrays and objects as compact JSON.
 QString veskJsonText(const QJsonValue &value);
 
 const QList<VeskApp> &builtInVeskApps();
