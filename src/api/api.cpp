@@ -63,7 +63,8 @@ Api::Reply Api::decodeReply(int status, const QByteArray &body) {
 QCoro::Task<QJsonObject> Api::get(QString path) { co_return (co_await getReply(std::move(path))).value; }
 
 QCoro::Task<Api::Reply> Api::getReply(QString path) {
-    const auto reply = co_await m_client->send(HttpClient::Verb::Get, request(path), {}, m_limits.request);
+    const auto reply = co_await m_client->send(HttpClient::Verb::Get, request(path), {}, m_limits.request,
+                                               m_limits.requestMaxBytes);
     co_return decodeReply(reply.status, reply.body);
 }
 
@@ -71,12 +72,14 @@ QCoro::Task<QJsonObject> Api::post(QString path, QJsonObject body) {
     QNetworkRequest req = request(path);
     req.setRawHeader("Content-Type", "application/json; charset=utf-8");
     const auto reply = co_await m_client->send(HttpClient::Verb::Post, req,
-                                               QJsonDocument(body).toJson(QJsonDocument::Compact), m_limits.request);
+                                               QJsonDocument(body).toJson(QJsonDocument::Compact), m_limits.request,
+                                               m_limits.requestMaxBytes);
     co_return _decode(reply.status, reply.body);
 }
 
 QCoro::Task<QByteArray> Api::getBytes(QString path) {
-    const auto reply = co_await m_client->send(HttpClient::Verb::Get, request(path), {}, m_limits.bytes);
+    const auto reply = co_await m_client->send(HttpClient::Verb::Get, request(path), {}, m_limits.bytes,
+                                               m_limits.bytesMaxBytes);
     if (reply.status >= 400) {
         _decode(reply.status, reply.body);
     }

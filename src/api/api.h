@@ -20,6 +20,10 @@ public:
     struct Limits {
         std::chrono::milliseconds request = std::chrono::seconds(25);
         std::chrono::milliseconds bytes = std::chrono::seconds(40);
+        // Far beyond any real reply (a whole course's offline pack, a worksheet's PDF), and
+        // small enough that a hostile server cannot fill the memory.
+        qint64 requestMaxBytes = 32 * 1024 * 1024;
+        qint64 bytesMaxBytes = 64 * 1024 * 1024;
     };
 
     Api(HttpClient *client, QString base, QObject *parent = nullptr) : Api(client, std::move(base), Limits{}, parent) {}

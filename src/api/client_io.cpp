@@ -30,6 +30,28 @@ bool brokeOff(QNetworkReply::NetworkError error) {
     return (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError) ||
            error == QNetworkReply::ProtocolFailure;
 }
+
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+// Why a redirect from `from` to `to` is not followed; empty when it may be.
+QString refusedRedirect(const QUrl &from, const QUrl &to, const QUrl &origin, bool credentials) {
+    if (to.scheme() != u"https" && to.scheme() != u"http") {
+        return u"the server redirected to an address that is not a web address"_s;
+    }
+    if (from.scheme() == u"https" && to.scheme() != u"https") {
+        return u"the server redirected from a secure to an insecure address"_s;
+    }
+    // Qt would carry the request's headers, the bearer token among them, to the new address.
+    if (credentials && !sameOrigin(origin, to)) {
+        return u"the server redirected to another site"_s;
+    }
+    return {};
+}
+
+constexpr int kMaxRedirects = 5;
 } // namespace
 
 HttpClient::HttpClient(std::function<QSslConfiguration()> ssl, std::chrono::milliseconds connectTimeout)
@@ -43,16 +65,57 @@ const QSslConfiguration &HttpClient::ssl() {
 }
 
 QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest request, QByteArray body,
-                                                   std::chrono::milliseconds limit) {
+                                                   std::chrono::milliseconds limit, qint64 maxBytes) {
+    // Addresses come from the service's replies: one naming a local file is not fetched.
+    if (request.url().scheme() != u"https" && request.url().scheme() != u"http") {
+        throw TransportError(TransportError::Kind::Other, u"not a web address"_s);
+    }
     if (request.url().scheme() == u"https") {
         request.setSslConfiguration(ssl());
     }
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Counted here too: Qt 6.4 ends a chain past its own maximum as a reply without error.
+    request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
+    const QUrl origin = request.url();
+    const bool credentials = request.hasRawHeader("Authorization") || request.hasRawHeader("Cookie");
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         verb == Verb::Get ? m_manager.get(request) : m_manager.post(request, body),
         [](QNetworkReply *r) { r->deleteLater(); });
 
-    // Which of our limits ended the exchange, if any; checked after the reply finishes.
+    // Which of our limits or rules ended the exchange, if any; checked after the reply finishes.
     QString timedOut;
+    QString refused;
+    QUrl at = origin;
+    int redirects = 0;
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(),
+                     [&refused, &reply, &at, &redirects, origin, credentials](const QUrl &to) {
+                         refused = ++redirects > kMaxRedirects ? u"the server redirected too many times"_s
+                                                               : refusedRedirect(at, to, origin, credentials);
+                         if (!refused.isEmpty()) {
+                             reply->abort();
+                             return;
+                         }
+                         at = to;
+                         Q_EMIT reply->redirectAllowed();
+                     });
+    // A body past the limit is dropped before it is read: by its announced length, or as soon
+    // as the bytes received pass the limit.
+    const auto tooLarge = [&refused, &reply, maxBytes] {
+        refused = u"the reply is larger than %1 bytes"_s.arg(maxBytes);
+        reply->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&reply, maxBytes, tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes) {
+            tooLarge();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [maxBytes, tooLarge](qint64 received, qint64) {
+                         if (received > maxBytes) {
+                             tooLarge();
+                         }
+                     });
     bool sslFailed = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -83,10 +146,14 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
     if (!timedOut.isEmpty()) {
         throw TransportError(TransportError::Kind::Timeout, timedOut);
     }
+    if (!refused.isEmpty()) {
+        throw TransportError(TransportError::Kind::Other, refused);
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A status line followed by a connection that closed or reset before the body was complete
     // is not a reply: its partial body must never be read as the service's answer.
-    if (status.isValid() && status.toInt() > 0 && !brokeOff(reply->error())) {
+    // A final status below 200 is no reply at all.
+    if (status.isValid() && status.toInt() >= 200 && !brokeOff(reply->error())) {
         QByteArray body = reply->readAll();
         // Qt reports a short body as an error only when the status was a success.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -39,9 +39,13 @@ public:
     explicit HttpClient(std::function<QSslConfiguration()> ssl,
                         std::chrono::milliseconds connectTimeout = std::chrono::seconds(20));
 
-    // Sends one request and waits for the whole reply; `limit` bounds the whole exchange.
+    // Sends one request and waits for the whole reply; `limit` bounds the whole exchange, and a
+    // body of more than `maxBytes` is dropped as soon as it is announced or passes the mark.
+    // Redirects are followed on the same terms as the first request: never from HTTPS to HTTP,
+    // and a request that carries credentials only within its own origin.
     // A reply with an HTTP status is returned whatever the status; everything else throws TransportError.
-    QCoro::Task<Response> send(Verb verb, QNetworkRequest request, QByteArray body, std::chrono::milliseconds limit);
+    QCoro::Task<Response> send(Verb verb, QNetworkRequest request, QByteArray body, std::chrono::milliseconds limit,
+                               qint64 maxBytes);
 
     QNetworkAccessManager &manager() { return m_manager; }
     const QSslConfiguration &ssl();

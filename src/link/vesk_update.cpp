@@ -46,6 +46,9 @@ struct State {
     QString exe;
     std::chrono::milliseconds firstResponse = std::chrono::seconds(30);
     std::chrono::milliseconds idle = std::chrono::seconds(30);
+    // The slowest average speed a download may keep: a server that drips a byte now and then
+    // never trips the idle limit, and would hold the download dialog open for good.
+    qint64 minBytesPerSecond = 4096;
     std::function<void()> exit = [] { QCoreApplication::exit(0); };
     QMetaObject::Connection onExit;
 };
@@ -259,6 +262,13 @@ QCoro::Task<std::optional<QString>> _download(VeskUpdate offer, std::function<vo
         reply->abort();
     });
     waiting.start(state().firstResponse);
+    QTimer overall;
+    overall.setSingleShot(true);
+    QObject::connect(&overall, &QTimer::timeout, reply, [reply, &broken] {
+        broken = true;
+        reply->abort();
+    });
+    overall.start(state().firstResponse + std::chrono::milliseconds(offer.size * 1000 / state().minBytesPerSecond));
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         waiting.start(state().idle);
         const QByteArray chunk = reply->readAll();
@@ -275,6 +285,7 @@ QCoro::Task<std::optional<QString>> _download(VeskUpdate offer, std::function<vo
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { waiting.start(state().idle); });
     co_await reply;
     waiting.stop();
+    overall.stop();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool complete = !broken && reply->error() == QNetworkReply::NoError && status == 200;
     if (complete) {
@@ -554,9 +565,11 @@ QCoro::Task<bool> runVeskUpdate(QObject *view, VeskUpdate offer, std::function<v
 
 void _setVeskUpdateKey(const QByteArray &publicKeyBase64) { state().publicKey = QByteArray::fromBase64(publicKeyBase64); }
 void _setVeskUpdateTarget(const QString &exe) { state().exe = exe; }
-void _setVeskDownloadLimits(std::chrono::milliseconds firstResponse, std::chrono::milliseconds idle) {
+void _setVeskDownloadLimits(std::chrono::milliseconds firstResponse, std::chrono::milliseconds idle,
+                            qint64 minBytesPerSecond) {
     state().firstResponse = firstResponse;
     state().idle = idle;
+    state().minBytesPerSecond = minBytesPerSecond;
 }
 void _setVeskUpdateExit(std::function<void()> exit) { state().exit = std::move(exit); }
 void _resetVeskUpdateForTests() {

@@ -118,7 +118,8 @@ void _installOnExit(const QString &archive, qint64 build);
 // download limits, and what ending the app does.
 void _setVeskUpdateKey(const QByteArray &publicKeyBase64);
 void _setVeskUpdateTarget(const QString &exe);
-void _setVeskDownloadLimits(std::chrono::milliseconds firstResponse, std::chrono::milliseconds idle);
+void _setVeskDownloadLimits(std::chrono::milliseconds firstResponse, std::chrono::milliseconds idle,
+                            qint64 minBytesPerSecond = 4096);
 void _setVeskUpdateExit(std::function<void()> exit);
 void _resetVeskUpdateForTests();
 

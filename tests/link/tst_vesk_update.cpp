@@ -7,6 +7,7 @@
 #include "demo_service.h"
 #include "link/vesk_update.h"
 #include "scripted_server.h"
+#include "update_publisher.h"
 #include "store/preferences.h"
 #include "wait.h"
 
@@ -71,25 +72,9 @@ QByteArray tarGz(const QList<Entry> &entries) {
 
 const QByteArray kArchive = tarGz({{"vu-new/", {}, AE_IFDIR}, {"vu-new/build.txt", "429700\n"}});
 
-// A publisher with its own key pair.
-struct Publisher {
-    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-    unsigned char sk[crypto_sign_SECRETKEYBYTES];
-    Publisher() { crypto_sign_keypair(pk, sk); }
-    QByteArray publicKey() const { return QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64(); }
-    QString sign(const QString &app, qint64 build, qint64 size, const QString &sha) const {
-        const QByteArray text =
-            u"vesk-update-v1\napp=%1\nbuild=%2\nsize=%3\nsha256=%4\n"_s.arg(app).arg(build).arg(size).arg(sha).toUtf8();
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(text.constData()),
-                             static_cast<unsigned long long>(text.size()), sk);
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toBase64());
-    }
-};
+using Publisher = UpdatePublisher;
 
-QString sha(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
+QString sha(const QByteArray &bytes) { return sha256Hex(bytes); }
 
 VeskApp self(const QJsonObject &windows) {
     VeskApp app;

@@ -69,7 +69,7 @@ QCoro::Task<std::optional<QByteArray>> Pictures::load(QString url) {
     }
     try {
         QNetworkRequest request{QUrl(url)};
-        const auto reply = co_await client().send(HttpClient::Verb::Get, request, {}, limit());
+        const auto reply = co_await client().send(HttpClient::Verb::Get, request, {}, limit(), kMaxFetched);
         if (reply.status != 200) {
             co_return std::nullopt;
         }

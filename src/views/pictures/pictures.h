@@ -15,6 +15,8 @@ class Preferences;
 class Pictures {
 public:
     static constexpr qsizetype kMaxStored = 614400;
+    // Beyond any real cover or lesson picture; a larger reply is dropped unread.
+    static constexpr qint64 kMaxFetched = 20 * 1024 * 1024;
     using PrefsSource = std::function<QCoro::Task<Preferences *>()>;
 
     // The picture's bytes, or nullopt when it cannot be had. Never throws.
