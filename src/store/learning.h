@@ -103,7 +103,8 @@ public:
     QCoro::Task<Progress> setGoal(int courseId, int days);
     // Sends what was queued while offline. Never fails.
     QCoro::Task<> syncPending();
-    QCoro::Task<> _savePending();
+    // Never fails; true once the queues are on the device.
+    QCoro::Task<bool> _savePending();
     QString _today() const;
     // Queues a lesson's worksheet answers ({"answers", "done"}), replacing earlier ones.
     void setWorksheetPending(int lessonId, QJsonObject entry);
@@ -167,7 +168,8 @@ private:
     QCoro::Task<> forgetLocalData();
     QCoro::Task<> signOutOn401(ApiException refusal, quint64 session);
     // Queues work whose request could not reach the service, for the learner who asked only;
-    // false when that learner has signed out meanwhile.
+    // false when it is not queued on the device: that learner has signed out meanwhile, or the
+    // queues could not be written (the work then waits in memory for the next write or sync).
     QCoro::Task<bool> queueOffline(quint64 session, std::function<void()> enqueue);
     bool isSavedLearner(const QJsonObject &customer, const QJsonObject &store) const;
 

@@ -181,7 +181,8 @@ QCoro::Task<> Learning::removeOffline(int courseId) {
 }
 
 QCoro::Task<std::optional<QString>> Learning::savedAt(int courseId) {
-    const auto pack = _map(co_await (co_await _prefs())->getString(packKey(courseId)));
+    // A pack that cannot be read (damaged, or beyond what a pack may be) is no pack.
+    const auto pack = co_await _saved(packKey(courseId));
     if (!pack) {
         co_return std::nullopt;
     }

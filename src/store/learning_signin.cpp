@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -84,9 +85,11 @@ QCoro::Task<std::optional<T>> readAlone(QCoro::Task<std::optional<T>> read) {
 // Lesson ids as saved: in order, without duplicates, and never below 1.
 QList<int> doneFrom(const QStringList &saved) {
     QList<int> done;
+    QSet<int> seen; // a search of the list for each id is quadratic in a long queue
     for (const QString &text : saved) {
         const int id = text.toInt(); // a text that does not parse counts as 0
-        if (id > 0 && !done.contains(id)) {
+        if (id > 0 && !seen.contains(id)) {
+            seen.insert(id);
             done.append(id);
         }
     }

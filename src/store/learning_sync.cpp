@@ -39,7 +39,7 @@ QString Learning::_today() const {
     return utc.addSecs(kIstOffsetSeconds).date().toString(u"yyyy-MM-dd"_s);
 }
 
-QCoro::Task<> Learning::_savePending() {
+QCoro::Task<bool> Learning::_savePending() {
     Preferences::Batch queues;
     queues.setStringList(u"lr.pending"_s, doneTexts(m_done));
     QJsonObject ws;
@@ -57,8 +57,11 @@ QCoro::Task<> Learning::_savePending() {
         Preferences *prefs = co_await _prefs();
         co_await prefs->commit(std::move(queues));
     } catch (const std::exception &) {
-        // The queues in memory are still current; the next change writes them again.
+        // A full disk, or a queue beyond what the store keeps: the queues in memory are still
+        // current, and the next change writes them again.
+        co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<Completion> Learning::complete(int lessonId) {
@@ -130,9 +133,11 @@ QCoro::Task<bool> Learning::queueOffline(quint64 session, std::function<void()> 
     }
     enqueue();
     m_offline = true;
-    co_await _savePending(); // "queued" is answered only once the queue is on disk
+    // "Queued" is answered only once the queue is on disk; otherwise the learner hears it is
+    // not saved on this device.
+    const bool stored = co_await _savePending();
     notify();
-    co_return true;
+    co_return stored;
 }
 
 QCoro::Task<Progress> Learning::setGoal(int courseId, int days) {

@@ -1,5 +1,7 @@
 #include "preferences.h"
 
+#include "value_limits.h"
+
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
@@ -140,6 +142,25 @@ void Preferences::migrate() {
 }
 
 std::optional<Preferences::Row> Preferences::read(const QString &key) {
+    // The length first, in a statement of its own: SQLite answers length() of a blob from the
+    // record's header, so a value beyond its key's limit is never brought into memory.
+    const qint64 limit = valueLimit(key);
+    Statement size;
+    if (sqlite3_prepare_v2(m_db, "SELECT length(value) FROM prefs WHERE key = ?1", -1, &size.stmt, nullptr) !=
+        SQLITE_OK) {
+        fail("read");
+    }
+    bindText(size.stmt, 1, key);
+    const int sized = sqlite3_step(size.stmt);
+    if (sized == SQLITE_DONE) {
+        return std::nullopt;
+    }
+    if (sized != SQLITE_ROW) {
+        fail("read");
+    }
+    if (sqlite3_column_int64(size.stmt, 0) > limit) {
+        throw PreferenceError("the stored value of " + key.toStdString() + " is larger than any it may hold");
+    }
     Statement s;
     if (sqlite3_prepare_v2(m_db, "SELECT kind, value FROM prefs WHERE key = ?1", -1, &s.stmt, nullptr) !=
         SQLITE_OK) {
@@ -154,10 +175,18 @@ std::optional<Preferences::Row> Preferences::read(const QString &key) {
         fail("read");
     }
     const auto *data = static_cast<const char *>(sqlite3_column_blob(s.stmt, 1));
-    return Row{Kind(sqlite3_column_int(s.stmt, 0)), QByteArray(data, sqlite3_column_bytes(s.stmt, 1))};
+    const qint64 bytes = sqlite3_column_bytes(s.stmt, 1);
+    if (bytes > limit) { // a text counts its characters in length(), not its bytes
+        throw PreferenceError("the stored value of " + key.toStdString() + " is larger than any it may hold");
+    }
+    return Row{Kind(sqlite3_column_int(s.stmt, 0)), QByteArray(data, bytes)};
 }
 
 void Preferences::write(const QString &key, Kind kind, const QByteArray &value) {
+    if (value.size() > valueLimit(key)) {
+        // Stored, it would be unreadable on the next start.
+        throw PreferenceError("the value for " + key.toStdString() + " is larger than any it may hold");
+    }
     Statement s;
     // One statement is one transaction: the row is replaced whole or not at all.
     if (sqlite3_prepare_v2(m_db,

@@ -28,6 +28,8 @@ public:
 // leaves every key old or new, and a write touches only the pages of its own value.
 // The coroutine forms run on one worker thread, in the order they were asked for, so the
 // interface never waits on the disk; the synchronous forms are for tools and tests.
+// Each key has a largest size (value_limits.h): a stored value beyond it fails its read as a
+// damaged one would, without being loaded, and a write beyond it is refused.
 class Preferences {
 public:
     // Changes written together in one transaction: all of them or none.

@@ -1,6 +1,7 @@
 #include "demo_service.h"
 #include "device.h"
 #include "platform/credential_store.h"
+#include "raw_value.h"
 #include "scripted_server.h"
 #include "store/learning.h"
 #include "store/preferences.h"
@@ -195,6 +196,34 @@ private Q_SLOTS:
         QCOMPARE(device.learning->done(), QList<int>({7, 12}));
         QCOMPARE(device.learning->wsPending().keys(), QList<int>({5}));
         QCOMPARE(device.learning->practice().size(), 1);
+    }
+
+    // Queues far beyond any real one count as damaged: dropped alone, quickly, and replaced on
+    // disk by the next queued action.
+    void restoreDropsValuesBeyondTheirSize() {
+        ScriptedServer server;
+        server.breakOff("/api/v1/learning/lesson/5/complete");
+        Device device(server.base());
+        device.signIn();
+        QByteArray ids = "[";
+        for (int id = 1; id <= 100000; ++id) {
+            ids += (id > 1 ? ",\"" : "\"") + QByteArray::number(id) + '"';
+        }
+        storeRaw(device.prefs->path(), u"lr.pending"_s, 2, ids + ']');
+        storeRaw(device.prefs->path(), u"lr.ws.pending"_s, 0,
+                 R"({"5":{"answers":{"1":")" + QByteArray(5 << 20, 'a') + R"("},"done":true}})");
+        device.seed(u"lr.practice.pending"_s, uR"([{"minutes":5}])"_s);
+        Learning &l = *device.learning;
+        await(l.init());
+        QVERIFY(l.ready());
+        QCOMPARE(l.name(), u"Asha Verma"_s);
+        QVERIFY(l.done().isEmpty());
+        QVERIFY(l.wsPending().isEmpty());
+        QCOMPARE(l.practice().size(), 1);
+
+        QCOMPARE(await(l.complete(5)), Completion::queued);
+        QCOMPARE(device.prefs->readStringList(u"lr.pending"_s), QStringList{u"5"_s});
+        QVERIFY(device.prefs->readString(u"lr.ws.pending"_s).has_value());
     }
 
     // The sign-in does not wait for the credential store; the token is written behind it.

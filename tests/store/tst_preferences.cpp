@@ -1,3 +1,4 @@
+#include "raw_value.h"
 #include "store/preferences.h"
 #include "wait.h"
 
@@ -139,6 +140,56 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(PreferenceError, await(prefs.commit(std::move(failing))));
         QCOMPARE(prefs.readString(u"a"_s), u"2"_s);
         QVERIFY(!prefs.readString(u"b"_s).has_value());
+    }
+
+    // Each key has a largest size. A write beyond it is refused and the old value stays; a
+    // stored value beyond it (left by an older build or a damaged disk) fails its read without
+    // being brought into memory, while the other keys read as before.
+    void valuesBeyondTheirKeysSize_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qsizetype>("largest"); // the largest size that is still stored
+        QTest::newRow("language") << u"app_lang"_s << qsizetype(64);
+        QTest::newRow("picture of 600 KiB in Base64") << u"lr.img.https://cdn.example/p.png"_s << qsizetype(1 << 20);
+        QTest::newRow("queued lessons") << u"lr.pending"_s << qsizetype(256 * 1024);
+        QTest::newRow("cached lesson") << u"lr.c.lesson.7"_s << qsizetype(8 << 20);
+        QTest::newRow("a key no table names") << u"tool.note"_s << qsizetype(4 << 20);
+    }
+    void valuesBeyondTheirKeysSize() {
+        QFETCH(QString, key);
+        QFETCH(qsizetype, largest);
+        QTemporaryDir dir;
+        Preferences prefs(dir.filePath(u"p.sqlite"_s));
+        const bool list = key == u"lr.pending";
+        // A list is stored as ["…"]: four bytes around its one text.
+        const QString fits(list ? largest - 4 : largest, u'7');
+        const QString over = fits + u'7';
+        auto write = [&](const QString &value) {
+            return list ? prefs.setStringList(key, {value}) : prefs.setString(key, value);
+        };
+        auto read = [&]() -> QString {
+            return list ? await(prefs.getStringList(key)).value_or(QStringList()).value(0)
+                        : await(prefs.getString(key)).value_or(QString());
+        };
+        await(write(fits));
+        QCOMPARE(read(), fits);
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, await(write(over)));
+        QCOMPARE(read(), fits);
+
+        prefs.writeString(u"neighbour"_s, u"fine"_s);
+        const QByteArray stored = list ? "[\"" + over.toUtf8() + "\"]" : over.toUtf8();
+        storeRaw(prefs.path(), key, list ? 2 : 0, stored);
+        sqlite3_int64 before = 0;
+        sqlite3_int64 peak = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &peak, 1);
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, read());
+        sqlite3_int64 after = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &after, &peak, 0);
+        if (largest > 1 << 20) {
+            QVERIFY2(peak - before < 256 * 1024, qPrintable(u"reading took %1 bytes"_s.arg(peak - before)));
+        }
+        QCOMPARE(prefs.readString(u"neighbour"_s), u"fine"_s);
+        await(write(u"small again"_s)); // the key itself is not lost: the next write replaces it
+        QCOMPARE(read(), u"small again"_s);
     }
 
     // A writer killed at any instant leaves each key old or new, never torn, and keeps
