@@ -21,6 +21,7 @@ openssl ca-certificates
 poppler-utils
 systemd python3-dbusmock
 libsodium-dev libarchive-dev
+clang libclang-rt-14-dev llvm
 "
 
 missing=""
