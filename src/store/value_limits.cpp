@@ -26,8 +26,9 @@ const std::array<std::pair<QLatin1StringView, qint64>, 17> kLimits{{
     {"lr.pack."_L1, 32 * MiB},
     // Pictures of at most 600 KiB, in Base64.
     {"lr.img."_L1, 1 * MiB},
-    {"vesk.registry"_L1, 1 * MiB},
-    {"vesk.help.topics"_L1, 2 * MiB},
+    // Twice the largest download each is kept from.
+    {"vesk.registry"_L1, 2 * MiB},
+    {"vesk.help.topics"_L1, 4 * MiB},
     {"vesk.content.versions"_L1, 64 * KiB},
     {"vesk.update.ready"_L1, 16 * KiB},
     {"vesk.update.tried"_L1, 64},
