@@ -72,7 +72,7 @@ private Q_SLOTS:
             return SupportItem(QJsonDocument::fromJson(QByteArray(json)).object());
         };
         await(item("{\"kind\":\"app\",\"app\":\"bolo\",\"url\":\"/apps/bolo/\"}").open(&view, &api));
-        await(item("{\"kind\":\"link\",\"url\":\"https:\/\/example.org/guide\"}").open(&view, &api));
+        await(item("{\"kind\":\"link\",\"url\":\"https:\\/\\/example.org/guide\"}").open(&view, &api));
         QCOMPARE(launcher.opened,
                  QStringList({u"https://learn.example.org/apps/bolo/"_s, u"https://example.org/guide"_s}));
         QCOMPARE(snack.size(), 0);
