@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     names += manifest.keys();
     for (const QString &name : names) {
         const std::optional<QString> target = veskContentTarget(g_dir, name);
-        if (target && (!target->startsWith(g_root) || target->contains(QStringLiteral("/away/")) ||
+        if (target && (!target->startsWith(g_root) || target->startsWith(g_root + QStringLiteral("away/")) ||
                        *target == g_root + QStringLiteral("away"))) {
             std::abort();
         }
