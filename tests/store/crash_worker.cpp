@@ -19,7 +19,7 @@
 namespace {
 // The value of round `round` of preference `key`; mirrored by the test that checks it.
 QString prefValue(int key, int round) {
-    return QStringLiteral("k%1r%2;").arg(key).arg(round).repeated(1 + (round * 37 + key * 11) % 300);
+    return QStringLiteral("k%1r%2;").arg(key).arg(round).repeated(1 + (qint64(round) * 37 + key * 11) % 300);
 }
 
 void report(const QByteArray &line) {

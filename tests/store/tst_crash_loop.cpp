@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 namespace {
 // Mirrors the worker.
 QString prefValue(int key, int round) {
-    return u"k%1r%2;"_s.arg(key).arg(round).repeated(1 + (round * 37 + key * 11) % 300);
+    return u"k%1r%2;"_s.arg(key).arg(round).repeated(1 + (qint64(round) * 37 + key * 11) % 300);
 }
 
 QString integrity(const QString &path) {
@@ -159,7 +159,8 @@ private Q_SLOTS:
                 reported = {};
             }
             QProcess process;
-            process.start(worker, {path, QString::number(kill * 100000 + 1)});
+            // Serials rise from one run to the next on the same file.
+            process.start(worker, {path, QString::number(kill % kKillsPerFile * 100000 + 1)});
             QVERIFY(process.waitForStarted());
             // Mostly timed from the first report; now and then during the start itself.
             const bool duringStart = random.bounded(5) == 0;
@@ -167,9 +168,19 @@ private Q_SLOTS:
                 QVERIFY2(process.waitForReadyRead(10000), "the worker reported nothing");
             }
             QTest::qWait(int(random.bounded(duringStart ? 30 : 60)));
-            ::kill(pid_t(process.processId()), SIGKILL);
+            // A worker that has ended has no id any more, and kill(0) would end this test's group.
+            if (process.state() != QProcess::Running) {
+                faults << u"kill %1: the worker ended by itself: %2"_s.arg(kill).arg(
+                              QString::fromLocal8Bit(process.readAllStandardError()));
+            } else {
+                ::kill(pid_t(process.processId()), SIGKILL);
+            }
             QVERIFY(process.waitForFinished());
             reported.take(process.readAllStandardOutput());
+            const QByteArray errors = process.readAllStandardError();
+            if (!errors.isEmpty()) {
+                faults << u"kill %1: the worker said: %2"_s.arg(kill).arg(QString::fromLocal8Bit(errors.left(300)));
+            }
             for (const QString &fault : check(path, reported, checked)) {
                 faults << u"kill %1: "_s.arg(kill) + fault;
             }
