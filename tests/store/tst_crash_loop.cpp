@@ -4,6 +4,7 @@
 // VU_CRASH_KILLS sets the number of kills (100 by default; scripts/crash_loop.sh runs 1,000),
 // VU_CRASH_SEED replays the delays of an earlier run.
 #include "api/api.h"
+#include "kill_child.h"
 #include "api/client_io.h"
 #include "platform/credential_store.h"
 #include "store/learning.h"
@@ -168,12 +169,9 @@ private Q_SLOTS:
                 QVERIFY2(process.waitForReadyRead(10000), "the worker reported nothing");
             }
             QTest::qWait(int(random.bounded(duringStart ? 30 : 60)));
-            // A worker that has ended has no id any more, and kill(0) would end this test's group.
-            if (process.state() != QProcess::Running) {
+            if (!killChild(process)) {
                 faults << u"kill %1: the worker ended by itself: %2"_s.arg(kill).arg(
                               QString::fromLocal8Bit(process.readAllStandardError()));
-            } else {
-                ::kill(pid_t(process.processId()), SIGKILL);
             }
             QVERIFY(process.waitForFinished());
             reported.take(process.readAllStandardOutput());

@@ -1,4 +1,5 @@
 #include "device.h"
+#include "kill_child.h"
 #include "scripted_server.h"
 #include "wait.h"
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
             // sanitizer build or on a busy machine.
             QVERIFY(process.waitForReadyRead(10000));
             QTest::qWait(int(random->bounded(0, 100)));
-            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY2(killChild(process), process.readAllStandardError().constData());
             QVERIFY(process.waitForFinished());
             for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
                 if (!line.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "raw_value.h"
+#include "kill_child.h"
 #include "store/preferences.h"
 #include "wait.h"
 
@@ -207,7 +208,7 @@ private Q_SLOTS:
             process.start(writer, {path});
             QVERIFY(process.waitForStarted());
             QTest::qWait(int(random->bounded(5, 120)));
-            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY2(killChild(process), process.readAllStandardError().constData());
             QVERIFY(process.waitForFinished());
 
             QHash<int, int> reported; // key → last round the writer saw complete

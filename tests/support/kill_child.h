@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QProcess>
+#include <csignal>
+#include <sys/types.h>
+
+// Kills a child at once, as a crash or a power cut would. False when it had already ended:
+// an ended child has no process id, and kill(0, ...) would end the test's own process group.
+inline bool killChild(QProcess &process) {
+    if (process.state() != QProcess::Running || process.processId() <= 0) {
+        return false;
+    }
+    ::kill(pid_t(process.processId()), SIGKILL);
+    return true;
+}
