@@ -23,6 +23,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Vu_CorePlugin)
 Q_IMPORT_QML_PLUGIN(VuPlugin)
@@ -49,9 +50,10 @@ struct UiApp : Device {
     // main() does; a test that brings its own catalogue turns this off first.
     static inline bool loadCatalogue = true;
 
-    // `token`: a saved sign-in, so the app starts signed in.
+    // `token`: a saved sign-in, so the app starts signed in. `keyring`: the credential store the
+    // store signs in with in place of the device's scripted one (the system's own, say).
     explicit UiApp(const QString &base, std::optional<QString> token = std::nullopt,
-                   std::function<void(Preferences &)> seed = {})
+                   std::function<void(Preferences &)> seed = {}, CredentialStore *keyring = nullptr)
         : Device(base) {
         if (loadCatalogue) {
             loadCatalogue = false;
@@ -62,6 +64,11 @@ struct UiApp : Device {
         }
         if (token) {
             saveSignIn(*token);
+        }
+        if (keyring) {
+            learning = std::make_unique<Learning>(&api, keyring, [this]() -> QCoro::Task<Preferences *> {
+                co_return prefs.get();
+            });
         }
         // The app's update check runs in every window: it must never install over the tests'
         // own folder, so the program it would update lives in a folder that does not exist.
@@ -131,6 +138,23 @@ struct UiApp : Device {
     QString snackText() const {
         QObject *snack = window->findChild<QObject *>(u"snackBar"_s);
         return snack && snack->property("opened").toBool() ? snack->property("text").toString() : QString();
+    }
+
+    // The catalogue shown, the stack at rest and every cover picture done loading; false when
+    // that took more than 15 s.
+    bool coursesSettled() {
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem *screen = find(u"coursesScreen"_s);
+                if (!screen || screen->property("phase").toString() == u"loading" || !pageStill()) {
+                    return false;
+                }
+                const QList<QQuickItem *> covers = window->findChildren<QQuickItem *>(u"coverPicture"_s);
+                return std::none_of(covers.begin(), covers.end(), [](QQuickItem *p) {
+                    return p->property("phase").toString() == u"loading";
+                });
+            },
+            15000);
     }
 
     // Clicks the catalogue's tile of that course once it shows and the stack is at rest; false
