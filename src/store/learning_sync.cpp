@@ -120,6 +120,13 @@ QCoro::Task<std::optional<Progress>> Learning::logPractice(int courseId, Practic
         };
         const bool queued = co_await queueOffline(session, std::move(enqueue));
         if (!queued) {
+            // Told it was not saved, the learner logs it again: this copy must not count too.
+            if (session == m_session) {
+                const qsizetype at = m_practice.lastIndexOf(body);
+                if (at >= 0) {
+                    m_practice.removeAt(at);
+                }
+            }
             throw offlineMiss();
         }
         co_return std::nullopt;

@@ -39,17 +39,20 @@ class TestFullDisk : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Each offline action with the disk full: the screen's offline failure, the item kept in
-    // memory next to what was queued before, the file holding what it held, and everything on
-    // disk with the next write once there is room.
+    // Each offline action with the disk full: the screen's offline failure, the file holding what
+    // it held, and everything in memory on disk with the next write once there is room. A
+    // finished lesson or a worksheet stays in memory (doing it again changes nothing); a
+    // practice log does not, since the learner, told it was not saved, logs it again.
     void queuedWorkFailsAndStaysInMemory_data() {
         QTest::addColumn<QString>("action");
-        QTest::newRow("finish a lesson") << u"complete"_s;
-        QTest::newRow("save a worksheet") << u"worksheet"_s;
-        QTest::newRow("log practice") << u"practice"_s;
+        QTest::addColumn<QList<int>>("kept");
+        QTest::newRow("finish a lesson") << u"complete"_s << QList<int>{1, 2};
+        QTest::newRow("save a worksheet") << u"worksheet"_s << QList<int>{1, 2};
+        QTest::newRow("log practice") << u"practice"_s << QList<int>{1};
     }
     void queuedWorkFailsAndStaysInMemory() {
         QFETCH(QString, action);
+        QFETCH(QList<int>, kept);
         ScriptedServer server;
         for (const char *path : {"/api/v1/learning/lesson/1/complete", "/api/v1/learning/lesson/2/complete",
                                  "/api/v1/learning/lesson/3/complete", "/api/v1/learning/lesson/1/worksheet",
@@ -105,7 +108,7 @@ private Q_SLOTS:
                 QCOMPARE(e.message, kOfflineText);
             }
         }
-        QCOMPARE(held(l), QList<int>({1, 2}));
+        QCOMPARE(held(l), kept);
         QCOMPARE(onDisk(), before);
 
         QVERIFY(await(act(3)));
@@ -113,7 +116,7 @@ private Q_SLOTS:
             co_return device.prefs.get();
         });
         await(restarted.init());
-        QCOMPARE(held(restarted), QList<int>({1, 2, 3}));
+        QCOMPARE(held(restarted), kept + QList<int>{3});
         device.drain();
     }
 
