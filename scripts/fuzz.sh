@@ -8,7 +8,8 @@
 # Fails when any harness crashes, hangs (an input taking more than VU_FUZZ_TIMEOUT seconds,
 # default 10), runs out of memory (VU_FUZZ_RSS_MB, default 2048) or reports anything under
 # AddressSanitizer or UBSan. Prints the executions of each harness and the total; the inputs
-# that failed are kept under the scratch folder, whose path is printed (VU_FUZZ_WORK sets it).
+# that failed are kept under the scratch folder, whose path is printed (VU_FUZZ_WORK sets it,
+# and keeps it after a run that passed).
 # The build folder is build/asan unless VU_FUZZ_BUILD says otherwise.
 set -eu
 
@@ -66,6 +67,9 @@ for name in $HARNESSES; do
     printf '%-22s %14s %10s  %s\n' "$name" "$runs" "${rate:-0}" "$result"
 done
 echo "total executions: $total"
+if [ -z "$failed" ] && [ -z "${VU_FUZZ_WORK:-}" ]; then
+    rm -rf "$WORK"
+fi
 if [ -n "$failed" ]; then
     echo "failed:$failed" >&2
     for name in $failed; do
