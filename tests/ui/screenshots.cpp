@@ -91,24 +91,6 @@ QQuickItem *screenItem(UiApp &app) {
     return app.find(u"coursesScreen"_s);
 }
 
-// Waits until the catalogue is on screen and every cover has settled (shown or fallen back).
-bool coursesSettled(UiApp &app) {
-    return QTest::qWaitFor(
-        [&] {
-            QQuickItem *screen = screenItem(app);
-            if (!screen || screen->property("phase").toString() == u"loading") {
-                return false;
-            }
-            for (QQuickItem *picture : app.window->findChildren<QQuickItem *>(u"coverPicture"_s)) {
-                if (picture->property("phase").toString() == u"loading") {
-                    return false;
-                }
-            }
-            return true;
-        },
-        15000);
-}
-
 // The courses screen in each theme and size. OfflineSaved: the service stops once the list and
 // its covers are shown, and the list is pulled again; OfflineNothing: nothing was saved before.
 // Returns false, with a message, when a state is not reached (the demo service must not be
@@ -139,13 +121,13 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
             }
             app.resize(size.w, size.h);
             setDark(app, dark);
-            if (!coursesSettled(app)) {
+            if (!app.coursesSettled()) {
                 return fail("the courses screen did not settle");
             }
             if (net == Net::OfflineSaved) {
                 service.stop();
                 QMetaObject::invokeMethod(screenItem(app), "_pull");
-                if (!QTest::qWaitFor([&] { return app.learning->offline() && coursesSettled(app); }, 15000)) {
+                if (!QTest::qWaitFor([&] { return app.learning->offline() && app.coursesSettled(); }, 15000)) {
                     return fail("the offline list did not settle");
                 }
             }
@@ -189,7 +171,7 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
             }
             app.resize(size.w, size.h);
             setDark(app, dark);
-            if (!coursesSettled(app)) {
+            if (!app.coursesSettled()) {
                 return fail("the courses screen did not settle");
             }
             if (scene == CourseScene::Error) {
@@ -543,7 +525,7 @@ bool shootCertificate(const QDir &out, DemoService &service, const QString &stat
             }
             app.resize(size.w, size.h);
             setDark(app, dark);
-            if (!coursesSettled(app)) {
+            if (!app.coursesSettled()) {
                 return fail("the courses screen did not settle");
             }
             if (scene == CertificateScene::Error) {
@@ -589,7 +571,7 @@ bool shootQuiz(const QDir &out, DemoService &service, const QString &state, Quiz
                 return false;
             }
             UiApp app(service.base(), kDemoToken);
-            if (!app.shown() || !coursesSettled(app)) {
+            if (!app.shown() || !app.coursesSettled()) {
                 qWarning("the courses screen did not settle");
                 return false;
             }
@@ -748,7 +730,7 @@ bool shootHelp(const QDir &out, DemoService &service, const QString &state, Help
             }
             app.resize(size.w, size.h);
             setDark(app, dark);
-            if (!coursesSettled(app)) {
+            if (!app.coursesSettled()) {
                 qWarning("the courses screen did not settle");
                 return false;
             }
@@ -819,7 +801,7 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
             }
             app.resize(size.w, size.h);
             setDark(app, dark);
-            if (!coursesSettled(app) || !QTest::qWaitFor([&] { return !app.learning->name().isEmpty(); }, 15000)) {
+            if (!app.coursesSettled() || !QTest::qWaitFor([&] { return !app.learning->name().isEmpty(); }, 15000)) {
                 qWarning("the courses screen did not settle");
                 return false;
             }

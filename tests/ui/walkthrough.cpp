@@ -43,21 +43,6 @@ bool fail(const char *what) {
     return false;
 }
 
-bool coursesSettled(UiApp &app) {
-    return QTest::qWaitFor(
-        [&] {
-            QQuickItem *screen = app.find(u"coursesScreen"_s);
-            if (!screen || screen->property("phase").toString() == u"loading" || !app.pageStill()) {
-                return false;
-            }
-            const QList<QQuickItem *> covers = app.window->findChildren<QQuickItem *>(u"coverPicture"_s);
-            return std::none_of(covers.begin(), covers.end(), [](QQuickItem *p) {
-                return p->property("phase").toString() == u"loading";
-            });
-        },
-        15000);
-}
-
 bool courseSettled(UiApp &app) {
     return QTest::qWaitFor(
         [&] {
@@ -103,7 +88,7 @@ bool walk(const Walk &w, int width, bool dark) {
     }
     app->resize(width, 800);
     app->state->setThemeMode(dark ? AppState::Dark : AppState::Light);
-    if (!coursesSettled(*app)) {
+    if (!app->coursesSettled()) {
         return fail("the catalogue did not settle");
     }
     w.shot(*app, u"01-courses"_s);
@@ -195,7 +180,7 @@ bool walk(const Walk &w, int width, bool dark) {
     }
     app->resize(width, 800);
     app->state->setThemeMode(dark ? AppState::Dark : AppState::Light);
-    if (!coursesSettled(*app) || !app->learning->offline() || app->learning->doneCount() != 2) {
+    if (!app->coursesSettled() || !app->learning->offline() || app->learning->doneCount() != 2) {
         return fail("the restart did not find the queue");
     }
     w.shot(*app, u"08-restarted-offline"_s);
@@ -211,7 +196,7 @@ bool walk(const Walk &w, int width, bool dark) {
     }
     // Read again once the sync is through, for the catalogue's new counts.
     QMetaObject::invokeMethod(app->find(u"coursesScreen"_s), "_pull");
-    if (!coursesSettled(*app)) {
+    if (!app->coursesSettled()) {
         return fail("the catalogue did not reload");
     }
     w.shot(*app, u"09-sent"_s);
