@@ -49,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (!offer) {
                     continue;
                 }
-                // Only a newer build is offered, and never an archive of a negative size on a
-                // desktop. (A phone's package size is taken as the registry gives it.)
-                if (offer->build <= current || (!android && offer->size < 0) || offer->url.isEmpty()) {
+                // Only a newer build is offered, and never an archive of a negative size.
+                if (offer->build <= current || offer->size < 0 || offer->url.isEmpty()) {
                     std::abort();
                 }
                 for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {

@@ -57,7 +57,7 @@ QCoro::Task<VeskProfile> loadVeskProfile() {
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileBytes) {
         co_return VeskProfile{};
     }
-    const QJsonDocument json = QJsonDocument::fromJson(file.read(kMaxProfileBytes));
+    const QJsonDocument json = QJsonDocument::fromJson(file.read(file.size()));
     if (!json.isObject()) {
         co_return VeskProfile{};
     }

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <limits>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
@@ -154,7 +155,7 @@ std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 current, const QS
         const QJsonValue address = apk.value(abi);
         if (address.isString() && !address.toString().isEmpty()) {
             const std::optional<qint64> size = wholeNumber(sizes.value(abi), 0);
-            if (!size) {
+            if (!size || *size < 0) {
                 return std::nullopt;
             }
             return VeskUpdate{app, *build, *size, address.toString(), install, QString(), QString()};
@@ -268,7 +269,9 @@ QCoro::Task<std::optional<QString>> _download(VeskUpdate offer, std::function<vo
         broken = true;
         reply->abort();
     });
-    overall.start(state().firstResponse + std::chrono::milliseconds(offer.size * 1000 / state().minBytesPerSecond));
+    // Qt 6.4 keeps a timer's interval in an int of milliseconds: some 24 days at most.
+    const qint64 allowed = state().firstResponse.count() + offer.size / state().minBytesPerSecond * 1000;
+    overall.start(int(std::min<qint64>(allowed, std::numeric_limits<int>::max())));
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         waiting.start(state().idle);
         const QByteArray chunk = reply->readAll();

@@ -240,7 +240,7 @@ Pending *Learning::completeLater(int lessonId) {
 
 Pending *Learning::logPracticeLater(int courseId, int minutes, const QString &note, const QString &kind,
                                     const QString &tool, int lessonId) {
-    PracticeLog log{minutes, note, kind.isEmpty() ? u"manual"_s : kind};
+    PracticeLog log{minutes, note, kind.isEmpty() ? u"manual"_s : kind, std::nullopt, std::nullopt};
     if (!tool.isEmpty()) {
         log.tool = tool;
     }
