@@ -1,9 +1,18 @@
 #!/bin/sh
 # Builds everything and runs every test: under Xvfb (the Material style needs a real GL
 # context) and a private D-Bus session with an unlocked Secret Service for the keychain test.
+# Then builds the core and its tests once more with clang under AddressSanitizer and UBSan,
+# runs them, and gives each fuzz harness a short run. Extra arguments go to the first ctest.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset dev
 cmake --build --preset dev
-exec dbus-run-session -- ./scripts/in-session.sh ctest --preset dev "$@"
+dbus-run-session -- ./scripts/in-session.sh ctest --preset dev "$@"
+
+# The two platform tests left out start the app, which this build leaves out; they ran above.
+cmake --preset asan
+cmake --build --preset asan --target vu_asan_core
+dbus-run-session -- ./scripts/in-session.sh ctest --preset asan -L 'i18n|api|store|utils|platform|demo|link' \
+    -E 'platform/tst_notifications|platform/tst_single_instance'
+./scripts/fuzz.sh 20
