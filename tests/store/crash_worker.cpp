@@ -9,11 +9,11 @@
 #include "api/api.h"
 #include "api/client_io.h"
 #include "platform/credential_store.h"
+#include "scripted_server.h"
 #include "store/learning.h"
 #include "store/preferences.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <cstdio>
 
 namespace {
@@ -78,10 +78,7 @@ int main(int argc, char **argv) {
     }
     Preferences prefs(QString::fromLocal8Bit(argv[1]));
     // A port nobody listens on: every request fails for want of a network, so work is queued.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
 
     auto client = makeClient();
     Api api(client.get(), base);

@@ -2,11 +2,11 @@
 // `complete` has answered "queued", so a test can kill it at any instant and check the queue.
 #include "api/api.h"
 #include "platform/credential_store.h"
+#include "scripted_server.h"
 #include "store/learning.h"
 #include "store/preferences.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <cstdio>
 
 int main(int argc, char **argv) {
@@ -17,10 +17,7 @@ int main(int argc, char **argv) {
     Preferences prefs(QString::fromLocal8Bit(argv[1]));
     const int first = QByteArray(argv[2]).toInt();
     // A port nobody listens on: every completion fails for want of a network.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
 
     auto client = makeClient();
     Api api(client.get(), base);
