@@ -22,6 +22,7 @@ poppler-utils
 systemd python3-dbusmock
 libsodium-dev libarchive-dev
 clang libclang-rt-14-dev llvm
+desktop-file-utils appstream lintian dpkg-dev file
 "
 
 missing=""

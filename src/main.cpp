@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
@@ -46,6 +47,9 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Vu Viduraze"_s);
     QGuiApplication::setOrganizationName(u"Vesk"_s);
+    // The desktop groups the window and the notifications under the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(u"vu-viduraze"_s);
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(u"vu-viduraze"_s, QIcon(u":/icons/vu-viduraze.svg"_s)));
     QQuickStyle::setStyle(u"Material"_s);
     // One copy per account: a second start brings the first to the front and ends, so two
     // processes never write the same preference file.
