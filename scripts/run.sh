@@ -5,7 +5,8 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset demo
-cmake --build --preset demo
+# Only what runs: the app and the demo service, not the tests and benchmarks.
+cmake --build --preset demo --target vu_viduraze vu_demo_service
 # The service keeps the learner's progress in the build folder, so it outlasts a restart.
 build/demo/demo/vu_demo_service --port 8765 --state build/demo/demo-state.json &
 SERVICE=$!
