@@ -1,10 +1,13 @@
 // The floor for start-up: a Qt Quick Controls Material window with a label and a button,
-// built the same way as the app (a compiled QML module in the same tree).
+// built the same way as the app (a compiled QML module in the same tree) and reporting its
+// first frame through the app's own reporter.
 
-#include "first_frame.h"
+#include "first_frame_report.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +20,6 @@ int main(int argc, char *argv[]) {
     if (engine.rootObjects().isEmpty()) {
         return 1;
     }
-    reportFirstFrame(qobject_cast<QQuickWindow *>(engine.rootObjects().first()), [] { return true; });
+    FirstFrameReport::watch(qobject_cast<QQuickWindow *>(engine.rootObjects().first()), [] { return true; });
     return QGuiApplication::exec();
 }

@@ -1,4 +1,5 @@
 #include "app_state.h"
+#include "first_frame_report.h"
 #include "i18n/i18n.h"
 #include "link/vesk_apps_page.h"
 #include "link/vesk_content.h"
@@ -16,9 +17,10 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QStandardPaths>
-#include <QWindow>
 
 Q_IMPORT_QML_PLUGIN(Vu_CorePlugin)
 Q_IMPORT_QML_PLUGIN(VuPlugin)
@@ -77,7 +79,13 @@ int main(int argc, char *argv[]) {
     if (engine.rootObjects().isEmpty()) {
         return 1;
     }
-    auto *window = qobject_cast<QWindow *>(engine.rootObjects().first());
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (FirstFrameReport::asked()) {
+        FirstFrameReport::watch(window, [window] {
+            auto *field = window->findChild<QQuickItem *>(u"loginField"_s);
+            return field && field->isVisible();
+        });
+    }
     QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
         window->show();
