@@ -20,6 +20,10 @@ Item {
     // The progress indicator waits a moment, so that a quick restore shows no flash of it.
     property bool restoringShown: false
 
+    // Set once, when the first face is made: the window waits for it, so that its first frame
+    // is that face and never an empty window.
+    property bool faceShown: false
+
     Timer {
         interval: 150
         running: !shell.learning.ready
@@ -32,6 +36,7 @@ Item {
         source: !shell.learning.ready ? (shell.restoringShown ? Qt.resolvedUrl("views/controls/Restoring.qml") : "")
                 : !shell.learning.signedIn ? Qt.resolvedUrl("screens/LoginScreen.qml")
                 : Qt.resolvedUrl("SignedInFrame.qml")
+        onLoaded: shell.faceShown = true
     }
 
     Connections {

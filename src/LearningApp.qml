@@ -10,7 +10,9 @@ ApplicationWindow {
 
     width: 1280
     height: 800
-    visible: true
+    // Shown with its first face (the sign-in screen, the courses, or the progress indicator of a
+    // slow restore), so the first frame is never an empty window.
+    visible: shell.faceShown
     title: I18n.t("Vu Viduraze")
     // The toolkit's own texts stay English; the app's texts follow the chosen language.
     locale: Qt.locale("en_US")

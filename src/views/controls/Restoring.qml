@@ -1,8 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Vu
 
-// A plain page with a centred progress indicator.
-Page {
+// The backdrop with a centred progress indicator, while the saved data is read.
+HudBackground {
+    objectName: "restoring"
+
     BusyIndicator {
         anchors.centerIn: parent
         running: true
