@@ -4,6 +4,7 @@
 
 #include "link/vesk_apps_page.h"
 #include "scripted_server.h"
+#include "shared_profile_file.h"
 #include "store/preferences.h"
 #include "wait.h"
 
@@ -61,13 +62,8 @@ class TestVeskAppsPage : public QObject {
     QTemporaryDir m_home;
     ScriptedServer m_server;
 
-    QString file() const { return m_home.filePath(u"VESK/profile.json"_s); }
-    void writeProfile(const QByteArray &text) {
-        QDir().mkpath(m_home.filePath(u"VESK"_s));
-        QFile out(file());
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(text);
-    }
+    QString file() const { return sharedProfilePath(m_home); }
+    void writeProfile(const QByteArray &text) { QVERIFY(writeSharedProfile(m_home, text)); }
 
     // A page that has read the profile and finished its first check.
     std::unique_ptr<VeskAppsPageModel> openPage() {

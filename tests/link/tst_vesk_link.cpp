@@ -1,6 +1,7 @@
 #include "api/models.h"
 #include "link/vesk_link.h"
 #include "platform/url_launcher.h"
+#include "shared_profile_file.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -28,13 +29,8 @@ class TestVeskLink : public QObject {
     QTemporaryDir m_home;
     RecordingLauncher m_launcher;
 
-    QString file() const { return m_home.filePath(u"VESK/profile.json"_s); }
-    void write(const QByteArray &text) {
-        QDir().mkpath(m_home.filePath(u"VESK"_s));
-        QFile out(file());
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(text);
-    }
+    QString file() const { return sharedProfilePath(m_home); }
+    void write(const QByteArray &text) { QVERIFY(writeSharedProfile(m_home, text)); }
     QByteArray read() const {
         QFile in(file());
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
