@@ -52,11 +52,12 @@ QString localisedKeys(const DesktopCatalog &catalog, const QString &key, const Q
     return out;
 }
 
+// One-line elements (name, summary): software centres reject line breaks and tabs in them.
 QString localisedElements(const DesktopCatalog &catalog, const QString &tag, const QString &english) {
     QString out = u"  <"_s + tag + u'>' + xmlEscape(english) + u"</"_s + tag + u">\n"_s;
     for (const QString &code : sortedLanguages(catalog)) {
         const QString locale = desktopLocaleKey(code);
-        const QString text = translation(catalog, code, english);
+        const QString text = translation(catalog, code, english).simplified();
         if (!locale.isEmpty() && !text.isEmpty()) {
             out += u"  <"_s + tag + u" xml:lang=\""_s + xmlEscape(locale) + u"\">"_s + xmlEscape(text) + u"</"_s + tag
                    + u">\n"_s;

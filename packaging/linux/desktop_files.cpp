@@ -52,10 +52,10 @@ bool renderIcons(const QString &svgPath, const QString &outDir) {
 
 QList<DesktopScreenshot> screenshots(const QString &dir) {
     QList<DesktopScreenshot> shots = {
-        {u"courses.png"_s, u"The courses of the store, on the HUD backdrop"_s, {}, true},
-        {u"lesson.png"_s, u"A lesson with its picture, video, PDF and practice tool"_s, {}, false},
-        {u"quiz.png"_s, u"A quiz, marked by the service against its pass mark"_s, {}, false},
-        {u"sign-in.png"_s, u"Signing in to a course store"_s, {}, false},
+        {u"courses.png"_s, u"The learner's courses with their progress"_s, {}, true},
+        {u"lesson.png"_s, u"A lesson with its picture and video"_s, {}, false},
+        {u"quiz.png"_s, u"A quiz and its pass mark"_s, {}, false},
+        {u"progress.png"_s, u"The practice streak, the weekly goal and the course outline"_s, {}, false},
     };
     QList<DesktopScreenshot> present;
     for (DesktopScreenshot &shot : shots) {

@@ -135,7 +135,7 @@ private Q_SLOTS:
         for (auto it = catalog.cbegin(); it != catalog.cend(); ++it) {
             const QString locale = desktopLocaleKey(it.key());
             QVERIFY2(!locale.isEmpty(), qPrintable(it.key()));
-            for (const QString key : {u"Name"_s, u"GenericName"_s, u"Comment"_s}) {
+            for (const QString &key : {u"Name"_s, u"GenericName"_s, u"Comment"_s}) {
                 QVERIFY2(entry.contains(u'\n' + key + u'[' + locale + u"]="_s), qPrintable(key + u' ' + locale));
             }
             QVERIFY2(info.contains(u"<summary xml:lang=\""_s + locale + u"\">"_s), qPrintable(locale));
@@ -153,6 +153,7 @@ private Q_SLOTS:
         const QString info = metainfo(catalog, sampleRelease());
         QVERIFY(info.contains(u"<name xml:lang=\"hi\">वू &lt;विदुराज़े&gt; &amp; &quot;सह&quot;</name>"_s));
         QVERIFY(info.contains(u">https://viduraze.in/desktop/screenshots/courses.png<"_s));
+        QVERIFY(info.contains(u"<summary xml:lang=\"hi\">कोर्स पाठ क्विज़</summary>"_s));
         QVERIFY(info.contains(u"<release version=\"0.1.429605\" date=\"2026-10-26\"/>"_s));
 
         const QString desktopValidate = QStandardPaths::findExecutable(u"desktop-file-validate"_s);
