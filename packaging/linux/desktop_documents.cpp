@@ -1,8 +1,8 @@
 #include "desktop_documents.h"
 
-#include <QStringList>
-
 #include "desktop_text.h"
+
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -11,8 +11,8 @@ namespace {
 const QString kName = u"Vu Viduraze"_s;
 const QString kGenericName = u"Learning app"_s;
 const QString kSummary = u"Courses, lessons and quizzes, also offline"_s;
-const QStringList kKeywords = {u"course"_s,      u"lesson"_s, u"quiz"_s,     u"worksheet"_s, u"certificate"_s,
-                               u"study"_s,       u"learning"_s, u"practice"_s, u"e-learning"_s};
+const QStringList kKeywords = {u"course"_s, u"lesson"_s,   u"quiz"_s,     u"worksheet"_s, u"certificate"_s,
+                               u"study"_s,  u"learning"_s, u"practice"_s, u"e-learning"_s};
 
 const QStringList kDescription = {
     u"Vu Viduraze is a desktop learning client. Sign in to your course store with your e-mail or phone "
@@ -59,8 +59,8 @@ QString localisedElements(const DesktopCatalog &catalog, const QString &tag, con
         const QString locale = desktopLocaleKey(code);
         const QString text = translation(catalog, code, english).simplified();
         if (!locale.isEmpty() && !text.isEmpty()) {
-            out += u"  <"_s + tag + u" xml:lang=\""_s + xmlEscape(locale) + u"\">"_s + xmlEscape(text) + u"</"_s + tag
-                   + u">\n"_s;
+            out += u"  <"_s + tag + u" xml:lang=\""_s + xmlEscape(locale) + u"\">"_s + xmlEscape(text) +
+                   u"</"_s + tag + u">\n"_s;
         }
     }
     return out;
@@ -105,8 +105,8 @@ QString metainfo(const DesktopCatalog &catalog, const MetainfoRelease &release) 
     out += u"    <p>"_s + xmlEscape(kClosing) + u"</p>\n"_s;
     out += u"  </description>\n"_s;
 
-    out += u"  <launchable type=\"desktop-id\">"_s + xmlEscape(QString::fromUtf16(desktopids::kEntryId))
-           + u"</launchable>\n"_s;
+    out += u"  <launchable type=\"desktop-id\">"_s + xmlEscape(QString::fromUtf16(desktopids::kEntryId)) +
+           u"</launchable>\n"_s;
     out += u"  <url type=\"homepage\">https://viduraze.in</url>\n"_s;
     out += u"  <categories>\n    <category>Education</category>\n  </categories>\n"_s;
     out += u"  <keywords>\n"_s;
@@ -114,8 +114,8 @@ QString metainfo(const DesktopCatalog &catalog, const MetainfoRelease &release) 
         out += u"    <keyword>"_s + xmlEscape(keyword) + u"</keyword>\n"_s;
     }
     out += u"  </keywords>\n"_s;
-    out += u"  <provides>\n    <binary>"_s + xmlEscape(QString::fromUtf16(desktopids::kCommand))
-           + u"</binary>\n  </provides>\n"_s;
+    out += u"  <provides>\n    <binary>"_s + xmlEscape(QString::fromUtf16(desktopids::kCommand)) +
+           u"</binary>\n  </provides>\n"_s;
 
     if (!release.screenshots.isEmpty()) {
         QString base = release.screenshotUrl;
@@ -128,8 +128,8 @@ QString metainfo(const DesktopCatalog &catalog, const MetainfoRelease &release) 
             out += u"      <caption>"_s + xmlEscape(shot.caption) + u"</caption>\n"_s;
             out += u"      <image type=\"source\""_s;
             if (!shot.size.isEmpty()) {
-                out += u" width=\""_s + QString::number(shot.size.width()) + u"\" height=\""_s
-                       + QString::number(shot.size.height()) + u'"';
+                out += u" width=\""_s + QString::number(shot.size.width()) + u"\" height=\""_s +
+                       QString::number(shot.size.height()) + u'"';
             }
             out += u'>' + xmlEscape(base + u'/' + shot.file) + u"</image>\n"_s;
             out += u"    </screenshot>\n"_s;
@@ -138,8 +138,8 @@ QString metainfo(const DesktopCatalog &catalog, const MetainfoRelease &release) 
     }
 
     out += u"  <content_rating type=\"oars-1.1\"/>\n"_s;
-    out += u"  <releases>\n    <release version=\""_s + xmlEscape(release.version) + u"\" date=\""_s
-           + xmlEscape(release.date) + u"\"/>\n  </releases>\n"_s;
+    out += u"  <releases>\n    <release version=\""_s + xmlEscape(release.version) + u"\" date=\""_s +
+           xmlEscape(release.date) + u"\"/>\n  </releases>\n"_s;
     out += u"</component>\n"_s;
     return out;
 }

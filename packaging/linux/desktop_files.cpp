@@ -1,5 +1,9 @@
 // Writes what the desktop needs to show the app: the desktop entry, the AppStream metainfo and
 // the icon at the sizes of the hicolor theme, rendered from the one SVG.
+#include "desktop_documents.h"
+#include "desktop_text.h"
+#include "i18n/i18n.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -10,10 +14,6 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgRenderer>
-
-#include "desktop_documents.h"
-#include "desktop_text.h"
-#include "i18n/i18n.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,11 +81,13 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption catalogOption(u"catalog"_s, u"Translation catalogue (JSON)."_s, u"file"_s);
     const QCommandLineOption svgOption(u"svg"_s, u"The app's icon (SVG)."_s, u"file"_s);
     const QCommandLineOption shotsOption(u"screenshots"_s, u"Folder of the screenshots."_s, u"folder"_s);
-    const QCommandLineOption urlOption(u"screenshot-url"_s, u"Where the screenshots are published."_s, u"url"_s);
+    const QCommandLineOption urlOption(u"screenshot-url"_s, u"Where the screenshots are published."_s,
+                                       u"url"_s);
     const QCommandLineOption versionOption(u"version"_s, u"Release version."_s, u"version"_s);
     const QCommandLineOption buildOption(u"build"_s, u"Build number."_s, u"number"_s);
     const QCommandLineOption outOption(u"out"_s, u"Output folder."_s, u"folder"_s);
-    parser.addOptions({catalogOption, svgOption, shotsOption, urlOption, versionOption, buildOption, outOption});
+    parser.addOptions(
+        {catalogOption, svgOption, shotsOption, urlOption, versionOption, buildOption, outOption});
     parser.process(app);
 
     const QString out = parser.value(outOption);
@@ -111,8 +113,8 @@ int main(int argc, char *argv[]) {
                                   screenshots(parser.value(shotsOption))};
     const QString entryPath = out + u'/' + QString::fromUtf16(desktopids::kEntryId);
     const QString metainfoPath = out + u'/' + release.componentId + u".metainfo.xml"_s;
-    if (!writeFile(entryPath, desktopEntry(catalog).toUtf8())
-        || !writeFile(metainfoPath, metainfo(catalog, release).toUtf8())) {
+    if (!writeFile(entryPath, desktopEntry(catalog).toUtf8()) ||
+        !writeFile(metainfoPath, metainfo(catalog, release).toUtf8())) {
         qCritical("vu_desktop_files: could not write into %s", qPrintable(out));
         return 1;
     }

@@ -1,9 +1,9 @@
 #include "desktop_text.h"
 
+#include "link/vesk_update.h"
+
 #include <QDate>
 #include <QRegularExpression>
-
-#include "link/vesk_update.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,14 +70,26 @@ QString xmlEscape(const QString &value) {
     out.reserve(value.size() + 8);
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        case u'\'': out += u"&apos;"; break;
+        case u'&':
+            out += u"&amp;";
+            break;
+        case u'<':
+            out += u"&lt;";
+            break;
+        case u'>':
+            out += u"&gt;";
+            break;
+        case u'"':
+            out += u"&quot;";
+            break;
+        case u'\'':
+            out += u"&apos;";
+            break;
         case u'\t':
         case u'\n':
-        case u'\r': out += c; break;
+        case u'\r':
+            out += c;
+            break;
         default:
             if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF) {
                 out += c;

@@ -67,11 +67,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("list");
         QTest::newRow("plain") << QStringList{u"Vu Viduraze"_s} << u"Vu Viduraze"_s << u"Vu Viduraze;"_s;
         QTest::newRow("backslash first") << QStringList{u"a\\nb"_s} << u"a\\\\nb"_s << u"a\\\\nb;"_s;
-        QTest::newRow("line breaks and tabs") << QStringList{u"a\nb\tc\rd"_s} << u"a\\nb\\tc\\rd"_s
-                                              << u"a\\nb\\tc\\rd;"_s;
+        QTest::newRow("line breaks and tabs")
+            << QStringList{u"a\nb\tc\rd"_s} << u"a\\nb\\tc\\rd"_s << u"a\\nb\\tc\\rd;"_s;
         QTest::newRow("leading space kept") << QStringList{u" a b"_s} << u"\\sa b"_s << u"\\sa b;"_s;
         QTest::newRow("semicolon only quoted in lists") << QStringList{u"a;b"_s} << u"a;b"_s << u"a\\;b;"_s;
-        QTest::newRow("other control characters dropped") << QStringList{u"a\u0007b\u007F"_s} << u"ab"_s << u"ab;"_s;
+        QTest::newRow("other control characters dropped")
+            << QStringList{u"a\u0007b\u007F"_s} << u"ab"_s << u"ab;"_s;
         QTest::newRow("empty items dropped") << QStringList{u"a"_s, QString(), u"b"_s} << u"a"_s << u"a;b;"_s;
     }
     void desktopValues() {
@@ -136,7 +137,8 @@ private Q_SLOTS:
             const QString locale = desktopLocaleKey(it.key());
             QVERIFY2(!locale.isEmpty(), qPrintable(it.key()));
             for (const QString &key : {u"Name"_s, u"GenericName"_s, u"Comment"_s}) {
-                QVERIFY2(entry.contains(u'\n' + key + u'[' + locale + u"]="_s), qPrintable(key + u' ' + locale));
+                QVERIFY2(entry.contains(u'\n' + key + u'[' + locale + u"]="_s),
+                         qPrintable(key + u' ' + locale));
             }
             QVERIFY2(info.contains(u"<summary xml:lang=\""_s + locale + u"\">"_s), qPrintable(locale));
         }
@@ -164,9 +166,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const ToolRun desktop = runTool(desktopValidate, {writeFile(dir, u"vu-viduraze.desktop"_s, entry)});
         QVERIFY2(desktop.exitCode == 0 && desktop.output.isEmpty(), qPrintable(desktop.output));
-        const ToolRun appstream = runTool(
-            appstreamcli, {u"validate"_s, u"--no-net"_s, u"--strict"_s,
-                           writeFile(dir, u"in.viduraze.vu_viduraze.metainfo.xml"_s, info)});
+        const ToolRun appstream =
+            runTool(appstreamcli, {u"validate"_s, u"--no-net"_s, u"--strict"_s,
+                                   writeFile(dir, u"in.viduraze.vu_viduraze.metainfo.xml"_s, info)});
         QVERIFY2(appstream.exitCode == 0, qPrintable(appstream.output));
     }
 };
