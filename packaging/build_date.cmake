@@ -1,7 +1,8 @@
-# A build number counts minutes since 2026-01-01 00:00 UTC. Gives the day it falls on in the
-# form Debian's changelog wants ("Mon, 26 Oct 2026 00:00:00 +0000").
+# A build number counts minutes since 2026-01-01 00:00 UTC. Gives the day it falls on in India
+# (UTC+05:30), as the app and the metainfo date it, in the form Debian's changelog wants
+# ("Mon, 26 Oct 2026 00:00:00 +0530").
 function(vu_build_date build out_rfc2822)
-    math(EXPR days "${build} / 1440")
+    math(EXPR days "(${build} + 330) / 1440")
     # 2026-01-01 was a Thursday.
     math(EXPR weekday "(4 + ${days}) % 7")
     set(day_names Sun Mon Tue Wed Thu Fri Sat)
@@ -39,5 +40,5 @@ function(vu_build_date build out_rfc2822)
     if(day LESS 10)
         set(day "0${day}")
     endif()
-    set(${out_rfc2822} "${day_name}, ${day} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+    set(${out_rfc2822} "${day_name}, ${day} ${month_name} ${year} 00:00:00 +0530" PARENT_SCOPE)
 endfunction()

@@ -31,6 +31,10 @@ for f in usr/bin/vu_viduraze usr/share/applications/vu-viduraze.desktop \
     [ -e "$ROOT/$f" ] || fail "the package lacks $f"
 done
 ls "$ROOT"/usr/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || fail "the package lacks its metainfo"
+# The changelog and the metadata date the release alike.
+RELEASED=$(sed -n 's/.*<release [^>]*date="\([0-9-]*\)".*/\1/p' "$ROOT"/usr/share/metainfo/*.metainfo.xml)
+CHANGED=$(zcat "$ROOT/usr/share/doc/vu-viduraze/changelog.gz" | sed -n 's/^ -- .*  [A-Z][a-z][a-z], \([0-9]* [A-Z][a-z]* [0-9]*\) .*/\1/p')
+[ -n "$CHANGED" ] && [ "$(date -d "$CHANGED" +%F)" = "$RELEASED" ] || fail "the changelog is dated $CHANGED, the metadata $RELEASED"
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
 echo "depends: $DEPENDS"
 echo "$DEPENDS" | grep -q 'libqt6quick6' || fail "shared-library dependencies were not computed"
