@@ -24,10 +24,23 @@ Item {
     // is that face and never an empty window.
     property bool faceShown: false
 
+    // Counted from the end of the window's own load, not from the start of it: a restore that
+    // is done soon after the load then goes straight to its face, without the indicator made first.
     Timer {
+        id: restoringTimer
         interval: 150
-        running: !shell.learning.ready
-        onTriggered: shell.restoringShown = true
+        onTriggered: shell.restoringShown = !shell.learning.ready
+    }
+
+    // The sign-in screen's types are compiled off this thread while the restore reads the saved
+    // data, so its face is made at once when the restore ends signed out (the first start's case).
+    property Component signInAhead: null
+
+    Component.onCompleted: {
+        if (!shell.learning.ready) {
+            restoringTimer.start()
+            signInAhead = Qt.createComponent(Qt.resolvedUrl("screens/LoginScreen.qml"), Component.Asynchronous)
+        }
     }
 
     Loader {
