@@ -100,6 +100,9 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
                      });
     // A body past the limit is dropped before it is read: by its announced length, or as soon
     // as the bytes received pass the limit.
+    // The network thread stops reading once this much waits unread, so a flood cannot outrun
+    // the check while this thread is busy.
+    reply->setReadBufferSize(maxBytes + 1);
     const auto tooLarge = [&refused, &reply, maxBytes] {
         refused = u"the reply is larger than %1 bytes"_s.arg(maxBytes);
         reply->abort();

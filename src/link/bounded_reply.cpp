@@ -10,6 +10,9 @@ BoundedReply::BoundedReply(QNetworkReply *reply, std::chrono::milliseconds limit
         *refused = true;
         reply->abort();
     };
+    // The network thread stops reading once this much waits unread, so a flood cannot outrun the
+    // check below while this thread is busy.
+    reply->setReadBufferSize(maxBytes + 1);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, refuse] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maxBytes) {
