@@ -49,7 +49,12 @@ Item {
         source: !shell.learning.ready ? (shell.restoringShown ? Qt.resolvedUrl("views/controls/Restoring.qml") : "")
                 : !shell.learning.signedIn ? Qt.resolvedUrl("screens/LoginScreen.qml")
                 : Qt.resolvedUrl("SignedInFrame.qml")
-        onLoaded: shell.faceShown = true
+        // A face that failed to load still lets the window show rather than keep it hidden.
+        onStatusChanged: {
+            if (status === Loader.Ready || status === Loader.Error) {
+                shell.faceShown = true
+            }
+        }
     }
 
     Connections {
