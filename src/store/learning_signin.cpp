@@ -141,6 +141,12 @@ QCoro::Task<> Learning::restore() {
 }
 
 QCoro::Task<> Learning::restoreToken() {
+    // Without the learner's record a token could not be used: nothing to wait for. One left
+    // over from a sign-out whose delete failed goes, behind the start.
+    if (!m_customer) {
+        m_credentials->remove(kTokenKey);
+        co_return;
+    }
     // A credential store that keeps the app waiting (a locked keyring asking for its password)
     // must not hold up the start: past the limit the app starts signed out, and a late answer
     // still signs the learner in if nobody has signed in meanwhile.
@@ -152,12 +158,7 @@ QCoro::Task<> Learning::restoreToken() {
     };
     QCoro::Task<std::optional<QString>> read = m_credentials->read(kTokenKey);
     const auto answer = co_await withinLimit(std::move(read), m_credentialLimit, std::move(late));
-    if (!answer || !*answer) {
-        co_return;
-    }
-    // A token without the learner's record is left over from a sign-out whose delete failed.
-    if (!m_customer) {
-        m_credentials->remove(kTokenKey);
+    if (!answer || !*answer || !m_customer) {
         co_return;
     }
     m_api->setToken(**answer);
