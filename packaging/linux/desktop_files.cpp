@@ -1,5 +1,6 @@
 // Writes what the desktop needs to show the app: the desktop entry, the AppStream metainfo and
-// the icon at the sizes of the hicolor theme, rendered from the one SVG.
+// the icon at the sizes of the hicolor theme, rendered from the one SVG; and the package's
+// changelog, dated on the same day as the metainfo's release.
 #include "desktop_documents.h"
 #include "desktop_text.h"
 #include "i18n/i18n.h"
@@ -86,8 +87,10 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption versionOption(u"version"_s, u"Release version."_s, u"version"_s);
     const QCommandLineOption buildOption(u"build"_s, u"Build number."_s, u"number"_s);
     const QCommandLineOption outOption(u"out"_s, u"Output folder."_s, u"folder"_s);
+    const QCommandLineOption changelogOption(
+        u"changelog"_s, u"Debian changelog to date: {release-date} becomes the build's day."_s, u"file"_s);
     parser.addOptions(
-        {catalogOption, svgOption, shotsOption, urlOption, versionOption, buildOption, outOption});
+        {catalogOption, svgOption, shotsOption, urlOption, versionOption, buildOption, outOption, changelogOption});
     parser.process(app);
 
     const QString out = parser.value(outOption);
@@ -116,6 +119,14 @@ int main(int argc, char *argv[]) {
     if (!writeFile(entryPath, desktopEntry(catalog).toUtf8()) ||
         !writeFile(metainfoPath, metainfo(catalog, release).toUtf8())) {
         qCritical("vu_desktop_files: could not write into %s", qPrintable(out));
+        return 1;
+    }
+    // The package's changelog gives the build the same day as the metainfo and the app.
+    QFile changelog(parser.value(changelogOption));
+    if (!changelog.open(QIODevice::ReadOnly) ||
+        !writeFile(out + u"/changelog"_s,
+                   QString::fromUtf8(changelog.readAll()).replace(u"{release-date}"_s, changelogDate(build)).toUtf8())) {
+        qCritical("vu_desktop_files: could not date the changelog");
         return 1;
     }
     if (!renderIcons(parser.value(svgOption), out)) {

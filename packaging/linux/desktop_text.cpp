@@ -3,6 +3,7 @@
 #include "link/vesk_update.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -102,4 +103,9 @@ QString xmlEscape(const QString &value) {
 QString releaseDate(qint64 build) {
     // The date the app shows for a build, so the store and the app's own page agree.
     return QDate::fromString(veskBuildDate(build), u"dd-MM-yyyy"_s).toString(Qt::ISODate);
+}
+
+QString changelogDate(qint64 build) {
+    const QDate day = QDate::fromString(veskBuildDate(build), u"dd-MM-yyyy"_s);
+    return QLocale::c().toString(day, u"ddd, dd MMM yyyy"_s) + u" 00:00:00 +0530"_s;
 }

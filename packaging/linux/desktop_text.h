@@ -20,3 +20,5 @@ QString desktopLocaleKey(const QString &code);
 QString xmlEscape(const QString &value);
 // The release date of a build number ("2026-10-26" for 429605), the day in Indian time.
 QString releaseDate(qint64 build);
+// The same day as the Debian changelog writes it ("Mon, 26 Oct 2026 00:00:00 +0530").
+QString changelogDate(qint64 build);
