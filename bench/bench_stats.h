@@ -13,6 +13,12 @@ T median(std::vector<T> v) {
     return v.empty() ? T{} : v[v.size() / 2];
 }
 
+// The sample at quantile `q` (0 the least, 1 the most) of `v`, nearest rank.
+inline double quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5))];
+}
+
 struct Stats {
     double median = 0, p95 = 0, worst = 0;
 };

@@ -7,6 +7,8 @@
 // Usage: vu_startup_bench [runs]   (15 by default; run under a display and a session bus with
 // a Secret Service, e.g. dbus-run-session -- scripts/in-session.sh build/dev/bench/vu_startup_bench)
 
+#include "bench_stats.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -72,14 +74,9 @@ Sample runOnce(const QString &program, const QString &sharedCache = {}) {
     return sample;
 }
 
-double at(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5))];
-}
-
 void summary(const char *what, const char *unit, const std::vector<double> &v) {
-    std::printf("  %-24s median %8.1f %s   p25-p75 %8.1f-%-8.1f  min-max %8.1f-%-8.1f\n", what, at(v, 0.5), unit,
-                at(v, 0.25), at(v, 0.75), at(v, 0), at(v, 1));
+    std::printf("  %-24s median %8.1f %s   p25-p75 %8.1f-%-8.1f  min-max %8.1f-%-8.1f\n", what, quantile(v, 0.5), unit,
+                quantile(v, 0.25), quantile(v, 0.75), quantile(v, 0), quantile(v, 1));
 }
 
 void measureRound(const char *title, const QString &app, const QString &floor, int runs, bool warm) {
@@ -122,8 +119,8 @@ void measureRound(const char *title, const QString &app, const QString &floor, i
     summary("first frame, bare", "ms ", floorMs);
     summary("resident, sign-in", "MiB", appMiB);
     summary("resident, bare", "MiB", floorMiB);
-    const double timeRatio = at(appMs, 0.5) / at(floorMs, 0.5);
-    const double memoryRatio = at(appMiB, 0.5) / at(floorMiB, 0.5);
+    const double timeRatio = quantile(appMs, 0.5) / quantile(floorMs, 0.5);
+    const double memoryRatio = quantile(appMiB, 0.5) / quantile(floorMiB, 0.5);
     std::printf("  ratio first frame %.2f (target <= 1.30: %s)\n", timeRatio, timeRatio <= 1.3 ? "met" : "missed");
     std::printf("  ratio resident    %.2f (target <= 1.50: %s)\n", memoryRatio, memoryRatio <= 1.5 ? "met" : "missed");
 }
