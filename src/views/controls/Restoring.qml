@@ -1,13 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Vu
 
-// The backdrop with a centred progress indicator, while the saved data is read.
+// The backdrop with the app's own spinner, centred, while the saved data is read.
 HudBackground {
     objectName: "restoring"
 
-    BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
-        running: true
     }
 }
