@@ -43,10 +43,11 @@ Learning::Learning(Api *api, CredentialStore *credentials, PrefsSource prefs, QO
 bool Learning::hasPending() const { return !m_done.isEmpty() || !m_wsPending.isEmpty() || !m_practice.isEmpty(); }
 
 QString Learning::storeSlug() const {
-    if (!m_store || !m_store->contains(u"slug") || m_store->value(u"slug").isNull()) {
-        return kDefaultStore;
-    }
-    return views::_s(m_store->value(u"slug"));
+    // A record without a usable slug (missing, null, blank) means the default store: the next
+    // sign-in must never send an empty one.
+    const QJsonValue value = m_store ? m_store->value(u"slug") : QJsonValue();
+    const QString slug = value.isNull() || value.isUndefined() ? QString() : views::_s(value).trimmed();
+    return slug.isEmpty() ? kDefaultStore : slug;
 }
 
 QString Learning::storeName() const { return m_store ? views::_s(m_store->value(u"name")) : QString(); }

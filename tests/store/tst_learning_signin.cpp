@@ -122,6 +122,28 @@ private Q_SLOTS:
         QVERIFY(device.prefs->allKeys().isEmpty());
     }
 
+    // A stored store without a usable slug restores as the default store, never as an empty one
+    // that the next sign-in would send.
+    void restoredStoreSlug_data() {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("empty") << uR"({"name":"Tavrino","slug":""})"_s << u"tavrino"_s;
+        QTest::newRow("blank") << uR"({"name":"Tavrino","slug":"  "})"_s << u"tavrino"_s;
+        QTest::newRow("null") << uR"({"name":"Tavrino","slug":null})"_s << u"tavrino"_s;
+        QTest::newRow("missing") << uR"({"name":"Tavrino"})"_s << u"tavrino"_s;
+        QTest::newRow("not an object") << u"[1]"_s << u"tavrino"_s;
+        QTest::newRow("other store") << uR"({"slug":"other-store"})"_s << u"other-store"_s;
+    }
+    void restoredStoreSlug() {
+        QFETCH(QString, record);
+        QFETCH(QString, slug);
+        ScriptedServer server;
+        Device device(server.base());
+        device.seed(u"lr.store"_s, record);
+        await(device.learning->init());
+        QCOMPARE(device.learning->storeSlug(), slug);
+    }
+
     void rejectedTokenSignsOutSilently() {
         ScriptedServer server;
         server.reply("/api/v1/learning/me", 401, R"({"error":"Please sign in again."})");
