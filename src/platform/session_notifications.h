@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal> // defines Q_OS_WIN, tested below
+
 #ifndef Q_OS_WIN
 
 #include "local_notifications.h"
