@@ -1,6 +1,29 @@
 #include "quit_on_signal.h"
 
 #include <QCoreApplication>
+
+#ifdef Q_OS_WIN
+
+#include <windows.h>
+
+namespace {
+// Runs on a thread the system starts for the event: the quit is queued to the loop.
+BOOL WINAPI onConsoleEvent(DWORD) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    return TRUE;
+}
+} // namespace
+
+QuitOnSignal::QuitOnSignal(QObject *parent) : QObject(parent) {
+    SetConsoleCtrlHandler(&onConsoleEvent, TRUE);
+}
+
+QuitOnSignal::~QuitOnSignal() {
+    SetConsoleCtrlHandler(&onConsoleEvent, FALSE);
+}
+
+#else
+
 #include <QSocketNotifier>
 #include <array>
 #include <csignal>
@@ -33,3 +56,5 @@ void QuitOnSignal::onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(pipeEnds[0], &byte, 1);
 }
+
+#endif
