@@ -23,6 +23,7 @@ systemd python3-dbusmock
 libsodium-dev libarchive-dev
 clang libclang-rt-14-dev llvm
 desktop-file-utils appstream lintian dpkg-dev file
+g++-mingw-w64-x86-64-posix
 "
 
 missing=""

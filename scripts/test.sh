@@ -1,11 +1,14 @@
 #!/bin/sh
-# Builds everything and runs every test: under Xvfb (the Material style needs a real GL
-# context) and a private D-Bus session with an unlocked Secret Service for the keychain test.
+# Checks that the Windows sources compile (MinGW, syntax only), then builds everything and runs
+# every test: under Xvfb (the Material style needs a real GL context) and a private D-Bus
+# session with an unlocked Secret Service for the keychain test.
 # Then builds the core and its tests once more with clang under AddressSanitizer and UBSan,
 # runs them, and gives each fuzz harness a short run. Extra arguments go to the first ctest.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# Every file a Windows build compiles, through the MinGW cross compiler; needs no build.
+./scripts/windows_check.sh
 cmake --preset dev
 cmake --build --preset dev
 dbus-run-session -- ./scripts/in-session.sh ctest --preset dev "$@"
