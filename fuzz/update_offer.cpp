@@ -1,5 +1,6 @@
-// A registry entry of a family app read as an offer of a newer build: on a desktop (the
-// "windows" entry) and on a phone (the "android" entry with its archives per processor).
+// A registry entry of a family app read as an offer of a newer build: on a desktop (the entry
+// of this build's platform, "windows" or "linux") and on a phone (the "android" entry with its
+// archives per processor).
 
 #include "fuzz_support.h"
 

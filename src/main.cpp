@@ -3,7 +3,9 @@
 #include "i18n/i18n.h"
 #include "link/vesk_apps_page.h"
 #include "link/vesk_content.h"
+#include "link/update_installer.h"
 #include "link/vesk_registry.h"
+#include "link/vesk_update.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/single_instance.h"
 #ifndef Q_OS_WIN
@@ -41,6 +43,10 @@ int showReminder(int argc, char *argv[]) {
 #endif
 
 int main(int argc, char *argv[]) {
+    // The install of an update and its probe run this executable without a window.
+    if (const std::optional<int> code = UpdateInstaller::runIfAsked(argc, argv)) {
+        return *code;
+    }
 #ifndef Q_OS_WIN
     if (argc == 4 && QString::fromLocal8Bit(argv[1]) == QString::fromUtf16(SystemdTimerNotifications::kShowArgument)) {
         return showReminder(argc, argv);
@@ -59,6 +65,8 @@ int main(int argc, char *argv[]) {
     if (!instance.lead()) {
         return 0;
     }
+    // An install or download cut short last time is finished or cleared before anything runs.
+    veskTidyUpdates();
 
     QCoro::waitFor(initI18n());
     // Loading the family registry once a run also brings the content files up to date.

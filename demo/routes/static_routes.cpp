@@ -39,7 +39,8 @@ QByteArray updateFile(const QString &name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The registry with this app's row offering the demo update, at this server's address.
+// The registry with this app's row offering the demo update, at this server's address, in the
+// entry of the platform the update was signed for.
 QByteArray registryWithUpdate(const QByteArray &registry, const QUrl &requested) {
     QJsonObject entry = QJsonDocument::fromJson(updateFile(u"learning-update.json"_s)).object();
     QJsonObject root = QJsonDocument::fromJson(registry).object();
@@ -48,11 +49,13 @@ QByteArray registryWithUpdate(const QByteArray &registry, const QUrl &requested)
     QUrl zip = requested.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
     zip.setPath(u"/static/updates/learning-%1.tar.gz"_s.arg(entry.value(u"build").toInteger()));
     entry.insert(u"zip"_s, zip.toString());
+    // The entry goes under the key of the platform it was signed for.
+    const QString platform = entry.take(u"platform"_s).toString();
     QJsonArray apps = root.value(u"apps").toArray();
     for (qsizetype i = 0; i < apps.size(); ++i) {
         QJsonObject app = apps.at(i).toObject();
         if (app.value(u"id").toString() == u"learning") {
-            app.insert(u"windows"_s, entry);
+            app.insert(platform, entry);
             apps.replace(i, app);
         }
     }

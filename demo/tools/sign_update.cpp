@@ -1,7 +1,7 @@
-// Packs a folder into a .tar.gz with that folder as its one top-level entry, and signs it:
-// writes the archive and the registry's "windows" entry for it (build, size, sha256, sig; the
-// service fills in the address).
-// Usage: vu_sign_update <seed file> <folder> <app id> <build> <archive out> <entry out>
+// Packs a folder into a .tar.gz with that folder as its one top-level entry, and signs it for
+// one platform: writes the archive and the registry's entry for it (build, size, sha256, sig,
+// and the platform whose entry it is; the service fills in the address).
+// Usage: vu_sign_update <seed file> <folder> <app id> <platform> <build> <archive out> <entry out>
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -76,8 +76,8 @@ bool pack(const QString &folder, const QString &out) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc != 7) {
-        return fail("usage: vu_sign_update <seed file> <folder> <app id> <build> <archive out> <entry out>");
+    if (argc != 8) {
+        return fail("usage: vu_sign_update <seed file> <folder> <app id> <platform> <build> <archive out> <entry out>");
     }
     if (sodium_init() < 0) {
         return fail("libsodium did not start");
@@ -94,7 +94,7 @@ int main(int argc, char *argv[]) {
     unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
     crypto_sign_seed_keypair(publicKey, secretKey, reinterpret_cast<const unsigned char *>(seed.constData()));
 
-    const QString archive = QString::fromLocal8Bit(argv[5]);
+    const QString archive = QString::fromLocal8Bit(argv[6]);
     QDir().mkpath(QFileInfo(archive).absolutePath());
     if (!pack(QString::fromLocal8Bit(argv[2]), archive)) {
         return fail("cannot pack the folder");
@@ -105,9 +105,10 @@ int main(int argc, char *argv[]) {
     }
     const QByteArray bytes = packed.readAll();
     const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    const qint64 build = QByteArray(argv[4]).toLongLong();
-    const QByteArray statement = QStringLiteral("vesk-update-v1\napp=%1\nbuild=%2\nsize=%3\nsha256=%4\n")
-                                     .arg(QString::fromLocal8Bit(argv[3]))
+    const qint64 build = QByteArray(argv[5]).toLongLong();
+    const QString platform = QString::fromLocal8Bit(argv[4]);
+    const QByteArray statement = QStringLiteral("vesk-update-v2\napp=%1\nplatform=%2\nbuild=%3\nsize=%4\nsha256=%5\n")
+                                     .arg(QString::fromLocal8Bit(argv[3]), platform)
                                      .arg(build)
                                      .arg(bytes.size())
                                      .arg(sha256)
@@ -118,13 +119,14 @@ int main(int argc, char *argv[]) {
     sodium_memzero(secretKey, sizeof secretKey);
 
     const QJsonObject entry{
+        {QStringLiteral("platform"), platform},
         {QStringLiteral("build"), build},
         {QStringLiteral("size"), bytes.size()},
         {QStringLiteral("sha256"), sha256},
         {QStringLiteral("sig"),
          QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(signature), sizeof signature).toBase64())},
     };
-    QSaveFile out(QString::fromLocal8Bit(argv[6]));
+    QSaveFile out(QString::fromLocal8Bit(argv[7]));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(entry).toJson()) < 0 || !out.commit()) {
         return fail("cannot write the entry");
     }

@@ -155,6 +155,7 @@ VeskApp VeskApp::fromJson(const QJsonObject &json) {
     }
     app.android = objectOrNone(json, u"android"_s);
     app.windows = objectOrNone(json, u"windows"_s);
+    app.linuxDesktop = objectOrNone(json, u"linux"_s);
     return app;
 }
 

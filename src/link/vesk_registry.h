@@ -39,12 +39,14 @@ public:
     QHash<QString, QString> aboutT;
     std::optional<QJsonObject> android;
     std::optional<QJsonObject> windows;
+    // The Linux desktop build's entry ("linux"): each platform reads its own.
+    std::optional<QJsonObject> linuxDesktop;
 
     // The app's page on the service's site.
     QString webUrl() const;
     QVariantMap aboutTMap() const;
 
-    // Throws when "about_t", "android" or "windows" is present but not an object.
+    // Throws when "about_t", "android", "windows" or "linux" is present but not an object.
     static VeskApp fromJson(const QJsonObject &json);
 
     bool operator==(const VeskApp &other) const = default;

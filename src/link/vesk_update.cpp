@@ -1,9 +1,12 @@
 #include "vesk_update.h"
 
+#include "platform/folder_access.h"
 #include "store/preferences.h"
 #include "utils/links.h"
 #include "vesk_link.h"
 #include "vesk_link_text.h"
+#include "update_installer.h"
+#include "update_staging.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -22,6 +25,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimeZone>
 #include <QTimer>
 #include <archive.h>
@@ -52,12 +56,21 @@ struct State {
     qint64 minBytesPerSecond = 4096;
     std::function<void()> exit = [] { QCoreApplication::exit(0); };
     QMetaObject::Connection onExit;
+    // One install a run, claimed by the first _apply: a second would race the first over the
+    // same folders (the family page's "Update" and the install on exit, say).
+    bool installClaimed = false;
 };
+
+// The fixed names in the updates folder: nothing that came from an address names a file.
+const QString kArchiveName = u"archive"_s;
+const QString kUnpackedName = u"unpacked"_s;
 
 State &state() {
     static State s;
     return s;
 }
+
+bool haveKey() { return state().publicKey.size() == crypto_sign_PUBLICKEYBYTES; }
 
 QString executable() {
     return state().exe.isEmpty() ? QCoreApplication::applicationFilePath() : state().exe;
@@ -75,37 +88,55 @@ std::optional<qint64> wholeNumber(const QJsonValue &value, qint64 missing) {
     return static_cast<qint64>(std::trunc(value.toDouble()));
 }
 
-// What the publisher signs for one archive.
-QByteArray statement(const QString &appId, qint64 build, qint64 size, const QString &sha256) {
-    return u"vesk-update-v1\napp=%1\nbuild=%2\nsize=%3\nsha256=%4\n"_s.arg(appId).arg(build).arg(size).arg(sha256).toUtf8();
+// What the publisher signs for one archive. The platform is part of it, so that an archive
+// signed for one platform is never installed on another.
+QByteArray statement(const QString &appId, const QString &platform, qint64 build, qint64 size, const QString &sha256) {
+    return u"vesk-update-v2\napp=%1\nplatform=%2\nbuild=%3\nsize=%4\nsha256=%5\n"_s.arg(appId, platform)
+        .arg(build)
+        .arg(size)
+        .arg(sha256)
+        .toUtf8();
 }
 
-// The archive's bare file name from the last segment of its address; none when that segment
-// could name anything but a file inside the updates folder.
-std::optional<QString> archiveName(const QString &url) {
-    // Split before decoding: an encoded slash must not hide a folder in the name.
-    const QString encoded = QUrl(url).path(QUrl::FullyEncoded).section(u'/', -1);
-    const QString segment = QUrl::fromPercentEncoding(encoded.toLatin1());
-    if (segment.isEmpty() || segment == u"." || segment == u".." || segment.contains(u'/') || segment.contains(u'\\') ||
-        segment.contains(u':') || segment.contains(QChar(0))) {
-        return std::nullopt;
-    }
-    return segment;
+// The record of a downloaded offer that waits for the app's exit, with all it takes to check
+// the archive again before it is installed.
+QJsonObject readyRecord(const VeskUpdate &offer) {
+    return {{u"build"_s, offer.build},
+            {u"size"_s, offer.size},
+            {u"sha256"_s, offer.sha256},
+            {u"sig"_s, offer.signature},
+            {u"platform"_s, offer.platform}};
 }
 
-#ifdef Q_OS_WIN
-// A PowerShell literal: single quotes inside are doubled.
-QString psQuoted(const QString &value) {
-    QString quoted = value;
-    return u"'"_s + quoted.replace(u"'"_s, u"''"_s) + u"'"_s;
+VeskUpdate offerFromRecord(const QJsonObject &record) {
+    VeskUpdate offer;
+    offer.app.id = kSelfId;
+    offer.build = wholeNumber(record.value(u"build"), 0).value_or(0);
+    offer.size = wholeNumber(record.value(u"size"), 0).value_or(0);
+    offer.sha256 = record.value(u"sha256").toString();
+    offer.signature = record.value(u"sig").toString();
+    offer.platform = record.value(u"platform").toString();
+    return offer;
 }
-#else
-// A shell literal: a single quote inside closes the literal, adds an escaped quote and reopens.
-QString shQuoted(const QString &value) {
-    QString quoted = value;
-    return u"'"_s + quoted.replace(u"'"_s, u"'\\''"_s) + u"'"_s;
+
+// libarchive reads the archive through the device that was verified, never by its name again.
+struct ArchiveSource {
+    QIODevice *device;
+    QByteArray buffer = QByteArray(64 * 1024, Qt::Uninitialized);
+};
+
+la_ssize_t readArchive(struct archive *, void *data, const void **block) {
+    auto *source = static_cast<ArchiveSource *>(data);
+    const qint64 read = source->device->read(source->buffer.data(), source->buffer.size());
+    *block = source->buffer.constData();
+    return read < 0 ? ARCHIVE_FATAL : la_ssize_t(read);
 }
-#endif
+
+la_int64_t seekArchive(struct archive *, void *data, la_int64_t offset, int whence) {
+    auto *source = static_cast<ArchiveSource *>(data);
+    const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source->device->pos() : source->device->size();
+    return source->device->seek(base + offset) ? la_int64_t(base + offset) : la_int64_t(ARCHIVE_FATAL);
+}
 
 } // namespace
 
@@ -121,6 +152,14 @@ VeskUpdateCount &veskUpdateCount() {
     return *count;
 }
 
+QString veskPlatform() {
+#ifdef Q_OS_WIN
+    return u"windows"_s;
+#else
+    return u"linux"_s;
+#endif
+}
+
 QString veskBuildDate(qint64 build) {
     const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
     return start.addSecs((build + 330) * 60).toString(u"dd-MM-yyyy"_s);
@@ -128,7 +167,9 @@ QString veskBuildDate(qint64 build) {
 
 std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 current, const QStringList &abis, bool android,
                                     bool install) {
-    const std::optional<QJsonObject> &entry = android ? app.android : app.windows;
+    const QString platform = android ? u"android"_s : veskPlatform();
+    const std::optional<QJsonObject> &entry =
+        android ? app.android : (platform == u"windows" ? app.windows : app.linuxDesktop);
     if (!entry) {
         return std::nullopt;
     }
@@ -142,7 +183,7 @@ std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 current, const QS
         if (!zip.isString() || zip.toString().isEmpty() || !size || *size < 0) {
             return std::nullopt;
         }
-        VeskUpdate offer{app, *build, *size, zip.toString(), false, QString(), QString()};
+        VeskUpdate offer{app, *build, *size, zip.toString(), false, QString(), QString(), platform};
         offer.sha256 = entry->value(u"sha256").toString().toLower();
         offer.signature = entry->value(u"sig").toString();
         return offer;
@@ -158,7 +199,7 @@ std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 current, const QS
             if (!size || *size < 0) {
                 return std::nullopt;
             }
-            return VeskUpdate{app, *build, *size, address.toString(), install, QString(), QString()};
+            return VeskUpdate{app, *build, *size, address.toString(), install, QString(), QString(), platform};
         }
         if (!abis.isEmpty()) {
             break;
@@ -185,34 +226,32 @@ QCoro::Task<std::optional<VeskUpdate>> veskSelfUpdate(bool force) {
 QCoro::Task<QList<VeskUpdate>> veskOtherUpdates() { co_return QList<VeskUpdate>(); }
 
 bool veskCanUpdateItself() {
-    const QFileInfo folder(QFileInfo(executable()).absolutePath());
-    return folder.isDir() && folder.isWritable();
+    return folderAcceptsNewFiles(QFileInfo(executable()).absolutePath());
 }
 
 QString _updatesDir() {
-    const QString dir = QDir(QDir::tempPath()).filePath(u"vesk_updates"_s);
-    QDir().mkpath(dir);
-    return dir;
+    const QString dir =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(u"updates"_s);
+    return UpdateStaging::ensurePrivate(dir) ? dir : QString();
 }
 
-bool _verify(const QString &file, const VeskUpdate &offer) {
-    if (sodium_init() < 0 || state().publicKey.size() != crypto_sign_PUBLICKEYBYTES || offer.size <= 0 ||
-        !offer.isSelf() || offer.build <= appBuild) {
+bool _verify(QIODevice &archive, const VeskUpdate &offer) {
+    if (sodium_init() < 0 || !haveKey() || offer.size <= 0 || !offer.isSelf() || offer.build <= appBuild ||
+        offer.platform != veskPlatform()) {
         return false;
     }
     const QByteArray signature = QByteArray::fromBase64(offer.signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (signature.size() != crypto_sign_BYTES) {
         return false;
     }
-    const QByteArray signedText = statement(offer.app.id, offer.build, offer.size, offer.sha256);
+    const QByteArray signedText = statement(offer.app.id, offer.platform, offer.build, offer.size, offer.sha256);
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
                                     reinterpret_cast<const unsigned char *>(signedText.constData()),
                                     static_cast<unsigned long long>(signedText.size()),
                                     reinterpret_cast<const unsigned char *>(state().publicKey.constData())) != 0) {
         return false;
     }
-    QFile archive(file);
-    if (!archive.open(QIODevice::ReadOnly) || archive.size() != offer.size) {
+    if (!archive.seek(0) || archive.size() != offer.size) {
         return false;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -222,31 +261,33 @@ bool _verify(const QString &file, const VeskUpdate &offer) {
     return QString::fromLatin1(hash.result().toHex()) == offer.sha256;
 }
 
+bool _verify(const QString &file, const VeskUpdate &offer) {
+    QFile archive;
+    return UpdateStaging::openExisting(archive, file) && _verify(archive, offer);
+}
+
 QCoro::Task<std::optional<QString>> _download(VeskUpdate offer, std::function<void(double)> onProgress) {
-    const std::optional<QString> name = archiveName(offer.url);
-    if (!name) {
+    // Nothing that could not be verified is fetched: without the publisher's key or a signature
+    // nothing could be, and the signed size bounds the download.
+    if (!haveKey() || offer.size <= 0 || offer.signature.isEmpty() || !offer.isSelf() ||
+        offer.platform != veskPlatform()) {
         co_return std::nullopt;
     }
-    const QDir dir(_updatesDir());
-    const QString target = dir.filePath(*name);
-    // Earlier archives of this app go; the scripts stay, an install may be reading one.
-    for (const QString &old : dir.entryList({offer.app.id + u"-*"_s}, QDir::Files)) {
-        if (old != *name && !old.endsWith(u".ps1"_s) && !old.endsWith(u".sh"_s)) {
-            QFile::remove(dir.filePath(old));
-        }
+    const QString folder = _updatesDir();
+    if (folder.isEmpty()) {
+        co_return std::nullopt;
     }
-    if (QFileInfo::exists(target) && (offer.size == 0 || QFileInfo(target).size() == offer.size) &&
-        _verify(target, offer)) {
+    const QDir dir(folder);
+    const QString target = dir.filePath(kArchiveName);
+    if (_verify(target, offer)) {
         co_return target;
     }
-    // Nothing that could not be verified is fetched: the signed size bounds the download.
-    if (offer.size <= 0 || offer.signature.isEmpty()) {
-        co_return std::nullopt;
-    }
+    // Whatever else was there (an older build's archive, a torn one) goes.
+    UpdateStaging::removeTree(target);
 
     const QString part = target + u".part"_s;
-    QFile file(part);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QFile file;
+    if (!UpdateStaging::openNew(file, part)) {
         co_return std::nullopt;
     }
     QNetworkAccessManager client;
@@ -298,29 +339,28 @@ QCoro::Task<std::optional<QString>> _download(VeskUpdate offer, std::function<vo
     }
     reply->deleteLater();
     file.close();
-    if (!complete || received != offer.size || !_verify(part, offer)) {
-        QFile::remove(part);
-        co_return std::nullopt;
-    }
-    QFile::remove(target);
-    if (!QFile::rename(part, target)) {
-        QFile::remove(part);
+    if (!complete || received != offer.size || !_verify(part, offer) || !QFile::rename(part, target)) {
+        UpdateStaging::removeTree(part);
         co_return std::nullopt;
     }
     co_return target;
 }
 
-bool _unpack(const QString &archivePath, const QString &work) {
-    QDir(work).removeRecursively();
-    if (!QDir().mkpath(work)) {
+bool _unpack(QIODevice &archive, const QString &work) {
+    UpdateStaging::removeTree(work);
+    if (!QDir().mkpath(work) || !archive.seek(0)) {
         return false;
     }
     const QString root = QDir(work).canonicalPath();
+    ArchiveSource source{&archive};
     struct archive *in = archive_read_new();
     archive_read_support_filter_all(in);
     archive_read_support_format_tar(in);
     archive_read_support_format_zip(in);
-    bool ok = archive_read_open_filename(in, QFile::encodeName(archivePath).constData(), 64 * 1024) == ARCHIVE_OK;
+    archive_read_set_read_callback(in, readArchive);
+    archive_read_set_seek_callback(in, seekArchive);
+    archive_read_set_callback_data(in, &source);
+    bool ok = archive_read_open1(in) == ARCHIVE_OK;
     struct archive_entry *entry = nullptr;
     int entries = 0;
     while (ok) {
@@ -332,9 +372,10 @@ bool _unpack(const QString &archivePath, const QString &work) {
             ok = false;
             break;
         }
-        const QString name = QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
-                                                                                   : archive_entry_pathname(entry));
-        const mode_t type = archive_entry_filetype(entry);
+        const char *utf8 = archive_entry_pathname_utf8(entry);
+        const QString name = QString::fromUtf8(utf8 ? utf8 : archive_entry_pathname(entry));
+        // The type's width differs between platforms (mode_t, or int where there is none).
+        const auto type = archive_entry_filetype(entry);
         const QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
         // Only plain files and folders, named inside the work folder.
         if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(u':') ||
@@ -353,8 +394,8 @@ bool _unpack(const QString &archivePath, const QString &work) {
             continue;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QFile out;
+        if (!UpdateStaging::openNew(out, path)) {
             ok = false;
             break;
         }
@@ -379,128 +420,174 @@ bool _unpack(const QString &archivePath, const QString &work) {
     }
     archive_read_free(in);
     if (!ok || entries == 0) {
-        QDir(work).removeRecursively();
+        UpdateStaging::removeTree(work);
         return false;
     }
     return true;
 }
 
-QString veskApplyScript(const QString &dest, const QString &exe, qint64 pid, bool restart, const QString &work,
-                        const QString &zip) {
-#ifdef Q_OS_WIN
+bool _unpack(const QString &archivePath, const QString &work) {
+    QFile archive;
+    if (!UpdateStaging::openExisting(archive, archivePath)) {
+        UpdateStaging::removeTree(work);
+        return false;
+    }
+    return _unpack(archive, work);
+}
+
+QString veskPowerShellQuoted(const QString &value) {
+    QString quoted;
+    quoted.reserve(value.size() + 2);
+    for (const QChar c : value) {
+        // PowerShell ends a single-quoted string at any of these, not only at the ASCII quote.
+        const bool quote = c == u'\'' || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B);
+        quoted += quote ? QString(2, c) : QString(c);
+    }
+    return u"'"_s + quoted + u"'"_s;
+}
+
+QString veskApplyScript(const QString &dest, const QString &exe, qint64 pid, bool restart, const QString &staging) {
+    const QFileInfo destInfo(dest);
+    // The same folders beside the installation that UpdateInstaller::tidy clears at the next start.
+    const QString fresh = destInfo.absolutePath() + u"/."_s + destInfo.fileName() + u".vu-new"_s;
+    const QString old = destInfo.absolutePath() + u"/."_s + destInfo.fileName() + u".vu-old"_s;
     QStringList lines{
-        u"$zip = %1; $work = %2; $dest = %3; $exe = %4"_s.arg(psQuoted(zip), psQuoted(work), psQuoted(dest),
-                                                             psQuoted(exe)),
+        u"$staging = %1; $dest = %2; $exe = %3; $fresh = %4; $old = %5"_s.arg(
+            veskPowerShellQuoted(staging), veskPowerShellQuoted(dest), veskPowerShellQuoted(exe),
+            veskPowerShellQuoted(QDir::toNativeSeparators(fresh)), veskPowerShellQuoted(QDir::toNativeSeparators(old))),
+        u"$work = Join-Path $staging 'unpacked'; $log = Join-Path $staging 'install.log'"_s,
         u"Wait-Process -Id %1 -Timeout 120 -ErrorAction SilentlyContinue"_s.arg(pid),
         u"Start-Sleep -Milliseconds 700"_s,
         u"try {"_s,
         u"  $src = Get-ChildItem -LiteralPath $work -Directory | Select-Object -First 1"_s,
         u"  if (-not $src) { throw 'empty update' }"_s,
-        u"  robocopy $src.FullName $dest /E /R:5 /W:1 /NFL /NDL /NJH /NJS /NP | Out-Null"_s,
-        u"  if ($LASTEXITCODE -ge 8) { throw \"copy failed (robocopy $LASTEXITCODE)\" }"_s,
-        u"  Remove-Item -LiteralPath $work -Recurse -Force"_s,
-        u"  Remove-Item -LiteralPath $zip -Force"_s,
+        u"  foreach ($f in @($fresh, $old)) { if (Test-Path -LiteralPath $f) { Remove-Item -LiteralPath $f -Recurse -Force } }"_s,
+        // The new build is made whole beside the old one before anything of the old one moves:
+        // the installation with the archive's files over it.
+        u"  Copy-Item -LiteralPath $dest -Destination $fresh -Recurse -Force"_s,
+        u"  Get-ChildItem -LiteralPath $src.FullName | Copy-Item -Destination $fresh -Recurse -Force"_s,
+        u"  Rename-Item -LiteralPath $dest -NewName (Split-Path -Leaf $old)"_s,
+        u"  try { Rename-Item -LiteralPath $fresh -NewName (Split-Path -Leaf $dest) }"_s,
+        u"  catch { Rename-Item -LiteralPath $old -NewName (Split-Path -Leaf $dest); throw }"_s,
         u"} catch {"_s,
-        u"  Add-Content -LiteralPath ($zip + '.log') -Value ((Get-Date).ToString() + ' ' + $_)"_s,
+        u"  Add-Content -LiteralPath $log -Value ((Get-Date).ToString() + ' ' + $_)"_s,
         u"}"_s,
+        u"Remove-Item -LiteralPath $work -Recurse -Force -ErrorAction SilentlyContinue"_s,
+        u"Remove-Item -LiteralPath (Join-Path $staging 'archive') -Force -ErrorAction SilentlyContinue"_s,
     };
     if (restart) {
         lines << u"Start-Process -FilePath $exe"_s;
     }
     return lines.join(u"\r\n"_s) + u"\r\n"_s;
-#else
-    QStringList lines{
-        u"#!/bin/sh"_s,
-        u"zip=%1; work=%2; dest=%3; exe=%4"_s.arg(shQuoted(zip), shQuoted(work), shQuoted(dest), shQuoted(exe)),
-        // At most 120 seconds for the app to end.
-        u"i=0; while kill -0 %1 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done"_s.arg(pid),
-        u"sleep 0.7"_s,
-        u"fail() { printf '%s %s\\n' \"$(date '+%Y-%m-%d %H:%M:%S')\" \"$1\" >> \"$zip.log\"; }"_s,
-        u"src=$(find \"$work\" -mindepth 1 -maxdepth 1 -type d | head -n 1)"_s,
-        u"if [ -z \"$src\" ]; then fail 'empty update'"_s,
-        u"elif ! cp -Rf \"$src\"/. \"$dest\"/; then fail \"copy failed\""_s,
-        u"else rm -rf \"$work\"; rm -f \"$zip\"; fi"_s,
-    };
-    if (restart) {
-        lines << u"\"$exe\" >/dev/null 2>&1 &"_s;
-    }
-    return lines.join(u'\n') + u'\n';
-#endif
 }
 
-QCoro::Task<bool> _apply(QString archive, qint64 build, bool restart) {
+namespace {
+// Checks the archive once more, unpacks it and starts the install in a process of its own.
+QCoro::Task<bool> startInstall(VeskUpdate offer, bool restart) {
+    const QString folder = _updatesDir();
     const QString exe = QFileInfo(executable()).canonicalFilePath();
-    const QString dest = QFileInfo(exe).absolutePath();
-    const QString folder = QFileInfo(archive).absolutePath();
-    const QString work = folder + u"/unpacked_"_s + kSelfId;
-#ifdef Q_OS_WIN
-    const QString script = folder + u"/"_s + kSelfId + u"_apply.ps1"_s;
-#else
-    const QString script = folder + u"/"_s + kSelfId + u"_apply.sh"_s;
-#endif
-    if (exe.isEmpty() || !_unpack(archive, work)) {
+    if (folder.isEmpty() || exe.isEmpty()) {
         co_return false;
     }
-    QSaveFile out(script);
-    if (!out.open(QIODevice::WriteOnly)) {
+    const QDir dir(folder);
+    const QString archivePath = dir.filePath(kArchiveName);
+    // Checked once more on the very bytes that are unpacked: an archive changed since its
+    // download is deleted, not installed.
+    QFile archive;
+    if (!UpdateStaging::openExisting(archive, archivePath) || !_verify(archive, offer)) {
+        archive.close();
+        UpdateStaging::removeTree(archivePath);
         co_return false;
     }
-    const QByteArray text = veskApplyScript(QDir::toNativeSeparators(dest), QDir::toNativeSeparators(exe),
-                                            QCoreApplication::applicationPid(), restart,
-                                            QDir::toNativeSeparators(work), QDir::toNativeSeparators(archive))
-                                .toUtf8();
-#ifdef Q_OS_WIN
-    out.write("\xEF\xBB\xBF");
-#endif
-    out.write(text);
-    if (!out.commit()) {
+    const bool unpacked = _unpack(archive, dir.filePath(kUnpackedName));
+    archive.close();
+    if (!unpacked) {
         co_return false;
     }
     try {
         Preferences *prefs = co_await Preferences::shared();
-        co_await prefs->setInt(kTriedKey, build);
+        co_await prefs->setInt(kTriedKey, offer.build);
     } catch (...) {
         // The install still goes ahead; only the guard against a second automatic try is lost.
     }
+    const qint64 pid = QCoreApplication::applicationPid();
 #ifdef Q_OS_WIN
+    const QString script = dir.filePath(u"install.ps1"_s);
+    QFile out;
+    const QByteArray text = "\xEF\xBB\xBF" + veskApplyScript(QDir::toNativeSeparators(QFileInfo(exe).absolutePath()),
+                                                             QDir::toNativeSeparators(exe), pid, restart,
+                                                             QDir::toNativeSeparators(folder))
+                                                 .toUtf8();
+    if (!UpdateStaging::openNew(out, script) || out.write(text) != text.size() || !out.flush()) {
+        co_return false;
+    }
+    out.close();
     const bool started = QProcess::startDetached(u"powershell.exe"_s, {u"-NoProfile"_s, u"-ExecutionPolicy"_s,
                                                                        u"Bypass"_s, u"-WindowStyle"_s, u"Hidden"_s,
                                                                        u"-File"_s, QDir::toNativeSeparators(script)});
 #else
-    const bool started = QProcess::startDetached(u"/bin/sh"_s, {script});
+    const bool started = UpdateInstaller(folder, exe).startDetached(pid, restart);
 #endif
-    if (started && restart) {
-        state().exit();
-    }
     co_return started;
 }
+} // namespace
 
-void _installOnExit(const QString &archive, qint64 build) {
+QCoro::Task<bool> _apply(VeskUpdate offer, bool restart) {
+    if (state().installClaimed) {
+        co_return true;
+    }
+    state().installClaimed = true;
+    const bool started = co_await startInstall(std::move(offer), restart);
+    if (!started) {
+        state().installClaimed = false;
+        co_return false;
+    }
     QObject::disconnect(state().onExit);
-    state().onExit = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [archive, build] {
+    if (restart) {
+        state().exit();
+    }
+    co_return true;
+}
+
+
+void _installOnExit(const VeskUpdate &offer) {
+    QObject::disconnect(state().onExit);
+    state().onExit = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [offer] {
         QObject::disconnect(state().onExit);
-        // The app is ending: the script must be written and started before it does.
-        QCoro::waitFor(_apply(archive, build, false));
+        // The app is ending: the install must be started before it does.
+        QCoro::waitFor(_apply(offer, false));
     });
 }
 
-QCoro::Task<bool> _pendingWindows(QObject *view, Preferences *prefs) {
+void veskTidyUpdates() {
+    // A copy the package manager installed was never installed by us: nothing of ours is there.
+    if (!veskCanUpdateItself()) {
+        return;
+    }
+    const QString folder = _updatesDir();
+    if (!folder.isEmpty()) {
+        UpdateInstaller(folder, QFileInfo(executable()).canonicalFilePath()).tidy();
+    }
+}
+
+QCoro::Task<bool> _pendingInstall(QObject *view, Preferences *prefs) {
     const QPointer<QObject> shown(view);
     try {
         const std::optional<QString> stored = co_await prefs->getString(kReadyKey);
-        const QJsonObject record = QJsonDocument::fromJson(stored.value_or(u"{}"_s).toUtf8()).object();
-        const qint64 build = wholeNumber(record.value(u"build"), 0).value_or(0);
-        const QString path = record.value(u"path").isString() ? record.value(u"path").toString() : QString();
-        if (build > appBuild && !path.isEmpty() && QFileInfo::exists(path)) {
+        const VeskUpdate offer = offerFromRecord(QJsonDocument::fromJson(stored.value_or(u"{}"_s).toUtf8()).object());
+        const QString folder = _updatesDir();
+        // Only a record that still names a whole, signed archive waits; an older record's
+        // (which named a path) never does.
+        if (offer.build > appBuild && !folder.isEmpty() && _verify(QDir(folder).filePath(kArchiveName), offer)) {
             const std::optional<qint64> tried = co_await prefs->getInt(kTriedKey);
-            if (tried == build) {
+            if (tried == offer.build) {
                 co_return false;
             }
             if (shown) {
                 Q_EMIT Links::instance()->snack(shown, rt(u"Updating to the new version…"_s));
             }
             co_await QCoro::sleepFor(std::chrono::milliseconds(1500));
-            co_return co_await _apply(path, build, true);
+            co_return co_await _apply(offer, true);
         }
         co_await prefs->remove(kReadyKey);
         co_return false;
@@ -520,7 +607,7 @@ QCoro::Task<> veskCheckForUpdates(QObject *view) {
         if (!shown) {
             co_return;
         }
-        const bool pending = co_await _pendingWindows(shown, prefs);
+        const bool pending = co_await _pendingInstall(shown, prefs);
         if (pending) {
             co_return;
         }
@@ -537,11 +624,11 @@ QCoro::Task<> veskCheckForUpdates(QObject *view) {
         if (!archive) {
             co_return;
         }
-        const QJsonObject record{{u"build"_s, own->build}, {u"path"_s, *archive}};
+        const QJsonObject record = readyRecord(*own);
         co_await prefs->setString(kReadyKey, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
-        _installOnExit(*archive, own->build);
+        _installOnExit(*own);
         if (shown) {
-            VeskUpdates::instance()->announceReady(*archive, own->build);
+            VeskUpdates::instance()->announceReady(*own);
         }
     } catch (...) {
         // The check is silent: a failure leaves the app as it is.
@@ -555,7 +642,7 @@ QCoro::Task<bool> runVeskUpdate(QObject *view, VeskUpdate offer, std::function<v
     const QPointer<QObject> shown(view);
     const std::optional<QString> archive = co_await _download(offer, onProgress);
     if (archive) {
-        const bool started = co_await _apply(*archive, offer.build, true);
+        const bool started = co_await _apply(offer, true);
         if (started) {
             co_return true;
         }
@@ -627,15 +714,13 @@ Pending *VeskUpdates::runLater(QObject *view, const VeskUpdate &offer) {
 }
 
 void VeskUpdates::restartNow() {
-    if (!m_readyArchive.isEmpty()) {
-        QObject::disconnect(state().onExit);
-        _apply(m_readyArchive, m_readyBuild, true);
+    if (m_ready) {
+        _apply(*m_ready, true);
     }
 }
 
-void VeskUpdates::announceReady(const QString &archive, qint64 build) {
-    m_readyArchive = archive;
-    m_readyBuild = build;
+void VeskUpdates::announceReady(const VeskUpdate &offer) {
+    m_ready = offer;
     Q_EMIT readyToInstall();
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 
 class Preferences;
+class QIODevice;
 class QJSEngine;
 class QQmlEngine;
 
@@ -45,13 +46,18 @@ public:
     QString url;
     bool install = false;
     // The publisher's statement on the archive: its SHA-256 (hex) and the Ed25519 signature
-    // (base64) over app id, build, size and digest. Windows offers only.
+    // (base64) over app id, platform, build, size and digest. Desktop offers only.
     QString sha256;
     QString signature;
+    // The registry entry it came from: "windows", "linux" or "android".
+    QString platform;
 
     bool isSelf() const { return app.id == u"learning"; }
     bool operator==(const VeskUpdate &other) const = default;
 };
+
+// The registry entry this build reads its desktop offers from: "windows" or "linux".
+QString veskPlatform();
 
 // The number of updates available: the family apps button's badge.
 class VeskUpdateCount : public QObject {
@@ -92,27 +98,37 @@ QCoro::Task<> veskCheckForUpdates(QObject *view);
 // offers only: any other gives false and does nothing.
 QCoro::Task<bool> runVeskUpdate(QObject *view, VeskUpdate offer, std::function<void(double)> onProgress = {});
 
-// The updates folder: the system's temporary folder, "vesk_updates".
+// The updates folder, this account's own (see update_staging.h), under the app's local data
+// folder; empty when no such folder can be had, and then nothing is downloaded.
 QString _updatesDir();
-// The archive of `offer`, downloaded or found already there, checked against the publisher's
-// signature; none on any failure (nothing then stays under the archive's name).
+// The archive of `offer`, downloaded or found already there under the folder's fixed name,
+// checked against the publisher's signature; none on any failure (nothing then stays under
+// the archive's name). A build without the publisher's key downloads nothing.
 QCoro::Task<std::optional<QString>> _download(VeskUpdate offer, std::function<void(double)> onProgress = {});
-// Whether `file` is the archive the publisher signed for `offer`.
+// Whether the bytes of `archive` (read from its start) are those the publisher signed for `offer`.
+bool _verify(QIODevice &archive, const VeskUpdate &offer);
 bool _verify(const QString &file, const VeskUpdate &offer);
 // Unpacks the archive into `work` (emptied first); false when it holds an entry that is
 // absolute, climbs out with "..", is a link or a device, or does not unpack.
+bool _unpack(QIODevice &archive, const QString &work);
 bool _unpack(const QString &archive, const QString &work);
-// The install script: waits for the process, copies the unpacked folder over the installation
-// folder, logs a failure next to the archive, restarts when asked.
-QString veskApplyScript(const QString &dest, const QString &exe, qint64 pid, bool restart, const QString &work,
-                        const QString &zip);
-// Unpacks the archive, writes the script and starts it detached; exits the app when
-// `restart`. False when nothing was started.
-QCoro::Task<bool> _apply(QString archive, qint64 build, bool restart);
+// The Windows install script (PowerShell): waits for the process, puts the new build in place
+// of the installation folder, logs a failure, restarts when asked. Every value in it is a fixed
+// name or a path of the app's own, quoted. Elsewhere the app's own executable installs.
+QString veskApplyScript(const QString &dest, const QString &exe, qint64 pid, bool restart, const QString &staging);
+// PowerShell's single-quoted literal of `value`: every character PowerShell reads as a single
+// quote doubled.
+QString veskPowerShellQuoted(const QString &value);
+// Checks the downloaded archive against `offer` once more, unpacks it and starts the install,
+// which replaces the program once it has exited; exits the app when `restart`. An archive
+// changed since its download is deleted. One install a run: later calls start nothing.
+QCoro::Task<bool> _apply(VeskUpdate offer, bool restart);
 // An install left waiting from an earlier run: started at once unless it was tried already.
-QCoro::Task<bool> _pendingWindows(QObject *view, Preferences *prefs);
-// Installs the archive when the app is about to exit.
-void _installOnExit(const QString &archive, qint64 build);
+QCoro::Task<bool> _pendingInstall(QObject *view, Preferences *prefs);
+// Installs the downloaded `offer` when the app is about to exit.
+void _installOnExit(const VeskUpdate &offer);
+// At each start: what an interrupted install or download left goes (see UpdateInstaller).
+void veskTidyUpdates();
 
 // Test hooks: the publisher's public key (base64), the executable to install over, the
 // download limits, and what ending the app does.
@@ -155,7 +171,7 @@ public:
     Q_INVOKABLE void restartNow();
     Q_INVOKABLE QString buildDate(qint64 build) const { return veskBuildDate(build); }
 
-    void announceReady(const QString &archive, qint64 build);
+    void announceReady(const VeskUpdate &offer);
 
 Q_SIGNALS:
     void countChanged();
@@ -170,6 +186,5 @@ private:
 
     double m_progress = -1;
     bool m_running = false;
-    QString m_readyArchive;
-    qint64 m_readyBuild = 0;
+    std::optional<VeskUpdate> m_ready;
 };

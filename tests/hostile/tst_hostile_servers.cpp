@@ -140,6 +140,7 @@ class TestHostileServers : public QObject {
             offer.url = base + QString::fromLatin1(pathOf(client));
             offer.sha256 = sha256Hex(kArchive);
             offer.signature = m_publisher.sign(offer.app.id, offer.build, offer.size, offer.sha256);
+            offer.platform = veskPlatform();
             out.gotData = (co_await _download(offer)).has_value();
             break;
         }

@@ -1,10 +1,13 @@
-// Updates: offers read from registry entries, downloads that install nothing the publisher did
-// not sign (a scripted loopback server serving real archives signed with a test key), unpacking
-// that keeps every entry inside its folder, and, end to end, a small program in a folder of its
-// own that downloads the demo service's signed build, exits, is copied over by the install
-// script and starts again as the new build.
+// Updates: offers read from each platform's registry entry, downloads that install nothing the
+// publisher did not sign (a scripted loopback server serving real archives signed with a test
+// key), a staging folder no other account can have made or planted links in, unpacking that
+// keeps every entry inside its folder, one install a run, and, end to end, a small program in a
+// folder of its own that downloads the demo service's signed build, exits, is replaced by its
+// installer and starts again as the new build, also when killed at any moment on the way.
 
 #include "demo_service.h"
+#include "link/update_installer.h"
+#include "link/update_staging.h"
 #include "link/vesk_update.h"
 #include "scripted_server.h"
 #include "update_publisher.h"
@@ -13,15 +16,23 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <archive.h>
 #include <archive_entry.h>
+#include <csignal>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -76,11 +87,12 @@ using Publisher = UpdatePublisher;
 
 QString sha(const QByteArray &bytes) { return sha256Hex(bytes); }
 
-VeskApp self(const QJsonObject &windows) {
+// This app with `entry` as the registry entry of this build's platform.
+VeskApp self(const QJsonObject &entry) {
     VeskApp app;
     app.id = u"learning"_s;
     app.name = u"Vu Viduraze"_s;
-    app.windows = windows;
+    (veskPlatform() == u"windows" ? app.windows : app.linuxDesktop) = entry;
     return app;
 }
 
@@ -93,8 +105,104 @@ VeskUpdate offerFor(const Publisher &publisher, const QString &url, const QByteA
     offer.url = url;
     offer.sha256 = sha(bytes);
     offer.signature = publisher.sign(u"learning"_s, build, bytes.size(), offer.sha256);
+    offer.platform = veskPlatform();
     return offer;
 }
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The processes whose command line names `path`: the app, its installer, the restarted app.
+QList<pid_t> processesNaming(const QString &path) {
+    QList<pid_t> found;
+    const QByteArray needle = QFile::encodeName(path);
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (number && pid != getpid() && readFile(u"/proc/%1/cmdline"_s.arg(entry)).contains(needle)) {
+            found << pid;
+        }
+    }
+    return found;
+}
+
+// SIGKILL to every process naming `path`, again until none is left (one may be starting another).
+void killAllNaming(const QString &path) {
+    for (int quiet = 0, round = 0; quiet < 3 && round < 500; ++round) {
+        const QList<pid_t> pids = processesNaming(path);
+        quiet = pids.isEmpty() ? quiet + 1 : 0;
+        for (const pid_t pid : pids) {
+            ::kill(pid, SIGKILL);
+        }
+        QThread::msleep(10);
+    }
+}
+
+QStringList treeOf(const QString &root) {
+    QStringList files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files << QDir(root).relativeFilePath(it.next());
+    }
+    files.sort();
+    return files;
+}
+
+// A folder holding a copy of the small program at `build`, as the portable archive installs it,
+// and the environment it runs in: its data, configuration and the demo service's key.
+struct Installation {
+    QString home;
+    QString folder;
+    QString exe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    Installation(const QString &homeDir, const QString &service) : home(homeDir) {
+        folder = home + u"/Vu Viduraze's folder"_s;
+        exe = folder + u"/update_target"_s;
+        QFile key(QStringLiteral(VU_SOURCE_DIR "/demo/updates/demo_update_public_key.txt"));
+        if (key.open(QIODevice::ReadOnly)) {
+            env.insert(u"VU_UPDATE_KEY"_s, QString::fromLatin1(key.readAll().trimmed()));
+        }
+        env.insert(u"VU_UPDATE_SERVICE"_s, service);
+        env.insert(u"VU_UPDATE_LOG"_s, home + u"/log.txt"_s);
+        env.insert(u"TMPDIR"_s, home);
+        env.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+    }
+    QString staging() const { return home + u"/data/update_target/updates"_s; }
+    void reset() const {
+        for (const QString &name : QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name != u"data"_s && name != u"config"_s) {
+                UpdateStaging::removeTree(home + u'/' + name);
+            }
+        }
+        QDir().mkpath(folder);
+        QFile::copy(qEnvironmentVariable("VU_UPDATE_TARGET"), exe);
+        writeFile(folder + u"/build.txt"_s, "429605\n");
+    }
+    QString log() const { return QString::fromUtf8(readFile(home + u"/log.txt"_s)); }
+    // Runs it to its end; with `reportOnly` it only tidies and logs its build.
+    bool run(bool reportOnly) const {
+        QProcess process;
+        QProcessEnvironment e = env;
+        if (reportOnly) {
+            e.insert(u"VU_UPDATE_REPORT_ONLY"_s, u"1"_s);
+        }
+        process.setProcessEnvironment(e);
+        process.start(exe, {});
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+};
 
 QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
@@ -112,14 +220,14 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(sodium_init() >= 0);
         QStandardPaths::setTestModeEnabled(true);
-        // The updates folder sits in the temporary folder: this test's own.
+        // Nothing of an update may land in the temporary folder: this test's own, to look at.
         qputenv("TMPDIR", m_tmp.path().toUtf8());
     }
     void init() {
         _resetVeskUpdateForTests();
         _setVeskUpdateKey(m_publisher.publicKey());
         _setVeskUpdateExit([] {});
-        QDir(_updatesDir()).removeRecursively();
+        UpdateStaging::removeTree(_updatesDir());
     }
 
     void buildDate() {
@@ -128,7 +236,7 @@ private Q_SLOTS:
     }
 
     void offer_data() {
-        QTest::addColumn<QByteArray>("windows");
+        QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<qint64>("build");
         QTest::newRow("same build") << QByteArray(R"({"build":429605,"zip":"http:\/\/h\/learning-1.zip","size":10})")
                                     << qint64(-1);
@@ -142,14 +250,27 @@ private Q_SLOTS:
         QTest::newRow("no build") << QByteArray(R"({"zip":"http:\/\/h\/a.zip"})") << qint64(-1);
     }
     void offer() {
-        QFETCH(QByteArray, windows);
+        QFETCH(QByteArray, entry);
         QFETCH(qint64, build);
-        const std::optional<VeskUpdate> offer = veskOffer(self(QJsonDocument::fromJson(windows).object()), appBuild, {}, false);
+        const std::optional<VeskUpdate> offer = veskOffer(self(QJsonDocument::fromJson(entry).object()), appBuild, {}, false);
         QCOMPARE(offer ? offer->build : -1, build);
         if (offer) {
             QVERIFY(offer->isSelf());
             QVERIFY(!offer->install);
+            QCOMPARE(offer->platform, veskPlatform());
         }
+    }
+
+    // Each platform reads its own entry: a Linux build never takes the Windows archive.
+    void otherPlatformsEntry() {
+        VeskApp app = self({});
+        const QJsonObject entry = QJsonDocument::fromJson(R"({"build":429700,"zip":"http:\/\/h\/a.zip","size":10})").object();
+        (veskPlatform() == u"windows" ? app.linuxDesktop : app.windows) = entry;
+        (veskPlatform() == u"windows" ? app.windows : app.linuxDesktop).reset();
+        QVERIFY(!veskOffer(app, appBuild, {}, false));
+        QCOMPARE(VeskApp::fromJson(QJsonDocument::fromJson(R"({"id":"learning","linux":{"build":7}})").object())
+                     .linuxDesktop->value(u"build").toInt(),
+                 7);
     }
 
     void androidOffer() {
@@ -178,6 +299,7 @@ private Q_SLOTS:
         QTest::newRow("signed for another app") << kArchive << u"app"_s << false;
         QTest::newRow("signed for another build") << kArchive << u"build"_s << false;
         QTest::newRow("not newer than this build") << kArchive << u"old"_s << false;
+        QTest::newRow("signed for another platform") << kArchive << u"platform"_s << false;
         QTest::newRow("no signature") << kArchive << u"unsigned"_s << false;
         QTest::newRow("not found") << QByteArray() << QString() << false;
     }
@@ -201,11 +323,14 @@ private Q_SLOTS:
             offer.build = kNewer + 1;
         } else if (tamper == u"unsigned") {
             offer.signature.clear();
+        } else if (tamper == u"platform") {
+            const QString other = veskPlatform() == u"windows" ? u"linux"_s : u"windows"_s;
+            offer.signature = m_publisher.sign(u"learning"_s, kNewer, kArchive.size(), offer.sha256, other);
         }
         QList<double> progress;
         const std::optional<QString> file = await(_download(offer, [&](double f) { progress << f; }));
         QCOMPARE(file.has_value(), kept);
-        QCOMPARE(filesIn(_updatesDir()), kept ? QStringList{u"learning-429700.tar.gz"_s} : QStringList());
+        QCOMPARE(filesIn(_updatesDir()), kept ? QStringList{u"archive"_s} : QStringList());
         if (kept) {
             QCOMPARE(progress.last(), 1.0);
             QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
@@ -216,21 +341,33 @@ private Q_SLOTS:
         }
     }
 
+    // No name from the address becomes a file: whatever it ends in, the archive is "archive".
     void downloadNames_data() {
-        QTest::addColumn<QString>("path");
-        QTest::newRow("no name") << u"/u/"_s;
-        QTest::newRow("dot dot") << u"/u/.."_s;
-        QTest::newRow("encoded slash") << u"/u/..%2F..%2Fevil"_s;
-        QTest::newRow("backslash") << u"/u/a%5Cb.zip"_s;
-        QTest::newRow("drive") << u"/u/C:evil.zip"_s;
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("no name") << QByteArray("/u/");
+        QTest::newRow("dot dot") << QByteArray("/u/..");
+        QTest::newRow("encoded slash") << QByteArray("/u/..%2F..%2Fevil");
+        QTest::newRow("backslash") << QByteArray("/u/a%5Cb.zip");
+        QTest::newRow("quote and dollar") << QByteArray("/u/a'$(touch%20x).tar.gz");
     }
     void downloadNames() {
-        QFETCH(QString, path);
+        QFETCH(QByteArray, path);
         ScriptedServer server;
-        const VeskUpdate offer = offerFor(m_publisher, server.base() + path, kArchive);
-        QVERIFY(!await(_download(offer, {})));
+        server.fallback({200, kArchive, "application/gzip"});
+        const VeskUpdate offer = offerFor(m_publisher, server.base() + QString::fromLatin1(path), kArchive);
+        await(_download(offer, {}));
+        const QStringList files = filesIn(_updatesDir());
+        QVERIFY2(files.isEmpty() || files == QStringList{u"archive"_s}, qPrintable(files.join(u", "_s)));
+        QCOMPARE(QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A build without the publisher's key could verify nothing: it fetches nothing at all.
+    void noKeyDownloadsNothing() {
+        ScriptedServer server;
+        server.reply("/learning.tar.gz", {200, kArchive, "application/gzip"});
+        _setVeskUpdateKey(QByteArray());
+        QVERIFY(!await(_download(offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive), {})));
         QVERIFY(server.requests().isEmpty());
-        QCOMPARE(QDir(m_tmp.path()).entryList(QDir::Files), QStringList());
     }
 
     // A server that sends its headers and then nothing more is given up on.
@@ -280,76 +417,285 @@ private Q_SLOTS:
     }
 
     // A waiting install starts at once, unless this build was tried already; a record for a
-    // build not newer than this one is dropped.
+    // build not newer than this one, or one that no longer names a whole signed archive (as the
+    // records of earlier versions, which held a path), is dropped.
     void pendingInstall() {
         Preferences *prefs = await(Preferences::shared());
-        QFile archive(QDir(_updatesDir()).filePath(u"learning-429700.tar.gz"_s));
-        QVERIFY(archive.open(QIODevice::WriteOnly));
-        archive.write(kArchive);
-        archive.close();
-        const QString record = u"{\"build\":%1,\"path\":\"%2\"}"_s.arg(kNewer).arg(archive.fileName());
+        writeFile(QDir(_updatesDir()).filePath(u"archive"_s), kArchive);
+        const VeskUpdate offer = offerFor(m_publisher, u"http://h/a"_s, kArchive);
+        const QString record = QString::fromUtf8(QJsonDocument(QJsonObject{{u"build"_s, offer.build},
+                                                                           {u"size"_s, offer.size},
+                                                                           {u"sha256"_s, offer.sha256},
+                                                                           {u"sig"_s, offer.signature},
+                                                                           {u"platform"_s, offer.platform}})
+                                                      .toJson(QJsonDocument::Compact));
         await(prefs->setString(u"vesk.update.ready"_s, record));
         await(prefs->setInt(u"vesk.update.tried"_s, kNewer));
-        QVERIFY(!await(_pendingWindows(nullptr, prefs)));
+        QVERIFY(!await(_pendingInstall(nullptr, prefs)));
         QCOMPARE(await(prefs->getString(u"vesk.update.ready"_s)), std::optional<QString>(record));
 
-        await(prefs->setString(u"vesk.update.ready"_s, u"{\"build\":%1,\"path\":\"x\"}"_s.arg(appBuild)));
-        QVERIFY(!await(_pendingWindows(nullptr, prefs)));
-        QVERIFY(!await(prefs->getString(u"vesk.update.ready"_s)));
+        for (const QString &stale : {u"{\"build\":%1,\"path\":\"%2\"}"_s.arg(kNewer).arg(_updatesDir() + u"/archive"_s),
+                                     u"{\"build\":%1,\"path\":\"x\"}"_s.arg(appBuild)}) {
+            await(prefs->setString(u"vesk.update.ready"_s, stale));
+            QVERIFY(!await(_pendingInstall(nullptr, prefs)));
+            QVERIFY(!await(prefs->getString(u"vesk.update.ready"_s)));
+        }
         await(prefs->remove(u"vesk.update.tried"_s));
     }
 
-    void scriptQuotes() {
-        const QString script = veskApplyScript(u"/opt/it's here"_s, u"/opt/it's here/app"_s, 42, true,
-                                               u"/tmp/w"_s, u"/tmp/learning-1.tar.gz"_s);
-        QVERIFY(script.contains(u"dest='/opt/it'\\''s here'"_s));
-        QVERIFY(script.contains(u"kill -0 42"_s));
-        QVERIFY(script.trimmed().endsWith(u"\"$exe\" >/dev/null 2>&1 &"_s));
-        QVERIFY(!veskApplyScript(u"/d"_s, u"/d/a"_s, 1, false, u"/w"_s, u"/z"_s).contains(u"\"$exe\""_s));
+    // The updates folder is this account's alone. A link or an open folder put there is not
+    // used (what it points at is left alone); one owned by another account is refused.
+    void privateStaging_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("a link to another folder") << u"link"_s << true;
+        QTest::newRow("a folder open to all") << u"open"_s << true;
+        QTest::newRow("a file") << u"file"_s << true;
+        QTest::newRow("another account's folder") << u"foreign"_s << false;
+    }
+    void privateStaging() {
+        QFETCH(QString, planted);
+        QFETCH(bool, usable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"updates"_s);
+        const QString elsewhere = dir.filePath(u"elsewhere"_s);
+        writeFile(elsewhere + u"/learner's file"_s, "keep");
+        if (planted == u"link") {
+            QVERIFY(QFile::link(elsewhere, path));
+        } else if (planted == u"open" || planted == u"foreign") {
+            QVERIFY(QDir().mkdir(path));
+            writeFile(path + u"/archive"_s, "someone's");
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0777) == 0);
+            if (planted == u"foreign") {
+                if (geteuid() != 0) {
+                    QSKIP("handing a folder to another account needs root");
+                }
+                QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+            }
+        } else if (planted == u"file") {
+            writeFile(path, "x");
+        }
+        QCOMPARE(UpdateStaging::ensurePrivate(path), usable);
+        QCOMPARE(readFile(elsewhere + u"/learner's file"_s), QByteArray("keep"));
+        if (usable) {
+            struct stat info {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
+            QVERIFY(S_ISDIR(info.st_mode));
+            QCOMPARE(info.st_mode & 0777, 0700u);
+            QCOMPARE(info.st_uid, geteuid());
+            QCOMPARE(filesIn(path), QStringList());
+        }
     }
 
-    // The demo service's signed build, installed over a copy of a small program after it exits.
+    // Links planted inside are never followed: a ".part" link does not truncate the learner's
+    // file, an "unpacked" link does not get the learner's folder emptied.
+    void plantedLinksNotFollowed() {
+        QTemporaryDir dir;
+        const QString victim = dir.filePath(u"learner/notes.txt"_s);
+        writeFile(victim, "my notes");
+        const QString staging = _updatesDir();
+        QVERIFY(QFile::link(victim, staging + u"/archive.part"_s));
+        QVERIFY(QFile::link(dir.filePath(u"learner"_s), staging + u"/unpacked"_s));
+        ScriptedServer server;
+        server.reply("/learning.tar.gz", {200, kArchive, "application/gzip"});
+        QVERIFY(await(_download(offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive), {})));
+        QVERIFY(_unpack(staging + u"/archive"_s, staging + u"/unpacked"_s));
+        QCOMPARE(readFile(victim), QByteArray("my notes"));
+        QVERIFY(QFileInfo(staging + u"/unpacked/vu-new/build.txt"_s).isFile());
+        QVERIFY(!QFileInfo(staging + u"/unpacked"_s).isSymLink());
+    }
+
+    // The archive is checked once more on the bytes that are unpacked: one changed since its
+    // download is deleted, and nothing is unpacked or started.
+    void changedArchiveNotInstalled() {
+        ScriptedServer server;
+        server.reply("/learning.tar.gz", {200, kArchive, "application/gzip"});
+        const VeskUpdate offer = offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive);
+        const std::optional<QString> archive = await(_download(offer, {}));
+        QVERIFY(archive);
+        QTemporaryDir install;
+        _setVeskUpdateTarget(install.filePath(u"update_target"_s));
+        QVERIFY(QFile::copy(qEnvironmentVariable("VU_UPDATE_TARGET"), install.filePath(u"update_target"_s)));
+        writeFile(*archive, QByteArray(kArchive).replace(30, 1, "y"));
+        QVERIFY(!await(_apply(offer, false)));
+        QCOMPARE(filesIn(_updatesDir()), QStringList());
+        QVERIFY(!QDir(_updatesDir() + u"/unpacked"_s).exists());
+        QVERIFY(processesNaming(_updatesDir()).isEmpty());
+    }
+
+    // One install a run: "Update" pressed after the background download registered the
+    // install on exit starts one installer, and the app's exit starts no second.
+    void oneInstallPerExit() {
+        ScriptedServer server;
+        server.reply("/learning.tar.gz", {200, kArchive, "application/gzip"});
+        const VeskUpdate offer = offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive);
+        QVERIFY(await(_download(offer, {})));
+        QTemporaryDir install;
+        const QString exe = install.filePath(u"update_target"_s);
+        QVERIFY(QFile::copy(qEnvironmentVariable("VU_UPDATE_TARGET"), exe));
+        _setVeskUpdateTarget(exe);
+        int exits = 0;
+        _setVeskUpdateExit([&exits] { ++exits; });
+
+        _installOnExit(offer);
+        VeskUpdates::instance()->announceReady(offer);
+        VeskUpdates::instance()->restartNow();
+        QTRY_COMPARE(exits, 1);
+        QTRY_COMPARE(processesNaming(_updatesDir()).size(), 1);
+        QVERIFY(await(_apply(offer, true)));
+        // The app's exit, for real: the event loop ends and aboutToQuit is emitted.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        QTest::qWait(300);
+        QCOMPARE(processesNaming(_updatesDir()).size(), 1);
+        QCOMPARE(exits, 1);
+        killAllNaming(_updatesDir());
+    }
+
+    void powerShellQuoting_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << u"C:\\Apps\\Vu"_s << u"'C:\\Apps\\Vu'"_s;
+        QTest::newRow("ascii quote") << u"it's"_s << u"'it''s'"_s;
+        QTest::newRow("typographic quotes") << u"a\u2018b\u2019c\u201Ad\u201Be"_s
+                                           << u"'a\u2018\u2018b\u2019\u2019c\u201A\u201Ad\u201B\u201Be'"_s;
+        QTest::newRow("Devanagari name") << u"C:\\Users\\आशा"_s << u"'C:\\Users\\आशा'"_s;
+    }
+    void powerShellQuoting() {
+        QFETCH(QString, value);
+        QFETCH(QString, quoted);
+        QCOMPARE(veskPowerShellQuoted(value), quoted);
+    }
+
+    // The Windows script holds fixed names and the app's own paths, and nothing else.
+    void windowsScript() {
+        const QString script = veskApplyScript(u"C:\\Apps\\Vu\u2019s"_s, u"C:\\Apps\\Vu\u2019s\\vu.exe"_s, 42, true,
+                                               u"C:\\Users\\a\\AppData\\Local\\Vesk\\Vu Viduraze\\updates"_s);
+        QVERIFY(script.contains(u"$dest = 'C:\\Apps\\Vu\u2019\u2019s'"_s));
+        QVERIFY(script.contains(u"Wait-Process -Id 42"_s));
+        QVERIFY(script.contains(u"Join-Path $staging 'unpacked'"_s));
+        QVERIFY(script.trimmed().endsWith(u"Start-Process -FilePath $exe"_s));
+        QVERIFY(!veskApplyScript(u"C:\\d"_s, u"C:\\d\\a.exe"_s, 1, false, u"C:\\s"_s).contains(u"Start-Process"_s));
+    }
+
+    // The demo service's signed build, installed over a copy of a small program after it exits,
+    // by the program's own executable: the new build is switched in beside the old one, which
+    // goes once the new one has started.
     void endToEnd() {
         DemoService service;
         QVERIFY(service.start());
         QTemporaryDir home;
-        const QString install = home.filePath(u"Vu Viduraze's folder"_s);
-        QVERIFY(QDir().mkpath(install));
-        const QString exe = install + u"/update_target"_s;
-        QVERIFY(QFile::copy(qEnvironmentVariable("VU_UPDATE_TARGET"), exe));
-        QFile build(install + u"/build.txt"_s);
-        QVERIFY(build.open(QIODevice::WriteOnly));
-        build.write("429605\n");
-        build.close();
-        QFile key(QStringLiteral(VU_SOURCE_DIR "/demo/updates/demo_update_public_key.txt"));
-        QVERIFY(key.open(QIODevice::ReadOnly));
+        const Installation install(home.path(), service.base());
+        install.reset();
+        QVERIFY(install.run(false));
+        QTRY_VERIFY_WITH_TIMEOUT(install.log().contains(u"up to date"_s), 30000);
+        QCOMPARE(install.log(), u"started 429605\nstarted 429700\nup to date\n"_s);
+        QCOMPARE(readFile(install.folder + u"/build.txt"_s), QByteArray("429700\n"));
+        QVERIFY(QFile::exists(install.folder + u"/README.txt"_s));
+        QTRY_VERIFY(processesNaming(install.folder).isEmpty());
+        // Nothing stays behind: no archive, no work folder, no old build, no failure logged.
+        QCOMPARE(treeOf(install.staging()), QStringList());
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(u".vu-"_s),
+                 QStringList());
+    }
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"VU_UPDATE_SERVICE"_s, service.base());
-        env.insert(u"VU_UPDATE_KEY"_s, QString::fromLatin1(key.readAll().trimmed()));
-        env.insert(u"VU_UPDATE_LOG"_s, home.filePath(u"log.txt"_s));
-        env.insert(u"TMPDIR"_s, home.path());
-        env.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
-        env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        QProcess first;
-        first.setProcessEnvironment(env);
-        first.start(exe, {});
-        QVERIFY(first.waitForFinished(30000));
-        QCOMPARE(first.exitCode(), 0);
+    // Where the installation's parent folder cannot be written, the new files are moved in one
+    // by one with the old ones kept aside; cut short, the next start finishes the move.
+    void inPlaceInstall() {
+        QTemporaryDir home;
+        const QString staging = home.filePath(u"updates"_s);
+        const QString dest = home.filePath(u"app"_s);
+        QVERIFY(UpdateStaging::ensurePrivate(staging));
+        writeFile(dest + u"/update_target"_s, "old program");
+        writeFile(dest + u"/build.txt"_s, "429605\n");
+        writeFile(dest + u"/old-only.txt"_s, "old");
+        // The new build, as the installer would have moved half of it when the power went.
+        writeFile(dest + u"/.vu-new/build.txt"_s, "429700\n");
+        writeFile(dest + u"/.vu-new/README.txt"_s, "new");
+        writeFile(dest + u"/.vu-new/.vu-files"_s, "o update_target\no build.txt\nn README.txt\n");
+        writeFile(dest + u"/.vu-old/.vu-files"_s, "o update_target\no build.txt\nn README.txt\n");
+        writeFile(dest + u"/.vu-old/update_target"_s, "old program");
+        writeFile(dest + u"/update_target"_s, "new program");
+        UpdateInstaller(staging, dest + u"/update_target"_s).tidy();
+        QCOMPARE(treeOf(dest), (QStringList{u"README.txt"_s, u"build.txt"_s, u"old-only.txt"_s, u"update_target"_s}));
+        QCOMPARE(readFile(dest + u"/build.txt"_s), QByteArray("429700\n"));
+        QCOMPARE(readFile(dest + u"/update_target"_s), QByteArray("new program"));
 
-        const auto log = [&] {
-            QFile file(home.filePath(u"log.txt"_s));
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(u"up to date"_s), 30000);
-        QCOMPARE(log(), u"started 429605\nstarted 429700\nup to date\n"_s);
-        QVERIFY(build.open(QIODevice::ReadOnly));
-        QCOMPARE(build.readAll(), QByteArray("429700\n"));
-        QVERIFY(QFile::exists(install + u"/README.txt"_s));
-        // The archive and the work folder are gone, and no failure was logged.
-        const QString updates = home.filePath(u"vesk_updates"_s);
-        QCOMPARE(filesIn(updates), QStringList{u"learning_apply.sh"_s});
-        QVERIFY(!QDir(updates + u"/unpacked_learning"_s).exists());
+        // An undo cut short is finished the same way: the old build whole again.
+        writeFile(dest + u"/.vu-old/.vu-files"_s, "o update_target\no build.txt\nn README.txt\n");
+        writeFile(dest + u"/.vu-old/.vu-undo"_s, "");
+        writeFile(dest + u"/.vu-old/build.txt"_s, "429605\n");
+        writeFile(dest + u"/.vu-old/update_target"_s, "old program");
+        UpdateInstaller(staging, dest + u"/update_target"_s).tidy();
+        QCOMPARE(treeOf(dest), (QStringList{u"build.txt"_s, u"old-only.txt"_s, u"update_target"_s}));
+        QCOMPARE(readFile(dest + u"/build.txt"_s), QByteArray("429605\n"));
+        QCOMPARE(readFile(dest + u"/update_target"_s), QByteArray("old program"));
+    }
+
+    // SIGKILL to the program or its installer at random moments of the download, the check,
+    // the unpacking and the install: after each, the installation starts and reports the old
+    // build or the new, whole, and nothing stays behind. VU_UPDATE_KILLS sets the number of
+    // kills (5 by default; scripts/update_kill_loop.sh runs 200), VU_UPDATE_SEED replays a run.
+    void killedAtAnyMomentStillStarts() {
+        const int kills = qEnvironmentVariableIsSet("VU_UPDATE_KILLS") ? qEnvironmentVariableIntValue("VU_UPDATE_KILLS") : 5;
+        const quint32 seed = qEnvironmentVariableIsSet("VU_UPDATE_SEED") ? quint32(qEnvironmentVariableIntValue("VU_UPDATE_SEED"))
+                                                                         : QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        DemoService service;
+        QVERIFY(service.start());
+        QTemporaryDir home;
+        const Installation install(home.path(), service.base());
+        const QStringList oldTree{u"build.txt"_s, u"update_target"_s};
+        const QStringList newTree{u"README.txt"_s, u"build.txt"_s, u"update_target"_s};
+
+        // One whole update, unkilled, gives the span the kills fall in.
+        install.reset();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(install.run(false));
+        QTRY_VERIFY_WITH_TIMEOUT(install.log().contains(u"up to date"_s), 30000);
+        const qint64 span = timer.elapsed();
+        QTRY_VERIFY(processesNaming(install.folder).isEmpty());
+
+        QHash<qint64, int> builds;
+        for (int round = 0; round < kills; ++round) {
+            install.reset();
+            // Every other round starts with the archive already downloaded.
+            if (round % 2 == 0) {
+                UpdateStaging::removeTree(install.staging());
+            }
+            QProcess app;
+            app.setProcessEnvironment(install.env);
+            app.start(install.exe, {});
+            QVERIFY(app.waitForStarted());
+            // Waited on, so that the program is reaped when it ends, as a desktop would.
+            const qint64 delay = random.bounded(quint32(span * 12 / 10) + 1);
+            QElapsedTimer waited;
+            waited.start();
+            app.waitForFinished(int(delay));
+            QThread::msleep(quint32(std::max<qint64>(0, delay - waited.elapsed())));
+            killAllNaming(install.folder);
+            app.waitForFinished(5000);
+
+            const qsizetype logged = install.log().size();
+            QVERIFY2(install.run(true), qPrintable(u"seed %1 round %2: does not start"_s.arg(seed).arg(round)));
+            const QString started = install.log().mid(logged).trimmed();
+            const qint64 build = started.section(u' ', 1).toLongLong();
+            QVERIFY2(build == 429605 || build == 429700, qPrintable(u"seed %1 round %2: %3"_s.arg(seed).arg(round).arg(started)));
+            ++builds[build];
+            const QString context = u"seed %1 round %2"_s.arg(seed).arg(round);
+            QCOMPARE(readFile(install.folder + u"/build.txt"_s), QByteArray::number(build) + '\n');
+            QVERIFY2(treeOf(install.folder) == (build == 429605 ? oldTree : newTree),
+                     qPrintable(context + u": "_s + treeOf(install.folder).join(u", "_s)));
+            QVERIFY2(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(u".vu-"_s).isEmpty(),
+                     qPrintable(context));
+            for (const QString &left : treeOf(install.staging())) {
+                QVERIFY2(left == u"archive"_s || left == u"install.log"_s, qPrintable(context + u": "_s + left));
+            }
+        }
+        qInfo("%d kills (seed %u): the old build started after %d, the new after %d; an update takes %lld ms", kills,
+              seed, builds.value(429605), builds.value(429700), span);
     }
 };
 

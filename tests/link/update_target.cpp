@@ -1,9 +1,12 @@
 // A small program installed in a folder of its own, standing in for the app in the update's
 // end-to-end test. It reads its build from build.txt beside it and logs "started <build>";
 // while that build is older than the registry's offer it updates itself and restarts.
-// Environment: VU_UPDATE_SERVICE (the service's base URL), VU_UPDATE_KEY (the publisher's
-// public key, base64), VU_UPDATE_LOG (the log file).
+// Like the app, it tidies what an interrupted update left before anything else, and serves as
+// the update's installer and probe. Environment: VU_UPDATE_SERVICE (the service's base URL),
+// VU_UPDATE_KEY (the publisher's public key, base64), VU_UPDATE_LOG (the log file),
+// VU_UPDATE_REPORT_ONLY (set: tidy, log the build and end without looking for an update).
 
+#include "link/update_installer.h"
 #include "link/vesk_registry.h"
 #include "link/vesk_update.h"
 
@@ -24,7 +27,12 @@ void log(const QString &line) {
 QCoro::Task<> run() {
     QFile buildFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("build.txt")));
     const qint64 build = buildFile.open(QIODevice::ReadOnly) ? buildFile.readAll().trimmed().toLongLong() : 0;
+    veskTidyUpdates();
     log(QStringLiteral("started %1").arg(build));
+    if (qEnvironmentVariableIsSet("VU_UPDATE_REPORT_ONLY")) {
+        QCoreApplication::exit(0);
+        co_return;
+    }
     setVeskServiceUrl(qEnvironmentVariable("VU_UPDATE_SERVICE"));
     _setVeskUpdateKey(qgetenv("VU_UPDATE_KEY"));
     const std::optional<VeskUpdate> offer = co_await veskSelfUpdate(true);
@@ -42,7 +50,11 @@ QCoro::Task<> run() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (const std::optional<int> code = UpdateInstaller::runIfAsked(argc, argv)) {
+        return *code;
+    }
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("update_target"));
     QTimer::singleShot(0, [] { run(); });
     return QCoreApplication::exec();
 }

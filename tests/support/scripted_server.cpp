@@ -67,7 +67,7 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     const Request seen{verbs.value(request.method(), "OTHER"), path, request.headers(), request.body()};
     m_requests.append(seen);
     const QByteArray route = request.url().path().toUtf8();
-    Reply reply{404, R"({"error":"no such path"})"};
+    Reply reply = m_fallback;
     if (const auto h = m_handlers.constFind(route); h != m_handlers.cend()) {
         reply = (*h)(seen);
     } else if (const auto r = m_replies.constFind(route); r != m_replies.cend()) {

@@ -35,6 +35,8 @@ public:
     void handler(const QByteArray &path, std::function<Reply(const Request &)> handler) {
         m_handlers.insert(path, std::move(handler));
     }
+    // The answer to every path nothing else answers (404 unless set).
+    void fallback(Reply reply) { m_fallback = std::move(reply); }
     // Answers `path` with a status line and half a body, then closes: a network failure.
     void breakOff(const QByteArray &path) { m_brokenOff.insert(path); }
     // Holds the replies of `path` for `ms` before sending them.
@@ -52,6 +54,7 @@ private:
     QHash<QByteArray, Reply> m_replies;
     QHash<QByteArray, std::function<Reply(const Request &)>> m_handlers;
     QHash<QByteArray, int> m_delays;
+    Reply m_fallback{404, R"({"error":"no such path"})"};
     QSet<QByteArray> m_brokenOff;
     QSslCertificate m_certificate;
     QList<Request> m_requests;

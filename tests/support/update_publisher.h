@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/vesk_update.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
@@ -11,9 +13,11 @@ struct UpdatePublisher {
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
     UpdatePublisher() { crypto_sign_keypair(pk, sk); }
     QByteArray publicKey() const { return QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64(); }
-    QString sign(const QString &app, qint64 build, qint64 size, const QString &sha) const {
-        const QByteArray text = QStringLiteral("vesk-update-v1\napp=%1\nbuild=%2\nsize=%3\nsha256=%4\n")
-                                    .arg(app)
+    // Signs for this build's platform unless another is named.
+    QString sign(const QString &app, qint64 build, qint64 size, const QString &sha,
+                 const QString &platform = veskPlatform()) const {
+        const QByteArray text = QStringLiteral("vesk-update-v2\napp=%1\nplatform=%2\nbuild=%3\nsize=%4\nsha256=%5\n")
+                                    .arg(app, platform)
                                     .arg(build)
                                     .arg(size)
                                     .arg(sha)
