@@ -3,6 +3,7 @@
 // sibling tiles, one check at a time, and results that arrive after the page has gone.
 
 #include "link/vesk_apps_page.h"
+#include "link/vesk_update.h"
 #include "scripted_server.h"
 #include "shared_profile_file.h"
 #include "store/preferences.h"
@@ -27,13 +28,14 @@ const QByteArray kPath = "/static/vesk-apps.json";
 
 // This app (newer build published when `selfBuild` is set), two siblings and a third.
 QByteArray registry(qint64 selfBuild = 0) {
-    const QByteArray windows = selfBuild > 0
-        ? ",\"windows\":{\"build\":" + QByteArray::number(selfBuild) + ",\"zip\":\"http://h/learning.zip\",\"size\":10}"
-        : QByteArray();
+    // In the entry of this build's platform: the one it reads.
+    const QByteArray entry = selfBuild > 0 ? ",\"" + veskPlatform().toLatin1() + "\":{\"build\":" +
+                                                 QByteArray::number(selfBuild) + ",\"zip\":\"http://h/learning.zip\",\"size\":10}"
+                                           : QByteArray();
     return R"({"apps":[)"
            R"({"id":"khata","name":"Vu Khata","emoji":"📒","scheme":"k","package":"p","web":"khata","about":"Ledger."},)"
            R"({"id":"learning","name":"Vu Viduraze","emoji":"🎓","scheme":"l","package":"p","web":"learning-app","about":"Study.")" +
-           windows +
+           entry +
            R"(},)"
            R"({"id":"bill","name":"Vu Bill","emoji":"🧾","scheme":"b","package":"p","web":"bill","about":"Bills."}]})";
 }

@@ -135,7 +135,8 @@ private Q_SLOTS:
         ScriptedServer registry;
         const QByteArray zip = QUrl(registry.base()).resolved(QUrl(u"/learning-new.zip"_s)).toEncoded();
         registry.reply("/static/vesk-apps.json", 200,
-                       R"({"apps":[{"id":"learning","name":"Vu Viduraze","emoji":"🎓","scheme":"l","package":"p","web":"learning-app","windows":{"build":)" +
+                       R"({"apps":[{"id":"learning","name":"Vu Viduraze","emoji":"🎓","scheme":"l","package":"p","web":"learning-app",")" +
+                           veskPlatform().toLatin1() + R"(":{"build":)" +
                            QByteArray::number(appBuild + 60) + R"(,"zip":")" + zip + R"(","size":10,"sha256":"00","sig":"AA=="}}]})");
         registry.reply("/learning-new.zip", 404, "");
         setVeskServiceUrl(registry.base());
