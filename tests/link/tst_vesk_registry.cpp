@@ -1,4 +1,5 @@
 #include "link/vesk_registry.h"
+#include "link/vesk_update.h"
 #include "demo_service.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
@@ -281,10 +282,13 @@ private Q_SLOTS:
         QVERIFY(await(refreshVeskRegistry()));
         QVERIFY(veskAppById(u"tiffin"_s));
         QVERIFY(veskAppById(u"bill"_s)->windows.has_value());
-        // This app's row is the built-in one, with the signed demo build offered.
+        // This app's row is the built-in one, with the signed demo build offered in the entry of
+        // the platform the demo was built on.
         VeskApp learning = *veskAppById(u"learning"_s);
-        QCOMPARE(learning.windows->value(u"build").toInteger(), 429700);
-        learning.windows.reset();
+        std::optional<QJsonObject> &entry = veskPlatform() == u"windows" ? learning.windows : learning.linuxDesktop;
+        QVERIFY(entry.has_value());
+        QCOMPARE(entry->value(u"build").toInteger(), 429700);
+        entry.reset();
         QCOMPARE(learning, builtInVeskApps().first());
     }
 
