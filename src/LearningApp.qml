@@ -8,8 +8,11 @@ import Vu.Core
 ApplicationWindow {
     id: window
 
+    // The first size; the app places the window inside the screen and remembers it.
     width: 1280
     height: 800
+    minimumWidth: 360
+    minimumHeight: 480
     // Shown with its first face (the sign-in screen, the courses, or the progress indicator of a
     // slow restore), so the first frame is never an empty window.
     visible: shell.faceShown
@@ -23,6 +26,20 @@ ApplicationWindow {
     Material.primary: Hud.theme.bars
     Material.background: Hud.theme.page
     Material.foreground: Hud.theme.text
+
+    // Closing saves what open screens hold first (a worksheet's typed answers), then closes.
+    property bool _workSaved: false
+    onClosing: (close) => {
+        if (window._workSaved || AppState.openWork.isEmpty())
+            return
+        close.accepted = false
+        if (AppState.openWork.saving)
+            return
+        AppState.openWork.saveThen(() => {
+            window._workSaved = true
+            window.close()
+        })
+    }
 
     Component.onCompleted: {
         Hud.dark = AppState.themeMode === AppState.Dark

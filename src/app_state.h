@@ -1,5 +1,6 @@
 #pragma once
 
+#include "open_work.h"
 #include "store/learning.h"
 
 #include <QObject>
@@ -8,12 +9,14 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The app root's state: the one learning store and the theme mode, handed to QML.
+// The app root's state: the one learning store, the open screens' unsaved work and the theme
+// mode, handed to QML.
 class AppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(Learning *learning READ learning CONSTANT)
+    Q_PROPERTY(OpenWork *openWork READ openWork CONSTANT)
     Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
 
 public:
@@ -27,6 +30,8 @@ public:
     static AppState *create(QQmlEngine *qml, QJSEngine *js);
 
     Learning *learning() const { return m_learning; }
+    // What open screens hold unsaved; saved before the window closes or the app restarts.
+    OpenWork *openWork() { return &m_openWork; }
     ThemeMode themeMode() const { return m_themeMode; }
     void setThemeMode(ThemeMode mode);
 
@@ -38,6 +43,7 @@ Q_SIGNALS:
 
 private:
     Learning *m_learning;
+    OpenWork m_openWork;
     ThemeMode m_themeMode = Dark; // every start begins dark
     bool m_started = false;
 };

@@ -8,6 +8,7 @@
 #include "link/vesk_update.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/single_instance.h"
+#include "window_placement.h"
 #ifndef Q_OS_WIN
 #include "platform/freedesktop_notifier.h"
 #include "platform/systemd_timer_notifications.h"
@@ -85,6 +86,10 @@ int main(int argc, char *argv[]) {
     engine.addImportPath(u"qrc:/qt/qml"_s);
     engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
     if (engine.rootObjects().isEmpty()) {
+    // Read before the window exists, so that it is placed before it first shows.
+    WindowPlacement placement(learning.prefsSource());
+    QCoro::waitFor(placement.load());
+
         return 1;
     }
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
@@ -92,6 +97,17 @@ int main(int argc, char *argv[]) {
         FirstFrameReport::watch(window, [window] {
             auto *field = window->findChild<QQuickItem *>(u"loginField"_s);
             return field && field->isVisible();
+    placement.apply(window, QSize(1280, 800));
+    // Closing the window saves the open work first (the window waits for it); a quit that does
+    // not pass the window, and the end of the desktop session, save it here.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&state] { QCoro::waitFor(state.openWork()->saveAll()); });
+    QObject::connect(&app, &QGuiApplication::aboutToQuit, &app, [&state, &placement] {
+        QCoro::waitFor(placement.save());
+        if (!state.openWork()->isEmpty()) {
+            QCoro::waitFor(state.openWork()->saveAll());
+        }
+    });
         });
     }
     QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {

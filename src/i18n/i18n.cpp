@@ -121,6 +121,26 @@ QString t(const QString &text) {
     return table->value(text, text);
 }
 
+PluralForm pluralForm(const QString &code, qint64 n) {
+    // "i = 0 or n = 1": zero takes the singular too.
+    static const QStringList zeroOrOne = {u"hi"_s, u"bn"_s, u"gu"_s, u"kn"_s, u"as"_s, u"doi"_s};
+    if (zeroOrOne.contains(code)) {
+        return n == 0 || n == 1 ? PluralForm::One : PluralForm::Other;
+    }
+    // "n = 0..1".
+    if (code == u"pa") {
+        return n == 0 || n == 1 ? PluralForm::One : PluralForm::Other;
+    }
+    // English ("i = 1 and v = 0"), and "n = 1" for the rest: mr, te, ta, ml, or, ne; sa, mai and
+    // kok, which the rules leave out, read a single thing in the singular too.
+    return n == 1 ? PluralForm::One : PluralForm::Other;
+}
+
+QString tn(const QString &one, const QString &other, qint64 n) {
+    const QString &text = pluralForm(appLang().value(), n) == PluralForm::One ? one : other;
+    return t(text).replace(u"{n}"_s, QString::number(n));
+}
+
 QCoro::Task<> setLang(QString code, Preferences *prefs) {
     if (!isLanguage(code)) {
         code = u"en"_s;

@@ -42,6 +42,15 @@ QCoro::Task<> initI18n(Preferences *prefs = nullptr, QString catalogPath = QStri
 // English text → text in the current language.
 QString t(const QString &text);
 
+// The plural category a language gives the whole number `n`, after the Unicode CLDR rules;
+// the languages have only these two categories for whole numbers.
+enum class PluralForm { One, Other };
+PluralForm pluralForm(const QString &code, qint64 n);
+
+// A count's text in the current language: `one` or `other` as the language's rule for `n`
+// chooses, translated, with "{n}" replaced by `n`. Both forms are keys of the catalogue.
+QString tn(const QString &one, const QString &other, qint64 n);
+
 // Marks a fixed text that is handed on and translated by whoever shows it.
 inline QString tLater(QString text) { return text; }
 

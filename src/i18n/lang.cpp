@@ -22,4 +22,6 @@ QVariantList Lang::languageList() const {
 
 QString Lang::translate(const QString &text) const { return t(text); }
 
+QString Lang::translateCount(const QString &one, const QString &other, qint64 n) const { return tn(one, other, n); }
+
 void Lang::setLang(const QString &code) { ::setLang(code); }

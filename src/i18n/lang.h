@@ -22,6 +22,8 @@ public:
     QVariantList languageList() const;
 
     Q_INVOKABLE QString translate(const QString &text) const;
+    // A count's text: see tn().
+    Q_INVOKABLE QString translateCount(const QString &one, const QString &other, qint64 n) const;
     Q_INVOKABLE void setLang(const QString &code);
 
 Q_SIGNALS:

@@ -10,8 +10,9 @@ constexpr qint64 KiB = 1024;
 constexpr qint64 MiB = 1024 * KiB;
 
 // Exact keys and key prefixes (those ending in a dot), longest match first where they overlap.
-const std::array<std::pair<QLatin1StringView, qint64>, 17> kLimits{{
+const std::array<std::pair<QLatin1StringView, qint64>, 18> kLimits{{
     {"app_lang"_L1, 64},
+    {"app_window"_L1, 64},
     {"lr.token"_L1, 16 * KiB},
     {"lr.customer"_L1, 64 * KiB},
     {"lr.store"_L1, 64 * KiB},

@@ -21,10 +21,12 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &content) {
     return path;
 }
 
-// Every literal handed to t(), rt(), I18n.t(), I18n.rt() or tLater() in the sources: the family
-// texts fall back to the catalogue in the languages their own table lacks.
+// Every literal handed to t(), rt(), I18n.t(), I18n.rt() or tLater(), and both forms handed to
+// tn() or I18n.tn(), in the sources: the family texts fall back to the catalogue in the
+// languages their own table lacks.
 QSet<QString> textsInSources() {
-    static const QRegularExpression call(uR"re(\b(?:t|rt|tLater)\(\s*u?"((?:[^"\\]|\\.)*)")re"_s);
+    static const QRegularExpression call(
+        uR"re(\b(?:t|rt|tLater)\(\s*u?"((?:[^"\\]|\\.)*)"|\btn\(\s*u?"((?:[^"\\]|\\.)*)"(?:_s)?\s*,\s*u?"((?:[^"\\]|\\.)*)")re"_s);
     QSet<QString> texts;
     QDirIterator it(QStringLiteral(VU_SOURCE_DIR "/src"), {u"*.qml"_s, u"*.cpp"_s, u"*.h"_s, u"*.js"_s},
                     QDir::Files, QDirIterator::Subdirectories);
@@ -33,10 +35,13 @@ QSet<QString> textsInSources() {
         file.open(QIODevice::ReadOnly);
         const QString source = QString::fromUtf8(file.readAll());
         for (auto m = call.globalMatch(source); m.hasNext();) {
-            QString text = m.next().captured(1);
-            text.replace(u"\\\""_s, u"\""_s).replace(u"\\n"_s, u"\n"_s).replace(u"\\\\"_s, u"\\"_s);
-            if (!text.isEmpty()) {
-                texts.insert(text);
+            const QRegularExpressionMatch match = m.next();
+            for (int group = 1; group <= 3; ++group) {
+                QString text = match.captured(group);
+                text.replace(u"\\\""_s, u"\""_s).replace(u"\\n"_s, u"\n"_s).replace(u"\\\\"_s, u"\\"_s);
+                if (!text.isEmpty()) {
+                    texts.insert(text);
+                }
             }
         }
     }
@@ -119,6 +124,38 @@ private Q_SLOTS:
         await(setLang(u"xx"_s, m_prefs.get()));
         QCOMPARE(appLang().value(), u"en"_s);
         QCOMPARE(await(m_prefs->getString(u"app_lang"_s)), u"en"_s);
+    }
+
+    // Each language's rule for whole numbers, and the count put in the chosen form.
+    void pluralForms_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QList<qint64>>("singular"); // of 0, 1, 2, 5, 11, 21
+        QTest::newRow("en") << u"en"_s << QList<qint64>{1};
+        QTest::newRow("hi: zero and one") << u"hi"_s << QList<qint64>{0, 1};
+        QTest::newRow("bn") << u"bn"_s << QList<qint64>{0, 1};
+        QTest::newRow("pa: 0..1") << u"pa"_s << QList<qint64>{0, 1};
+        QTest::newRow("ta: one only") << u"ta"_s << QList<qint64>{1};
+        QTest::newRow("mr") << u"mr"_s << QList<qint64>{1};
+        QTest::newRow("kok") << u"kok"_s << QList<qint64>{1};
+    }
+    void pluralForms() {
+        QFETCH(QString, code);
+        QFETCH(QList<qint64>, singular);
+        for (const qint64 n : {0, 1, 2, 5, 11, 21}) {
+            const PluralForm expected = singular.contains(n) ? PluralForm::One : PluralForm::Other;
+            QVERIFY2(pluralForm(code, n) == expected, qPrintable(code + u' ' + QString::number(n)));
+        }
+    }
+    void countTexts() {
+        await(initI18n(m_prefs.get(),
+                       writeFile(m_dir, R"j({"hi":{"{n} day":"{n} दिन","{n} days":"{n} दिन (बहु)"}})j")));
+        await(setLang(u"en"_s, m_prefs.get()));
+        QCOMPARE(tn(u"{n} day"_s, u"{n} days"_s, 1), u"1 day"_s);
+        QCOMPARE(tn(u"{n} day"_s, u"{n} days"_s, 0), u"0 days"_s);
+        await(setLang(u"hi"_s, m_prefs.get()));
+        QCOMPARE(tn(u"{n} day"_s, u"{n} days"_s, 0), u"0 दिन"_s);
+        QCOMPARE(tn(u"{n} day"_s, u"{n} days"_s, 7), u"7 दिन (बहु)"_s);
+        await(setLang(u"en"_s, m_prefs.get()));
     }
 
     void languageTable() {

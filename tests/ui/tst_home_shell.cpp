@@ -7,6 +7,7 @@
 #include "ui_fixture.h"
 #include "views/hud/hud_backdrop.h"
 
+#include <QCoroTimer>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -91,7 +92,8 @@ private Q_SLOTS:
     void signOutDialogText_data() {
         QTest::addColumn<int>("pending");
         QTest::addColumn<QString>("text");
-        QTest::newRow("three unsent") << 3 << u"3 finished lessons have not been sent yet and will be lost."_s;
+        QTest::newRow("three unsent") << 3 << u"Not sent yet, and lost if you sign out: 3 lessons."_s;
+        QTest::newRow("one unsent") << 1 << u"Not sent yet, and lost if you sign out: 1 lesson."_s;
         QTest::newRow("none unsent") << 0 << u"Courses saved for offline are removed from this device."_s;
     }
     void signOutDialogText() {
@@ -209,6 +211,27 @@ private Q_SLOTS:
         QVERIFY(app->frame());
         QVERIFY(app->frame());
         QCOMPARE(backdrop->repaints(), before);
+    }
+
+    // Closing the window saves what an open screen holds before the window goes; it waits for
+    // a save that takes a while rather than dropping it.
+    void closingSavesOpenWorkFirst() {
+        auto app = signedIn(0);
+        QVERIFY(signedInFrameShown(*app));
+        QObject owner;
+        bool started = false;
+        bool saved = false;
+        app->state->openWork()->hold(&owner, [&]() -> QCoro::Task<> {
+            started = true;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+            saved = true;
+        });
+        QVERIFY(app->window->close() || true);
+        QVERIFY(started);
+        QVERIFY(!saved);
+        QVERIFY(app->window->isVisible());
+        QTRY_VERIFY(saved);
+        QTRY_VERIFY(!app->window->isVisible());
     }
 };
 

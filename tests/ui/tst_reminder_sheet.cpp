@@ -149,6 +149,24 @@ private Q_SLOTS:
         QVERIFY(m_notifications.scheduled.isEmpty());
     }
 
+    // "Save" pressed and the sheet dismissed while the desktop is still asked whether it shows
+    // notifications: the save goes on and is stored and scheduled.
+    void dismissedWhileAskingStillSaves() {
+        m_notifications.initAfter = std::chrono::milliseconds(400);
+        Scene scene;
+        QVERIFY(scene.app.shown());
+        QVERIFY(scene.open());
+        scene.app.click(u"studyReminderSwitch"_s);
+        QTRY_COMPARE(scene.app.read(u"studyReminderSwitch"_s, "checked").toBool(), true);
+        scene.app.click(u"reminderSaveButton"_s);
+        scene.app.key(Qt::Key_Escape);
+        QVERIFY(scene.closed());
+        QVERIFY(!scene.stored());
+        QTRY_COMPARE(scene.stored().value_or(QString()),
+                     uR"({"study":true,"practice":false,"study_at":"19:00","practice_at":"07:00"})"_s);
+        QTRY_COMPARE(m_notifications.scheduled.size(), 14);
+    }
+
     // The app's start renews the stored reminders from now, in the language of the start.
     void theStartRenews() {
         Scene scene(uR"({"study":true,"practice":true,"study_at":"19:00","practice_at":"06:30"})"_s);

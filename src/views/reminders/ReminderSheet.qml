@@ -4,7 +4,8 @@ import Vu
 import Vu.Core
 
 // The daily study and practice reminders: a switch and a time for each, and "Save". Nothing
-// is stored or scheduled before "Save"; dismissing the sheet drops the edits.
+// is stored or scheduled before "Save"; dismissing the sheet drops the edits, but not a save
+// already asked for: the sheet carries it out after it closes, then says `done`.
 // ReminderChoice holds the rules; this file lays them out.
 BottomSheet {
     id: sheet
@@ -15,6 +16,13 @@ BottomSheet {
     property Pending _asking: null
     property Pending _saving: null
 
+    // Closed, with nothing left to carry out: whoever opened the sheet may destroy it now.
+    signal done()
+
+    onClosed: {
+        if (!_asking && !_saving)
+            done()
+    }
 
     // A night scrim over the page, lighter on the light theme.
     Overlay.modal: Rectangle {
@@ -50,12 +58,13 @@ BottomSheet {
         function onFinished() {
             const ready = sheet._asking.value === true
             sheet._asking = null
-            if (!sheet.visible)
-                return
-            if (ready)
+            if (ready) {
                 sheet._store()
-            else
-                Links.snack(sheet, I18n.t("Allow notifications for Vu Viduraze to get reminders."))
+                return
+            }
+            Links.snack(sheet, I18n.t("Allow notifications for Vu Viduraze to get reminders."))
+            if (!sheet.visible)
+                sheet.done()
         }
     }
 
@@ -65,6 +74,8 @@ BottomSheet {
             sheet._saving = null
             if (sheet.visible)
                 sheet.close()
+            else
+                sheet.done()
         }
     }
 
