@@ -22,10 +22,16 @@ QColor over(const QColor &top, const QColor &bottom) {
 
 namespace {
 const QColor kLime(0xB6, 0xF2, 0x3D);
+const QColor kOrange(0xFF, 0x9F, 0x43);
+const QColor kMint(0x2B, 0xF0, 0xA0);
+const QColor kAmber(0xFF, 0xB2, 0x3F);
+const QColor kRed(0xFF, 0x4D, 0x6D);
 
-// Lime moved 45 % of the way to black, each channel rounded.
-QColor darkened(const QColor &c) {
-    return QColor(qRound(c.red() * 0.55), qRound(c.green() * 0.55), qRound(c.blue() * 0.55));
+// `c` with each channel times `keep`, rounded: the same hue, darker. The light variant's brand
+// colours are shaded so that, as text, they read at 4.5 : 1 or more on every light background
+// they sit on, the pale tint of a tag chip included (tests/views/tst_theme_contrast).
+QColor shaded(const QColor &c, qreal keep) {
+    return QColor(qRound(c.red() * keep), qRound(c.green() * keep), qRound(c.blue() * keep));
 }
 
 QFont style(int pixelSize, QFont::Weight weight, qreal spacing) {
@@ -43,9 +49,18 @@ HudTheme buildHudTheme(HudTheme::Brightness brightness) {
     HudTheme t;
     const bool dark = brightness == HudTheme::Brightness::Dark;
     t.dark = dark;
-    t.accent = dark ? kLime : darkened(kLime);
+    t.lime = dark ? kLime : shaded(kLime, 0.44);
+    t.orange = dark ? kOrange : shaded(kOrange, 0.54);
+    t.mint = dark ? kMint : shaded(kMint, 0.46);
+    t.amber = dark ? kAmber : shaded(kAmber, 0.50);
+    t.red = dark ? kRed : shaded(kRed, 0.70);
+    // The snack bar and the greeting panel stay dark in both variants: the bright lime reads there.
+    t.nightLime = kLime;
+    t.onRed = dark ? QColor(0x04070D) : QColor(0xFFFFFF);
+
+    t.accent = t.lime;
     t.onAccent = dark ? QColor(0x04070D) : QColor(0xFFFFFF);
-    t.secondary = QColor(0xFF9F43);
+    t.secondary = kOrange;
     t.surface = dark ? QColor(0x0E1424) : QColor(0xFFFFFF);
     t.text = dark ? QColor(0xE7ECFA) : QColor(0x0B1020);
     t.muted = dark ? QColor(0x93A0BE) : QColor(0x55607A);
@@ -59,12 +74,6 @@ HudTheme buildHudTheme(HudTheme::Brightness brightness) {
     // Snack bars stay dark in the light variant too.
     t.snackBar = dark ? QColor(0x111A2E) : QColor(0x1A2236);
     t.snackBarText = QColor(0xE7ECFA);
-
-    t.lime = kLime;
-    t.orange = QColor(0xFF9F43);
-    t.mint = QColor(0x2BF0A0);
-    t.amber = QColor(0xFFB23F);
-    t.red = QColor(0xFF4D6D);
 
     t.appBarBorder = withAlpha(t.accent, 0.35);
     t.cardColor = dark ? withAlpha(t.surface, 0.92) : t.surface;

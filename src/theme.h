@@ -32,12 +32,17 @@ struct HudTheme {
     Q_PROPERTY(QColor chip MEMBER chip)
     Q_PROPERTY(QColor snackBar MEMBER snackBar)
     Q_PROPERTY(QColor snackBarText MEMBER snackBarText)
-    // Brand colours, the same in both variants.
+    // Brand colours: as given in the dark variant, shaded darker in the light one so that they
+    // read as text on its pale backgrounds.
     Q_PROPERTY(QColor lime MEMBER lime)
     Q_PROPERTY(QColor orange MEMBER orange)
     Q_PROPERTY(QColor mint MEMBER mint)
     Q_PROPERTY(QColor amber MEMBER amber)
     Q_PROPERTY(QColor red MEMBER red)
+    // Text on a red badge.
+    Q_PROPERTY(QColor onRed MEMBER onRed)
+    // The bright lime, for the surfaces that stay dark in both variants (snack bar, greeting).
+    Q_PROPERTY(QColor nightLime MEMBER nightLime)
     // Control settings.
     Q_PROPERTY(QColor appBarBorder MEMBER appBarBorder)
     Q_PROPERTY(QColor cardColor MEMBER cardColor)
@@ -79,7 +84,7 @@ public:
     bool dark = true;
     QColor accent, onAccent, secondary, surface, text, muted, outline, raised, page, bars, drawer, fieldFill,
         chip, snackBar, snackBarText;
-    QColor lime, orange, mint, amber, red;
+    QColor lime, orange, mint, amber, red, onRed, nightLime;
     QColor appBarBorder, cardColor, cardBorder, outlinedBorder, dialogBorder, sheetBorder, snackBarBorder,
         switchTrackOn, selectedTile, segmentSelected, segmentBorder, railIndicator, navIndicator;
     qreal cardRadius = 16, fieldRadius = 12, fieldFocusWidth = 1.6, fieldPadding = 12, buttonRadius = 12,

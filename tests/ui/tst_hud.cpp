@@ -36,7 +36,7 @@ private Q_SLOTS:
         const auto row = [](const char *role, QRgb dark, QRgb light) {
             QTest::newRow(role) << QString::fromLatin1(role) << QColor(dark) << QColor(light);
         };
-        row("accent", 0xB6F23D, 0x648522);
+        row("accent", 0xB6F23D, 0x506A1B);
         row("onAccent", 0x04070D, 0xFFFFFF);
         row("secondary", 0xFF9F43, 0xFF9F43);
         row("surface", 0x0E1424, 0xFFFFFF);
@@ -51,10 +51,13 @@ private Q_SLOTS:
         row("chip", 0x111A2E, 0xF1F4FB);
         row("snackBar", 0x111A2E, 0x1A2236);
         row("snackBarText", 0xE7ECFA, 0xE7ECFA);
-        row("lime", 0xB6F23D, 0xB6F23D);
-        row("mint", 0x2BF0A0, 0x2BF0A0);
-        row("amber", 0xFFB23F, 0xFFB23F);
-        row("red", 0xFF4D6D, 0xFF4D6D);
+        row("lime", 0xB6F23D, 0x506A1B);
+        row("orange", 0xFF9F43, 0x8A5624);
+        row("mint", 0x2BF0A0, 0x146E4A);
+        row("amber", 0xFFB23F, 0x805920);
+        row("red", 0xFF4D6D, 0xB3364C);
+        row("onRed", 0x04070D, 0xFFFFFF);
+        row("nightLime", 0xB6F23D, 0xB6F23D);
     }
     void colourRoles() {
         QFETCH(QString, role);
@@ -74,12 +77,12 @@ private Q_SLOTS:
         compareColor(kDark.cardColor, 0x0E1424, 0.92);
         compareColor(kLight.cardColor, 0xFFFFFF);
         compareColor(kDark.cardBorder, 0xB6F23D, 0.30);
-        compareColor(kLight.cardBorder, 0x648522, 0.22);
-        compareColor(kLight.outlinedBorder, 0x648522, 0.60);
+        compareColor(kLight.cardBorder, 0x506A1B, 0.22);
+        compareColor(kLight.outlinedBorder, 0x506A1B, 0.60);
         compareColor(kDark.dialogBorder, 0xB6F23D, 0.35);
         compareColor(kDark.snackBarBorder, 0xB6F23D, 0.50);
         // A switch that is off: outline track, muted thumb; on: accent at 35 %.
-        compareColor(kLight.switchTrackOn, 0x648522, 0.35);
+        compareColor(kLight.switchTrackOn, 0x506A1B, 0.35);
         QCOMPARE(kDark.outline, QColor(0x26324D));
         QCOMPARE(kLight.outline, QColor(0xD5DBEA));
         QCOMPARE(kDark.titleLarge.weight(), QFont::ExtraBold);
@@ -98,12 +101,12 @@ private Q_SLOTS:
     void panelDecoration() {
         // No tint in the light theme: the light accent, one soft shadow.
         const BoxDecoration light = hudPanel(kLight);
-        compareColor(light.border, 0x648522, 0.30);
+        compareColor(light.border, 0x506A1B, 0.30);
         QCOMPARE(light.fillTo, kLight.surface);
-        QCOMPARE(light.fillFrom, over(withAlpha(QColor(0x648522), 0.06), kLight.surface));
+        QCOMPARE(light.fillFrom, over(withAlpha(QColor(0x506A1B), 0.06), kLight.surface));
         QCOMPARE(light.fillFrom.alpha(), 255);
         QCOMPARE(light.shadows.size(), 1);
-        compareColor(light.shadows[0].color, 0x648522, 0.10);
+        compareColor(light.shadows[0].color, 0x506A1B, 0.10);
         QCOMPARE(light.shadows[0].blurRadius, 14.0);
         QCOMPARE(light.radius, 16.0);
 
@@ -184,8 +187,8 @@ private Q_SLOTS:
 
         HudPainter light{kLight.accent, kLight.secondary, kLight.page, false};
         const HudPainter::Layout ll = light.layout(QSizeF(100, 100));
-        compareColor(ll.grid, 0x648522, 0.05);
-        compareColor(ll.glow1.inner, 0x648522, 0.07);
+        compareColor(ll.grid, 0x506A1B, 0.05);
+        compareColor(ll.glow1.inner, 0x506A1B, 0.07);
         compareColor(ll.glow2.inner, 0xFF9F43, 0.05);
         QCOMPARE(ll.bottom, over(withAlpha(kLight.accent, 0.04), kLight.page));
     }

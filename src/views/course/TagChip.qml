@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Vu
 import Vu.Core
 
-// A small rounded tag: the colour at 14 % as fill, at 55 % as border, and the text in a shade
-// of it that reads on the theme's surface.
+// A small rounded tag: the colour at 14 % as fill, at 55 % as border, and the text in the
+// colour itself (the theme's colours read on their own tint in both variants).
 Rectangle {
     id: chip
 
@@ -27,6 +27,6 @@ Rectangle {
         text: chip.text
         font.pixelSize: 12
         font.weight: Font.Bold
-        color: Format.readable(chip.tint, Hud.dark)
+        color: chip.tint
     }
 }
