@@ -143,7 +143,9 @@ VeskApp VeskApp::fromJson(const QJsonObject &json) {
     VeskApp app;
     app.id = veskJsonText(json.value(u"id"));
     app.name = veskJsonText(json.value(u"name"));
-    app.emoji = json.contains(u"emoji") ? veskJsonText(json.value(u"emoji")) : QString();
+    // A picture, not a value: only a text is one; null, a number or a list is none.
+    const QJsonValue emoji = json.value(u"emoji");
+    app.emoji = emoji.isString() ? emoji.toString() : QString();
     app.scheme = veskJsonText(json.value(u"scheme"));
     app.package = veskJsonText(json.value(u"package"));
     app.web = json.contains(u"web") ? veskJsonText(json.value(u"web")) : app.id;

@@ -145,6 +145,27 @@ private Q_SLOTS:
         QCOMPARE(veskAppById(u"plot"_s)->web, u"plot"_s);
     }
 
+    // An emoji is a picture: only a text is one. Null (as the family's scripts write a missing
+    // one), a number, a flag or a list reads as none, never as its JSON text.
+    void emoji_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << QByteArray(R"("emoji":"🏠",)") << u"🏠"_s;
+        QTest::newRow("null") << QByteArray(R"("emoji":null,)") << QString();
+        QTest::newRow("absent") << QByteArray() << QString();
+        QTest::newRow("empty") << QByteArray(R"("emoji":"",)") << QString();
+        QTest::newRow("number") << QByteArray(R"("emoji":5,)") << QString();
+        QTest::newRow("flag") << QByteArray(R"("emoji":false,)") << QString();
+        QTest::newRow("list") << QByteArray(R"("emoji":["🏠"],)") << QString();
+        QTest::newRow("object") << QByteArray(R"("emoji":{"x":1},)") << QString();
+    }
+    void emoji() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        QVERIFY(_apply(QString::fromUtf8(R"({"apps":[{"id":"learning"},{)" + value + R"("id":"vastu"}]})")));
+        QCOMPARE(veskAppById(u"vastu"_s)->emoji, expected);
+    }
+
     void fetchStoresAndApplies() {
         ScriptedServer server;
         QVERIFY(server.listening());
