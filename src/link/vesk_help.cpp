@@ -63,10 +63,11 @@ QCoro::Task<std::optional<Exchange>> exchange(QNetworkRequest request, std::opti
     if (bounded.refused() || !status.isValid()) {
         co_return std::nullopt;
     }
-    // A status with an error body is still a reply; a broken transfer is not.
+    // An error status (400, 404, 500…) is still the service's reply, whatever error Qt names
+    // for it; a transfer that broke off, or a refusal on the way, is none.
     const QNetworkReply::NetworkError error = raw->error();
-    const bool statusError = (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError) ||
-                             (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    const bool statusError = status.toInt() >= 400 && error >= QNetworkReply::ContentAccessDenied &&
+                             error != QNetworkReply::ProtocolFailure;
     if (error != QNetworkReply::NoError && !statusError) {
         co_return std::nullopt;
     }
@@ -250,11 +251,14 @@ QCoro::Task<VeskHelpTopics> veskHelpSaved() {
     co_return topics;
 }
 
-QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh() {
+QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh(bool *reached) {
     try {
         QNetworkRequest request(QUrl(origin() + u"/api/v1/help/app/learning"_s));
         const std::chrono::milliseconds limit = limits().topics;
         const std::optional<Exchange> reply = co_await exchange(request, std::nullopt, limit);
+        if (reached) {
+            *reached = reply.has_value();
+        }
         if (!reply || reply->status != 200) {
             co_return std::nullopt;
         }
@@ -292,13 +296,11 @@ QCoro::Task<std::optional<QJsonObject>> _post(QString path, QJsonObject body) {
         const std::optional<QString> text = strictUtf8(reply->body);
         QJsonParseError error{};
         const QJsonDocument doc = text ? QJsonDocument::fromJson(text->toUtf8(), &error) : QJsonDocument();
+        // A body that is no JSON object (a proxy's page, say) still says the service answered.
         QJsonObject out;
         if (text && error.error == QJsonParseError::NoError && doc.isObject()) {
             out = doc.object();
-        } else if (reply->status != 429) {
-            co_return std::nullopt;
         }
-        // A limit reached is the service's answer even when a proxy words it as a page.
         out.insert(u"_status"_s, reply->status);
         co_return out;
     } catch (...) {
@@ -371,14 +373,16 @@ QCoro::Task<> VeskHelp::loadTask() {
     }
     m_topics = std::move(saved);
     Q_EMIT changed();
-    const std::optional<VeskHelpTopics> fresh = co_await veskHelpRefresh();
+    bool reached = false;
+    const std::optional<VeskHelpTopics> fresh = co_await veskHelpRefresh(&reached);
     if (!self) {
         co_return;
     }
     if (fresh) {
         m_topics = *fresh;
     }
-    m_offline = !fresh;
+    // Only a service out of reach is "no internet"; one that answered badly keeps the saved help.
+    m_offline = !reached;
     m_refreshing = false;
     Q_EMIT changed();
 }
@@ -418,6 +422,9 @@ QCoro::Task<> VeskHelp::askTask(QString question) {
             entry->answer = rt(u"No internet — showing the help saved on this device."_s);
         } else if (reply->value(u"_status").toInt() == 429) {
             entry->answer = rt(u"Too many requests — please try again later."_s);
+        } else if (reply->value(u"_status").toInt() != 200 || !reply->value(u"answer").isString()) {
+            // The service answered, but with no answer (400, 500, a page): not a lost connection.
+            entry->answer = rt(u"The help service could not answer — please try again."_s);
         } else {
             entry->answer = reply->value(u"answer").toString().remove(u"**"_s);
             for (const QJsonValue &source : reply->value(u"sources").toArray()) {

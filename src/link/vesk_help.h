@@ -18,8 +18,10 @@ using VeskHelpTopics = QList<QJsonObject>;
 
 // The topics last fetched, or the built-in ones when nothing usable is stored.
 QCoro::Task<VeskHelpTopics> veskHelpSaved();
-// The service's topics, stored on success; none on any failure.
-QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh();
+// The service's topics, stored on success; none on any failure. `reached`, when given, says
+// whether the service replied at all (with any status): only when it did not is the learner
+// offline.
+QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh(bool *reached = nullptr);
 // The web help centre, opened in the browser.
 QString veskHelpWebUrl();
 
@@ -31,7 +33,8 @@ VeskHelpTopics _decode(const QString &text);
 QString _text(const QJsonObject &topic);
 // The topics holding every word of `query`, in their order.
 VeskHelpTopics _shown(const VeskHelpTopics &topics, const QString &query);
-// Posts to the help service; the reply object with "_status" added, or none.
+// Posts to the help service; the reply object with "_status" added (only "_status" when the
+// body is no JSON object), or none when no reply came.
 QCoro::Task<std::optional<QJsonObject>> _post(QString path, QJsonObject body);
 // Limits of the topics request (8 s) and of questions and tickets (30 s), for tests.
 void _setVeskHelpLimits(std::chrono::milliseconds topics, std::chrono::milliseconds post);

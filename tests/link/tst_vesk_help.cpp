@@ -51,6 +51,7 @@ const QString kSnackEmpty = u"Please write your message and a phone number or em
 const QString kOffline = u"No internet — showing the help saved on this device."_s;
 const QString kTooMany = u"Too many requests — please try again later."_s;
 const QString kNotSent = u"Could not send — please try again."_s;
+const QString kNoAnswer = u"The help service could not answer — please try again."_s;
 
 } // namespace
 
@@ -216,12 +217,52 @@ private Q_SLOTS:
         online.setQuery(u"alph"_s);
         QCOMPARE(ids(online.shown()), QStringList{u"a"_s});
 
-        // A refresh with an empty list keeps what is shown and says offline.
+        // A refresh with an empty list keeps what is shown; the service answered, so not offline.
         server.reply(kTopics, 200, "[]");
         VeskHelp again;
         await(again.loadTask());
         QCOMPARE(ids(again.topics()), (QStringList{u"a"_s, u"b"_s}));
-        QVERIFY(again.offline());
+        QVERIFY(!again.offline());
+    }
+
+    // Only a service out of reach is "No internet": one that answers with an error status, or
+    // with no answer, says it could not answer, and its topics' failure keeps the saved help
+    // without the offline line.
+    void serviceErrorIsNotOffline_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("brokenOff");
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("400") << 400 << QByteArray(R"({"error":"bad question"})") << false << false;
+        QTest::newRow("400, no body") << 400 << QByteArray() << false << false;
+        QTest::newRow("404") << 404 << QByteArray(R"({"error":"no such path"})") << false << false;
+        QTest::newRow("418") << 418 << QByteArray("{}") << false << false;
+        QTest::newRow("500") << 500 << QByteArray(R"({"error":"x"})") << false << false;
+        QTest::newRow("503 page") << 503 << QByteArray("<h1>Down for maintenance</h1>") << false << false;
+        QTest::newRow("200, not json") << 200 << QByteArray("not json") << false << false;
+        QTest::newRow("200, no answer") << 200 << QByteArray(R"({"sources":[]})") << false << false;
+        QTest::newRow("broken off") << 200 << QByteArray(R"({"answer":"Half"})") << true << true;
+    }
+    void serviceErrorIsNotOffline() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, brokenOff);
+        QFETCH(bool, offline);
+        ScriptedServer server;
+        setVeskServiceUrl(server.base());
+        server.reply("/api/v1/help/ask", status, body);
+        server.reply(kTopics, status, body);
+        if (brokenOff) {
+            server.breakOff("/api/v1/help/ask");
+            server.breakOff(kTopics);
+        }
+        VeskHelp help;
+        await(help.askTask(u"How do I finish a lesson?"_s));
+        QCOMPARE(help.chat().first().toMap().value(u"answer"_s).toString(), offline ? kOffline : kNoAnswer);
+        await(help.loadTask());
+        QCOMPARE(help.offline(), offline);
+        QCOMPARE(help.topics().size(), 6); // the built-in help, kept
+        QCOMPARE(server.requests().size(), 2);
     }
 
     void ask() {
@@ -258,7 +299,7 @@ private Q_SLOTS:
 
         server.reply("/api/v1/help/ask", 200, "not json");
         await(help.askTask(u"Broken?"_s));
-        QCOMPARE(help.chat().first().toMap().value(u"answer"_s).toString(), kOffline);
+        QCOMPARE(help.chat().first().toMap().value(u"answer"_s).toString(), kNoAnswer);
 
         setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
         await(help.askTask(u"Offline?"_s));

@@ -31,7 +31,7 @@ private Q_SLOTS:
         QCOMPARE(veskTextColumns(),
                  (QStringList{u"hi"_s, u"mr"_s, u"bn"_s, u"te"_s, u"ta"_s, u"gu"_s, u"kn"_s, u"ml"_s, u"pa"_s,
                               u"or"_s, u"as"_s, u"ne"_s}));
-        QCOMPARE(veskTextTable().size(), 79);
+        QCOMPARE(veskTextTable().size(), 82);
         for (auto it = veskTextTable().cbegin(); it != veskTextTable().cend(); ++it) {
             QVERIFY2(it.value().size() == 12, qPrintable(it.key()));
             for (const QString &entry : it.value()) {
@@ -70,8 +70,10 @@ private Q_SLOTS:
             u"If your phone asks, allow installing from this app, then tap Install."_s,
             u"Could not open the installer."_s, u"Update downloaded — it installs when you close the app."_s,
             u"Restart now"_s, u"Updating to the new version…"_s, u"Updates"_s, u"Check again"_s, u"This app"_s,
-            u"All your VESK apps are up to date."_s, u"Up to date"_s};
-        QCOMPARE(shown.size(), 58);
+            u"All your VESK apps are up to date."_s, u"Up to date"_s, u"Close"_s,
+            u"The app will close and restart to install the update. Your open work is saved first."_s,
+            u"The help service could not answer — please try again."_s};
+        QCOMPARE(shown.size(), 61);
         appLang().setValue(u"hi"_s);
         for (const QString &text : shown) {
             QVERIFY2(veskTextTable().contains(text), qPrintable(text));

@@ -145,7 +145,7 @@ private Q_SLOTS:
     // is answered with the offline text.
     void offlineFirstStart() {
         ScriptedServer server;
-        server.reply("/api/v1/help/app/learning", 503, "{}");
+        server.breakOff("/api/v1/help/app/learning");
         server.breakOff("/api/v1/help/ask");
         setVeskServiceUrl(server.base());
         UiApp app(server.base(), kToken);
@@ -156,6 +156,37 @@ private Q_SLOTS:
         app.type(u"vesk-help-ask"_s, u"Anyone there?"_s);
         app.click(u"veskHelpAskButton"_s);
         QTRY_COMPARE(answer(app), u"No internet — showing the help saved on this device."_s);
+    }
+
+    // The service's texts are plain text wherever the page shows them: a tag in an answer, a
+    // source or a topic turns on no markup and loads no picture from the address it names.
+    void serviceTextsArePlain() {
+        ScriptedServer pictures;
+        const QByteArray tag = "<img src='" + pictures.base().toUtf8() + "/p.png' width='64' height='64'>";
+        ScriptedServer server;
+        server.reply("/api/v1/help/app/learning", 200,
+                     R"([{"id":"t","icon":")" + tag + R"(","title":"<b>Tagged</b> )" + tag + R"(","summary":")" + tag +
+                         R"(","purpose":")" + tag + R"(","steps":[")" + tag + R"("],"flow":[")" + tag +
+                         R"("],"tips":[")" + tag + R"("]}])");
+        server.reply("/api/v1/help/ask", 200,
+                     R"({"answer":"<b>Bold</b> )" + tag + R"(","sources":[{"id":"t","title":")" + tag + R"("}]})");
+        setVeskServiceUrl(server.base());
+        UiApp app(server.base(), kToken);
+        QVERIFY(app.shown());
+        QVERIFY(openHelp(app));
+        app.type(u"vesk-help-ask"_s, u"Pictures?"_s);
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!answer(app).isEmpty(), 15000);
+        QCOMPARE(answer(app), u"<b>Bold</b> "_s + QString::fromUtf8(tag));
+        // The source brings its topic up, open: every text of the topic is on screen.
+        const QList<QQuickItem *> sources = shownItems(app.window->contentItem(), u"veskHelpSource"_s);
+        QCOMPARE(sources.size(), 1);
+        app.click(sources.first());
+        QTRY_VERIFY(!cards(app).isEmpty() && cards(app).first()->property("open").toBool());
+        app.frame();
+        QTest::qWait(500);
+        app.frame();
+        QCOMPARE(pictures.requests().size(), 0);
     }
 
     // The contact form: Cancel and a form without a contact send nothing; then the service's

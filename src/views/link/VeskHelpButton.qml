@@ -18,6 +18,7 @@ IconButton {
     }
 
     contentItem: Emoji {
+        textFormat: Text.PlainText
         text: "🛟"
         font.pixelSize: 20
     }

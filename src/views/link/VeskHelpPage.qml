@@ -143,10 +143,12 @@ Page {
 
                                 Emoji {
                                     id: questionMark
+                                    textFormat: Text.PlainText
                                     text: "❓"
                                     font.pixelSize: 14
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width - questionMark.width - parent.spacing
                                     text: entry.modelData.question
                                     font.pixelSize: Hud.theme.body.pixelSize
@@ -157,6 +159,7 @@ Page {
                             }
                             Text {
                                 objectName: "veskHelpAnswer"
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 visible: entry.modelData.answer !== undefined
                                 text: entry.modelData.answer ?? ""
@@ -192,6 +195,7 @@ Page {
 
             Text {
                 objectName: "veskHelpOffline"
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: help.offline
                 topPadding: 12

@@ -55,6 +55,7 @@ HudCard {
                 spacing: 14
 
                 Emoji {
+                    textFormat: Text.PlainText
                     text: card.topic.icon
                     font.pixelSize: 22
                     Layout.preferredWidth: 28
@@ -66,6 +67,7 @@ HudCard {
 
                     Text {
                         objectName: "topicTitle"
+                        textFormat: Text.PlainText
                         text: card.topic.title
                         font.pixelSize: Hud.theme.body.pixelSize
                         font.weight: 600
@@ -74,6 +76,7 @@ HudCard {
                         Layout.fillWidth: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: text.length > 0
                         text: card.topic.summary
                         font.pixelSize: 13
@@ -108,6 +111,7 @@ HudCard {
             bottomPadding: 14
 
             Text {
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 width: parent.width - 32
                 text: card.topic.purpose
@@ -135,6 +139,7 @@ HudCard {
         spacing: 3
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: list.heading
             font.pixelSize: Hud.theme.body.pixelSize
@@ -150,6 +155,7 @@ HudCard {
                 required property string modelData
                 required property int index
 
+                textFormat: Text.PlainText
                 width: list.width
                 text: (list.numbered ? (index + 1) + "." : "•") + " " + modelData
                 font: Hud.theme.body
