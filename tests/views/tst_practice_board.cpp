@@ -1,13 +1,19 @@
-// The progress panel's rules without a window: the tiles and the goal choice, the day bars
-// and their tooltips, how the practice dialog's fields are read, which progress is shown as
+// The progress panel's rules without a window: the tiles and the goal choice, the day bars,
+// their tooltips and the legend of each theme, counts in each language's plural form, how the
+// practice dialog's fields are read and when it can be saved, which progress is shown as
 // answers and new outlines come, and the snack bar each answer gets.
 
 #include "api/api_exception.h"
+#include "i18n/i18n.h"
 #include "store/pending.h"
+#include "store/preferences.h"
 #include "views/course/practice_board.h"
+#include "wait.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -41,7 +47,16 @@ const QString kQueued = u"Saved on this device — it will be sent when you are 
 class TestPracticeBoard : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs;
+
 private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_prefs = std::make_unique<Preferences>(m_dir.filePath(u"prefs.sqlite"_s));
+        await(initI18n(m_prefs.get()));
+    }
+
     // The week tile shows the goal as given; the drop-down selects it held to 1..7.
     void tilesAndGoalChoice_data() {
         QTest::addColumn<QByteArray>("progress");
@@ -70,20 +85,58 @@ private Q_SLOTS:
         QCOMPARE(board.weekMet(), met);
     }
 
+    // The legend names the shades of the theme shown: practised days are the bright bars on
+    // the dark theme and the dark ones on the light theme.
     void otherTilesAndLegend() {
         PracticeBoard board;
+        QSignalSpy texts(&board, &PracticeBoard::textsChanged);
         board.setProgress(progressOf(R"({"streak":4,"best":"11","practice_minutes":95})"));
         QCOMPARE(board.streak(), 4);
         QCOMPARE(board.practiceMinutes(), 95);
+        QVERIFY(board.dark());
+        QCOMPARE(board.legend(), u"Bright: practised · Dim: studied · Best streak: 11"_s);
+        texts.clear();
+        board.setDark(false);
+        QCOMPARE(texts.count(), 1);
         QCOMPARE(board.legend(), u"Dark: practised · Light: studied · Best streak: 11"_s);
-        QStringList choices;
+    }
+
+    // Counts take each language's plural form: "1 day a week" in English, and Hindi's
+    // singular for 0 and 1; the minutes tile's label follows its number.
+    void countsInPluralForms_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<QString>("oneMinute");
+        QTest::addColumn<QString>("manyMinutes");
+        QTest::newRow("en") << u"en"_s
+                            << QStringList{u"1 day a week"_s, u"2 days a week"_s, u"3 days a week"_s, u"4 days a week"_s,
+                                           u"5 days a week"_s, u"6 days a week"_s, u"7 days a week"_s}
+                            << u"minute practised"_s << u"minutes practised"_s;
+        QTest::newRow("te") << u"te"_s
+                            << QStringList{u"వారానికి 1 రోజు"_s, u"వారానికి 2 రోజులు"_s, u"వారానికి 3 రోజులు"_s,
+                                           u"వారానికి 4 రోజులు"_s, u"వారానికి 5 రోజులు"_s, u"వారానికి 6 రోజులు"_s,
+                                           u"వారానికి 7 రోజులు"_s}
+                            << u"నిమిషం సాధన"_s << u"నిమిషాల సాధన"_s;
+    }
+    void countsInPluralForms() {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, choices);
+        QFETCH(QString, oneMinute);
+        QFETCH(QString, manyMinutes);
+        await(setLang(lang, m_prefs.get()));
+        const auto restore = qScopeGuard([this] { await(setLang(u"en"_s, m_prefs.get())); });
+        PracticeBoard board;
+        QStringList read;
+        int value = 0;
         for (const QVariant &choice : board.goalChoices()) {
-            choices << QString::number(choice.toMap().value(u"value"_s).toInt()) + u'=' +
-                           choice.toMap().value(u"text"_s).toString();
+            QCOMPARE(choice.toMap().value(u"value"_s).toInt(), ++value);
+            read << choice.toMap().value(u"text"_s).toString();
         }
-        QCOMPARE(choices, QStringList({u"1=1 days a week"_s, u"2=2 days a week"_s, u"3=3 days a week"_s,
-                                       u"4=4 days a week"_s, u"5=5 days a week"_s, u"6=6 days a week"_s,
-                                       u"7=7 days a week"_s}));
+        QCOMPARE(read, choices);
+        board.setProgress(progressOf(R"({"practice_minutes":1})"));
+        QCOMPARE(board.minutesLabel(), oneMinute);
+        board.setProgress(progressOf(R"({"practice_minutes":25})"));
+        QCOMPARE(board.minutesLabel(), manyMinutes);
     }
 
     // One bar per readable day, in order: its colour kind and its tooltip.
@@ -118,7 +171,8 @@ private Q_SLOTS:
         QCOMPARE(read, bars);
     }
 
-    // The minutes field read as a whole number, else 0; no range is imposed.
+    // The minutes field read as a whole number, else 0; no range is imposed. Only a whole
+    // number can be saved; a text that is not one says so, a blank field says nothing.
     void minutesText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("minutes");
@@ -143,6 +197,14 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, minutes);
         QCOMPARE(PracticeBoard::minutesOf(text), minutes);
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        const bool blank = text.trimmed().isEmpty();
+        const bool valid = minutes != 0 || tag == u"zero";
+        QCOMPARE(PracticeBoard::minutesValid(text), valid);
+        QCOMPARE(PracticeBoard::minutesError(text).isEmpty(), valid || blank);
+        if (!valid && !blank) {
+            QCOMPARE(PracticeBoard::minutesError(text), u"Write the minutes as a whole number, like 20."_s);
+        }
     }
 
     void noteTrimmed() {

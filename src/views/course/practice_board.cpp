@@ -23,6 +23,13 @@ void PracticeBoard::setProgress(const Progress &progress) {
     show(progress);
 }
 
+void PracticeBoard::setDark(bool dark) {
+    if (dark != m_dark) {
+        m_dark = dark;
+        Q_EMIT textsChanged();
+    }
+}
+
 void PracticeBoard::show(const Progress &progress) {
     m_shown = progress;
     Q_EMIT shownChanged();
@@ -58,19 +65,26 @@ QVariantList PracticeBoard::bars() const {
 }
 
 QString PracticeBoard::legend() const {
-    return t(u"Dark: practised · Light: studied · Best streak"_s) + u": "_s + QString::number(m_shown.best());
+    // Practised days are full lime, studied ones lime at a third over the panel: brighter than
+    // the panel on the dark theme, darker than it on the light one.
+    const QString shades = m_dark ? t(u"Bright: practised · Dim: studied · Best streak"_s)
+                                  : t(u"Dark: practised · Light: studied · Best streak"_s);
+    return shades + u": "_s + QString::number(m_shown.best());
 }
 
 QVariantList PracticeBoard::goalChoices() const {
     QVariantList list;
-    const QString unit = t(u"days a week"_s);
     for (int days = 1; days <= 7; ++days) {
-        list.append(QVariantMap{{u"value"_s, days}, {u"text"_s, QString(QString::number(days) + u' ' + unit)}});
+        list.append(QVariantMap{{u"value"_s, days}, {u"text"_s, tn(u"{n} day a week"_s, u"{n} days a week"_s, days)}});
     }
     return list;
 }
 
-int PracticeBoard::minutesOf(const QString &text) {
+QString PracticeBoard::minutesLabel() const {
+    return tn(u"minute practised"_s, u"minutes practised"_s, m_shown.practiceMinutes());
+}
+
+std::optional<int> PracticeBoard::readMinutes(const QString &text) {
     const QString s = text.trimmed();
     qsizetype at = 0;
     bool negative = false;
@@ -79,21 +93,30 @@ int PracticeBoard::minutesOf(const QString &text) {
         ++at;
     }
     if (at == s.size()) {
-        return 0;
+        return std::nullopt;
     }
     // Digits of any script count: a learner writing in Devanagari or Bengali types their own.
     qint64 value = 0;
     for (; at < s.size(); ++at) {
         const int digit = s.at(at).digitValue();
         if (digit < 0 || !s.at(at).isDigit()) {
-            return 0;
+            return std::nullopt;
         }
         value = value * 10 + digit;
         if (value > std::numeric_limits<int>::max()) {
-            return 0;
+            return std::nullopt;
         }
     }
     return int(negative ? -value : value);
+}
+
+int PracticeBoard::minutesOf(const QString &text) { return readMinutes(text).value_or(0); }
+
+QString PracticeBoard::minutesError(const QString &text) {
+    if (text.trimmed().isEmpty() || readMinutes(text)) {
+        return {};
+    }
+    return t(u"Write the minutes as a whole number, like 20."_s);
 }
 
 QString PracticeBoard::goalAnswered(Pending *answer) {

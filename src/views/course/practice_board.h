@@ -6,13 +6,15 @@
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration>
+#include <optional>
 
 class Pending;
 
 // The progress panel's rules: the progress it shows (its own copy, replaced by what the
 // service answers to a goal change or a practice log, and by a different progress from the
-// course screen), the tiles, the day bars and their tooltips, the goal choices, how the
-// practice dialog's fields are read, and which snack bar each answer gets. The panel's QML
+// course screen), the tiles, the day bars, their tooltips and the legend that names their
+// shades in the theme shown, the goal choices, how the practice dialog's fields are read and
+// when they can be saved, and which snack bar each answer gets. The panel's QML
 // keeps the busy flag and the pending store calls and binds to the rest.
 class PracticeBoard : public QObject {
     Q_OBJECT
@@ -21,6 +23,8 @@ class PracticeBoard : public QObject {
     Q_PROPERTY(Progress progress READ progress WRITE setProgress NOTIFY progressChanged)
     // The progress shown.
     Q_PROPERTY(Progress shown READ shown NOTIFY shownChanged)
+    // The theme is dark: practised days are the bright bars there, the dark ones on light.
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY textsChanged)
     Q_PROPERTY(int streak READ streak NOTIFY shownChanged)
     Q_PROPERTY(int best READ best NOTIFY shownChanged)
     Q_PROPERTY(int practiceMinutes READ practiceMinutes NOTIFY shownChanged)
@@ -34,6 +38,8 @@ class PracticeBoard : public QObject {
     Q_PROPERTY(QString legend READ legend NOTIFY textsChanged)
     // {value, text} for 1..7 days a week.
     Q_PROPERTY(QVariantList goalChoices READ goalChoices NOTIFY textsChanged)
+    // The label under the minutes tile, in the form its number takes.
+    Q_PROPERTY(QString minutesLabel READ minutesLabel NOTIFY textsChanged)
 
 public:
     explicit PracticeBoard(QObject *parent = nullptr);
@@ -41,6 +47,8 @@ public:
     const Progress &progress() const { return m_handed; }
     void setProgress(const Progress &progress);
     const Progress &shown() const { return m_shown; }
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
 
     int streak() const { return m_shown.streak(); }
     int best() const { return m_shown.best(); }
@@ -51,6 +59,7 @@ public:
     QVariantList bars() const;
     QString legend() const;
     QVariantList goalChoices() const;
+    QString minutesLabel() const;
 
     static int choiceOf(int goal);
     // "practice" when practised that day, else "study" when studied, else "rest".
@@ -61,6 +70,12 @@ public:
     // The minutes field: trimmed, a whole number (digits of any script, with an optional
     // sign) or else 0. No range is imposed: the service judges the number.
     Q_INVOKABLE static int minutesOf(const QString &text);
+    // The minutes read from the field; nothing when it is blank or not a whole number.
+    static std::optional<int> readMinutes(const QString &text);
+    // The dialog can be saved: the minutes field holds a whole number.
+    Q_INVOKABLE static bool minutesValid(const QString &text) { return readMinutes(text).has_value(); }
+    // The line under the minutes field, translated: empty while it is blank or valid.
+    Q_INVOKABLE static QString minutesError(const QString &text);
     Q_INVOKABLE static QString noteOf(const QString &text) { return text.trimmed(); }
 
     // The answer to a goal change: the new progress is shown; the snack bar text, or
@@ -80,4 +95,5 @@ private:
 
     Progress m_handed;
     Progress m_shown;
+    bool m_dark = true;
 };
