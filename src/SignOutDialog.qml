@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Vu
 import Vu.Core
 
-// "Sign out?": warns about finished lessons not yet sent, or that offline courses go.
+// "Sign out?": warns about work not yet sent (lessons, worksheet answers, practice), or that
+// offline courses go.
 // Its answer is "Sign out" (accepted) or nothing; it removes itself when closed.
 HudDialog {
     id: dialog
@@ -19,9 +20,8 @@ HudDialog {
     Label {
         objectName: "signOutText"
         width: parent.width
-        text: dialog.learning.doneCount > 0
-              ? I18n.t("{n} finished lessons have not been sent yet and will be lost.")
-                    .replace("{n}", dialog.learning.doneCount)
+        text: dialog.learning.hasPending
+              ? dialog.learning.unsentWarning
               : I18n.t("Courses saved for offline are removed from this device.")
         wrapMode: Text.Wrap
         color: Hud.theme.muted

@@ -85,3 +85,13 @@ QCoro::Task<QByteArray> Api::getBytes(QString path) {
     }
     co_return reply.body;
 }
+
+QCoro::Task<bool> Api::answers(QString path) {
+    try {
+        // Any status will do: something answered, within the usual limits.
+        co_await m_client->send(HttpClient::Verb::Get, request(path), {}, m_limits.request, m_limits.requestMaxBytes);
+    } catch (const std::exception &) {
+        co_return false;
+    }
+    co_return true;
+}

@@ -49,6 +49,9 @@ public:
     QCoro::Task<Reply> getReply(QString path);
     QCoro::Task<QJsonObject> post(QString path, QJsonObject body = {});
     QCoro::Task<QByteArray> getBytes(QString path);
+    // Whether the service answers at all: true for any reply with an HTTP status, refusals
+    // included; false when it cannot be reached. Never raises.
+    QCoro::Task<bool> answers(QString path);
 
     // Reply body → JSON object; status 400 and above raises ApiException.
     static QJsonObject _decode(int status, const QByteArray &body) { return decodeReply(status, body).value; }

@@ -44,6 +44,10 @@ void CoursePlan::setPending(Pending *pending) {
 }
 
 void CoursePlan::takeOutline() {
+    if (m_awaitOutline && m_pending && !m_pending->loading()) {
+        m_awaitOutline = false;
+        setChoosing(false);
+    }
     // A reload shows the progress indicator until its outline is there, not the last one.
     if (m_pending && !m_pending->loading() && !m_pending->failed() && m_pending->value().canConvert<Outline>()) {
         setOutline(m_pending->value().value<Outline>());
@@ -88,6 +92,18 @@ Progress CoursePlan::progress() const {
 
 CourseSupport CoursePlan::support() const {
     return viewOf<CourseSupport>(m_outline ? m_outline->support().value_or(QJsonObject()) : QJsonObject());
+}
+
+QString CoursePlan::trackQuestion(const QString &key) const {
+    QString label = key;
+    if (m_outline) {
+        for (const Track &track : m_outline->tracks()) {
+            if (track.key == key) {
+                label = track.label;
+            }
+        }
+    }
+    return t(u"Choose {track}?"_s).replace(u"{track}"_s, label);
 }
 
 QVariantList CoursePlan::tracks() const {
@@ -241,15 +257,26 @@ QCoro::Task<> CoursePlan::runLoadSaved(QPointer<CoursePlan> self) {
     }
 }
 
+void CoursePlan::setChoosing(bool choosing) {
+    if (choosing != m_choosing) {
+        m_choosing = choosing;
+        Q_EMIT choosingChanged();
+    }
+}
+
 void CoursePlan::save() {
-    if (m_learning && !m_saving) {
+    if (m_learning && !m_saving && !m_removing) {
+        m_removeAfterSave = std::make_shared<bool>(false);
         setSaving(true);
         runSave(this);
     }
 }
 
 QCoro::Task<> CoursePlan::runSave(QPointer<CoursePlan> self) {
-    QCoro::Task<int> saving = self->m_learning->saveForOffline(self->m_courseId);
+    const QPointer<Learning> learning = self->m_learning;
+    const int courseId = self->m_courseId;
+    const std::shared_ptr<bool> removeAfter = self->m_removeAfterSave;
+    QCoro::Task<int> saving = learning->saveForOffline(courseId);
     QString message;
     bool ok = false;
     try {
@@ -260,6 +287,25 @@ QCoro::Task<> CoursePlan::runSave(QPointer<CoursePlan> self) {
         message = t(e.message);
     } catch (const std::exception &) {
         message = unreachable();
+    }
+    if (*removeAfter) {
+        // Remove was asked for while this save ran: it goes now, after the save has written.
+        if (learning) {
+            QCoro::Task<> removing = learning->removeOffline(courseId);
+            try {
+                co_await std::move(removing);
+            } catch (const std::exception &) {
+            }
+        }
+        if (self && self->m_learning) {
+            QCoro::Task<> reading = runLoadSaved(self);
+            co_await std::move(reading);
+        }
+        if (self) {
+            self->m_removeAfterSave.reset();
+            self->setSaving(false);
+        }
+        co_return;
     }
     if (!self) {
         co_return;
@@ -273,13 +319,20 @@ QCoro::Task<> CoursePlan::runSave(QPointer<CoursePlan> self) {
             co_return;
         }
     }
+    self->m_removeAfterSave.reset();
     self->setSaving(false);
 }
 
 void CoursePlan::unsave() {
-    if (m_learning) {
-        runUnsave(this);
+    if (!m_learning || m_removing) {
+        return;
     }
+    if (m_saving && m_removeAfterSave) {
+        *m_removeAfterSave = true;
+        return;
+    }
+    m_removing = true;
+    runUnsave(this);
 }
 
 QCoro::Task<> CoursePlan::runUnsave(QPointer<CoursePlan> self) {
@@ -293,12 +346,15 @@ QCoro::Task<> CoursePlan::runUnsave(QPointer<CoursePlan> self) {
         QCoro::Task<> reading = runLoadSaved(self);
         co_await std::move(reading);
     }
+    if (self) {
+        self->m_removing = false;
+    }
 }
 
 void CoursePlan::chooseTrack(const QString &key) {
     // One choice at a time: the service keeps only the first.
     if (m_learning && !m_choosing && !key.isEmpty()) {
-        m_choosing = true;
+        setChoosing(true);
         runChooseTrack(this, key);
     }
 }
@@ -316,10 +372,11 @@ QCoro::Task<> CoursePlan::runChooseTrack(QPointer<CoursePlan> self, QString key)
     if (!self) {
         co_return;
     }
-    self->m_choosing = false;
     if (failure) {
+        self->setChoosing(false);
         self->snack(*failure);
     } else {
+        self->m_awaitOutline = true;
         Q_EMIT self->trackChosen();
     }
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QtQmlIntegration>
+#include <memory>
 #include <optional>
 
 // The course screen's rules and actions: what the outline's header, quizzes and certificate
@@ -44,7 +45,10 @@ class CoursePlan : public QObject {
     Q_PROPERTY(QString savedAt READ savedAt NOTIFY savedChanged)
     Q_PROPERTY(bool saved READ saved NOTIFY savedChanged)
     Q_PROPERTY(QString savedText READ savedText NOTIFY savedChanged)
+    // A save or an update of the offline copy runs (and a removal asked for meanwhile).
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // A track choice is out, or taken and its new outline not yet there: no second one goes.
+    Q_PROPERTY(bool choosing READ choosing NOTIFY choosingChanged)
 
 public:
     explicit CoursePlan(QObject *parent = nullptr);
@@ -78,6 +82,9 @@ public:
     bool saved() const { return !m_savedAt.isEmpty(); }
     QString savedText() const;
     bool saving() const { return m_saving; }
+    bool choosing() const { return m_choosing; }
+    // The confirmation's question for the track of that key: "Choose {track}?".
+    Q_INVOKABLE QString trackQuestion(const QString &key) const;
 
     // The lessons the lesson screen may show, in outline order: every lesson without a lock.
     static QList<int> sequence(const Outline &outline);
@@ -94,9 +101,12 @@ public:
     Q_INVOKABLE QVariantMap resume();
 
     Q_INVOKABLE void loadSaved();
-    // Saves the course for offline use, or replaces the saved copy.
+    // Saves the course for offline use, or replaces the saved copy; nothing while one runs.
     Q_INVOKABLE void save();
+    // Removes the saved copy. Asked for while a save runs, it waits for the save and goes after
+    // it, so that the copy is gone in the end.
     Q_INVOKABLE void unsave();
+    // Sends the choice once; further choices are dropped until the outline is read again.
     Q_INVOKABLE void chooseTrack(const QString &key);
 
 Q_SIGNALS:
@@ -107,6 +117,7 @@ Q_SIGNALS:
     void textsChanged();
     void savedChanged();
     void savingChanged();
+    void choosingChanged();
     // The track was taken: the outline is to be read again.
     void trackChosen();
 
@@ -119,6 +130,7 @@ private:
     void snack(const QString &text);
     void setSavedAt(const QString &at);
     void setSaving(bool saving);
+    void setChoosing(bool choosing);
 
     QPointer<Learning> m_learning;
     int m_courseId = 0;
@@ -129,5 +141,11 @@ private:
     QVariantList m_sections;
     QString m_savedAt;
     bool m_saving = false;
+    // Set by a removal asked for during the save it belongs to; shared with that save's run,
+    // which carries it out even when the screen is gone by then.
+    std::shared_ptr<bool> m_removeAfterSave;
+    bool m_removing = false;
     bool m_choosing = false;
+    // The track was taken: the choice stays closed until the next outline arrives.
+    bool m_awaitOutline = false;
 };

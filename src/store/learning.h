@@ -3,12 +3,15 @@
 #include "api/api.h"
 #include "api/models.h"
 #include "pending.h"
+#include "platform/reachability.h"
+#include "queue_words.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QtQmlIntegration>
 #include <chrono>
 #include <functional>
@@ -16,6 +19,7 @@
 
 class CredentialStore;
 class Preferences;
+class ReturnWatch;
 
 // The learning store: the learner's sign-in, the work queued on the device, and every
 // operation the learning screens call. Notifies `changed` whenever screens should rebuild.
@@ -28,6 +32,9 @@ class Learning : public QObject {
     Q_PROPERTY(bool offline READ offline NOTIFY changed)
     Q_PROPERTY(int doneCount READ doneCount NOTIFY changed)
     Q_PROPERTY(bool hasPending READ hasPending NOTIFY changed)
+    // The offline banner's and the sign-out dialog's words for what waits, in the current language.
+    Q_PROPERTY(QString waitingNotice READ waitingNotice NOTIFY wordsChanged)
+    Q_PROPERTY(QString unsentWarning READ unsentWarning NOTIFY wordsChanged)
     Q_PROPERTY(QString netReason READ netReasonText NOTIFY changed)
     Q_PROPERTY(QString storeSlug READ storeSlug NOTIFY changed)
     Q_PROPERTY(QString storeName READ storeName NOTIFY changed)
@@ -62,6 +69,15 @@ public:
     bool savedDataReset() const { return m_savedDataReset; }
 
     bool hasPending() const;
+    QueueCounts queueCounts() const;
+    QString waitingNotice() const { return ::waitingNotice(queueCounts()); }
+    QString unsentWarning() const { return ::unsentWarning(queueCounts()); }
+
+    // Where the system's word that the network is back comes from; none by default. The store
+    // also asks the service itself while work waits, so it never depends on this alone.
+    void setReachability(Reachability *source);
+    // The check's first and longest wait (5 s and 5 min by default).
+    void setCheckDelays(std::chrono::milliseconds first, std::chrono::milliseconds most);
     QString storeSlug() const;
     QString storeName() const;
     QString name() const;
@@ -157,10 +173,20 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A sync has been answered and the queues were reconciled: screens read again what they
+    // show. `summary` says what went ("2 lessons and 15 minutes of practice sent."), or is empty.
+    void synced(const QString &summary);
+    void wordsChanged();
 
 private:
     void notify() { Q_EMIT changed(); }
     void setOffline(bool offline);
+    // The one rule for coming back: called by every call that the service answered. A store
+    // that was offline is online again and sends what waits (also with `sendAnyway`).
+    QCoro::Task<> reached(bool sendAnyway = false);
+    // The light check: asks whether the service answers, and if so goes on as `reached`.
+    QCoro::Task<> checkService();
+    void keepWatch();
     QCoro::Task<> restore();
     QCoro::Task<> restoreToken();
     void tokenAnsweredLate(std::optional<QString> token);
@@ -192,6 +218,8 @@ private:
     QList<QJsonObject> m_practice;
     std::optional<QString> m_netReason;
     bool m_syncing = false;
+    ReturnWatch *m_watch = nullptr;
+    QPointer<Reachability> m_reachability;
     bool m_savedDataReset = false;
     std::chrono::milliseconds m_credentialLimit = std::chrono::seconds(3);
     // Counts sign-outs, so that a reply that arrives after one writes nothing to the device.

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,34 @@ namespace {
 QString packKey(int courseId) { return u"lr.pack."_s + QString::number(courseId); }
 
 bool isOfflineMiss(const ApiException &e) { return e.status == 0; }
+
+// Lessons of an outline that `done` holds and the outline does not show as done yet: the ones
+// the service will count once the queue is sent (a locked one it would refuse).
+int queuedIn(const QJsonObject &outline, const QList<int> &done) {
+    int count = 0;
+    for (const QJsonValue &section : outline.value(u"sections").toArray()) {
+        for (const QJsonValue &item : section.toObject().value(u"lessons").toArray()) {
+            const QJsonObject lesson = item.toObject();
+            const bool locked = !views::_s(lesson.value(u"locked")).isEmpty();
+            if (!locked && !views::flag(lesson.value(u"done")) && done.contains(views::_i(lesson.value(u"id")))) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// A course card with `extra` more lessons done, its percentage as the service works it out.
+QJsonObject withMoreDone(QJsonObject card, int extra) {
+    const int total = views::_i(card.value(u"total"));
+    if (extra <= 0 || total <= 0) {
+        return card;
+    }
+    const int done = std::min(total, views::_i(card.value(u"done")) + extra);
+    card.insert(u"done"_s, done);
+    card.insert(u"pct"_s, done * 100 / total);
+    return card;
+}
 
 // Every element must be an object here: anything else fails the call.
 QJsonObject requireObject(const QJsonValue &value, const char *what) {
@@ -64,10 +93,7 @@ QCoro::Task<QJsonObject> Learning::_fetch(QString path, QString cacheKey) {
         }
         co_return *cached;
     }
-    if (m_offline) {
-        setOffline(false);
-        syncPending(); // back online: send the queue without holding up this read
-    }
+    reached(); // back online: the queue goes without holding up this read
     const Api::Reply &reply = *outcome.value;
     // Only a real object replaces the copy on the device, and only for the learner who asked.
     if (reply.isObject && session == m_session) {
@@ -84,7 +110,18 @@ QCoro::Task<QList<CourseCard>> Learning::courses() {
     const QJsonObject reply = co_await _fetch(u"/api/v1/learning/courses"_s, u"courses"_s);
     QList<CourseCard> cards;
     for (const QJsonValue &item : reply.value(u"courses").toArray()) {
-        cards.append(viewOf<CourseCard>(requireObject(item, "a course")));
+        QJsonObject card = requireObject(item, "a course");
+        if (!m_done.isEmpty()) {
+            // Which course a queued lesson belongs to is known from the course's saved outline.
+            const QList<int> done = m_done;
+            const QString key = u"lr.c.course."_s + QString::number(views::_i(card.value(u"id")));
+            QCoro::Task<std::optional<QJsonObject>> reading = _saved(key);
+            const auto outline = co_await std::move(reading);
+            if (outline) {
+                card = withMoreDone(card, queuedIn(*outline, done));
+            }
+        }
+        cards.append(viewOf<CourseCard>(card));
     }
     co_return cards;
 }
@@ -92,6 +129,21 @@ QCoro::Task<QList<CourseCard>> Learning::courses() {
 QCoro::Task<Outline> Learning::outline(int courseId) {
     const QString id = QString::number(courseId);
     QJsonObject reply = co_await _fetch(u"/api/v1/learning/course/"_s + id, u"course."_s + id);
+    // The course's figures count what waits on the device, as they will once it is sent.
+    if (reply.value(u"course").isObject()) {
+        reply.insert(u"course"_s, withMoreDone(reply.value(u"course").toObject(), queuedIn(reply, m_done)));
+    }
+    int queuedMinutes = 0;
+    for (const QJsonObject &log : m_practice) {
+        if (views::_i(log.value(u"course_id")) == courseId) {
+            queuedMinutes += std::max(0, views::_i(log.value(u"minutes")));
+        }
+    }
+    if (queuedMinutes > 0 && reply.value(u"progress").isObject()) {
+        QJsonObject progress = reply.value(u"progress").toObject();
+        progress.insert(u"practice_minutes"_s, views::_i(progress.value(u"practice_minutes")) + queuedMinutes);
+        reply.insert(u"progress"_s, progress);
+    }
     if (!m_done.isEmpty()) {
         // Lessons finished on the device show as done although the cached reply says otherwise.
         QJsonArray sections = reply.value(u"sections").toArray();
@@ -159,6 +211,7 @@ QCoro::Task<> Learning::chooseTrack(int courseId, QString track) {
     QJsonObject body;
     body.insert(u"track"_s, track);
     co_await m_api->post(u"/api/v1/learning/course/%1/track"_s.arg(courseId), body);
+    reached();
 }
 
 QCoro::Task<int> Learning::saveForOffline(int courseId) {
@@ -168,6 +221,7 @@ QCoro::Task<int> Learning::saveForOffline(int courseId) {
         // An earlier good pack stays; the learner hears the save did not work.
         throw ViewError("the offline pack is not an object");
     }
+    reached();
     if (session == m_session) {
         co_await (co_await _prefs())->setString(packKey(courseId), views::jsonText(pack.value));
         notify();

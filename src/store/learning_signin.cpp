@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
 #include "preferences.h"
+#include "return_watch.h"
 #include "within_limit.h"
 
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -38,9 +40,49 @@ Learning::Learning(Api *api, CredentialStore *credentials, PrefsSource prefs, QO
     if (!m_prefsSource) {
         m_prefsSource = &Preferences::shared;
     }
+    m_watch = new ReturnWatch(this);
+    connect(m_watch, &ReturnWatch::due, this, [this] { checkService(); });
+    connect(this, &Learning::changed, this, &Learning::keepWatch);
+    connect(this, &Learning::changed, this, &Learning::wordsChanged);
+    connect(&appLang(), &AppLang::changed, this, &Learning::wordsChanged);
+}
+
+void Learning::setReachability(Reachability *source) {
+    if (m_reachability) {
+        disconnect(m_reachability, nullptr, this, nullptr);
+    }
+    m_reachability = source;
+    if (source) {
+        connect(source, &Reachability::online, this, [this] {
+            if (signedIn() && (m_offline || hasPending())) {
+                m_watch->now();
+            }
+        });
+    }
+    keepWatch();
+}
+
+void Learning::setCheckDelays(std::chrono::milliseconds first, std::chrono::milliseconds most) {
+    m_watch->setDelays(first, most);
+}
+
+void Learning::keepWatch() {
+    const bool waiting = signedIn() && hasPending();
+    m_watch->setNeeded(waiting);
+    if (m_reachability && signedIn() && (waiting || m_offline)) {
+        m_reachability->watch();
+    }
 }
 
 bool Learning::hasPending() const { return !m_done.isEmpty() || !m_wsPending.isEmpty() || !m_practice.isEmpty(); }
+
+QueueCounts Learning::queueCounts() const {
+    QueueCounts counts{m_done.size(), m_wsPending.size(), 0, m_practice.size()};
+    for (const QJsonObject &log : m_practice) {
+        counts.minutes += std::max(0, views::_i(log.value(u"minutes")));
+    }
+    return counts;
+}
 
 QString Learning::storeSlug() const {
     // A record without a usable slug (missing, null, blank) means the default store: the next
@@ -267,7 +309,6 @@ QCoro::Task<> Learning::_confirm() {
         const QJsonObject reply = co_await m_api->get(u"/api/v1/learning/me"_s);
         m_customer = requireObject(reply, u"customer"_s);
         m_store = requireObject(reply, u"store"_s);
-        m_offline = false;
         notify();
     } catch (const ApiException &e) {
         // Any other refusal keeps the learner signed in on the restored data.
@@ -284,7 +325,8 @@ QCoro::Task<> Learning::_confirm() {
         co_await _clear();
         co_return;
     }
-    co_await syncPending();
+    QCoro::Task<> going = reached(true);
+    co_await std::move(going);
 }
 
 QCoro::Task<> Learning::logout() { co_await _clear(); }

@@ -5,11 +5,13 @@
 #include "i18n/i18n.h"
 #include "attempt.h"
 #include "preferences.h"
+#include "return_watch.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -90,8 +92,7 @@ QCoro::Task<Completion> Learning::complete(int lessonId) {
         }
         co_return Completion::queued;
     }
-    m_offline = false;
-    notify();
+    reached();
     co_return Completion::saved;
 }
 
@@ -131,6 +132,7 @@ QCoro::Task<std::optional<Progress>> Learning::logPractice(int courseId, Practic
         }
         co_return std::nullopt;
     }
+    reached();
     co_return viewOf<Progress>(progressOf(*outcome.value));
 }
 
@@ -151,7 +153,30 @@ QCoro::Task<Progress> Learning::setGoal(int courseId, int days) {
     const QJsonObject body{{u"days"_s, days}};
     const QString path = u"/api/v1/learning/course/%1/goal"_s.arg(courseId);
     const QJsonObject reply = co_await m_api->post(path, body);
+    reached();
     co_return viewOf<Progress>(progressOf(reply));
+}
+
+QCoro::Task<> Learning::reached(bool sendAnyway) {
+    const bool cameBack = m_offline;
+    setOffline(false);
+    if (cameBack || sendAnyway) {
+        QCoro::Task<> sending = syncPending();
+        co_await std::move(sending);
+    }
+}
+
+QCoro::Task<> Learning::checkService() {
+    const quint64 session = m_session;
+    QCoro::Task<bool> asking = m_api->answers(u"/api/v1/learning/me"_s);
+    const bool answered = co_await std::move(asking);
+    if (answered && session == m_session && signedIn()) {
+        // Work waits, or the check would not run: it goes now, whether or not a call before
+        // this one already set the store online.
+        QCoro::Task<> going = reached(true);
+        co_await std::move(going);
+    }
+    m_watch->asked(signedIn() && hasPending());
 }
 
 QCoro::Task<> Learning::syncPending() {
@@ -164,6 +189,12 @@ QCoro::Task<> Learning::syncPending() {
     // replaced while the request is out stays queued, and how many practice logs there were.
     const QMap<int, quint64> sentStamps = m_wsStamps;
     const qsizetype sentPractice = m_practice.size();
+    const QList<int> sentDone = m_done;
+    // What the learner hears went: the lessons the service saved, every worksheet and log sent.
+    QueueCounts sent{0, m_wsPending.size(), 0, sentPractice};
+    for (const QJsonObject &log : m_practice) {
+        sent.minutes += std::max(0, views::_i(log.value(u"minutes")));
+    }
 
     QJsonArray worksheets;
     for (auto it = m_wsPending.cbegin(); it != m_wsPending.cend(); ++it) {
@@ -194,6 +225,13 @@ QCoro::Task<> Learning::syncPending() {
                     handled.insert(views::_i(id));
                 }
             }
+            QSet<int> saved;
+            for (const QJsonValue &id : reply.value(u"saved").toArray()) {
+                saved.insert(views::_i(id));
+            }
+            for (const int id : sentDone) {
+                sent.lessons += saved.contains(id) ? 1 : 0;
+            }
             QList<int> stillDone;
             for (const int id : m_done) {
                 if (!handled.contains(id)) {
@@ -217,6 +255,7 @@ QCoro::Task<> Learning::syncPending() {
             m_practice = m_practice.mid(std::min(sentPractice, m_practice.size()));
             co_await _savePending();
             notify();
+            Q_EMIT synced(sentNotice(sent));
         }
     } catch (const std::exception &) {
         // Everything stays queued for the next sync; a refusal here signs nobody out.

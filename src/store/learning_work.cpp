@@ -48,6 +48,7 @@ QCoro::Task<Learning::QuizResult> Learning::submitQuiz(int quizId, QList<QPair<i
     const QString path = u"/api/v1/learning/quiz/%1/submit"_s.arg(quizId);
     // Marking needs the service: nothing is queued, and a 401 here signs nobody out.
     const QJsonObject reply = co_await m_api->post(path, body);
+    reached();
     co_return QuizResult{truncatedScore(reply.value(u"score")), reply.value(u"passed") == QJsonValue(true)};
 }
 
@@ -78,7 +79,7 @@ QCoro::Task<bool> Learning::saveWorksheet(int lessonId, QJsonObject answers, boo
         co_await _savePending();
         notify();
     }
-    setOffline(false);
+    reached();
     co_return true;
 }
 

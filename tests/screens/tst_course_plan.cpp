@@ -338,6 +338,41 @@ private Q_SLOTS:
         QCOMPARE(snacks.spy.size(), 1);
     }
 
+    // "Remove" while an update of the saved copy is out waits for it and goes after it: the
+    // copy is gone in the end and the update's count is not announced. A second update while
+    // one runs sends nothing.
+    void removeDuringAnUpdateWins() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/course/7/offline", 200,
+                     R"({"saved_at":"2025-03-07T20:00:00Z","lessons":[{"id":1},{"id":2}]})");
+        Device device(server.base());
+        device.signIn();
+        await(device.learning->init());
+        CoursePlan plan;
+        plan.setLearning(device.learning.get());
+        plan.setCourseId(7);
+        plan.save();
+        QTRY_VERIFY(!plan.saving());
+        QVERIFY(plan.saved());
+        server.delay("/api/v1/learning/course/7/offline", 400);
+        Snacks snacks;
+        plan.save(); // "Update the saved copy"
+        plan.save();
+        QTest::qWait(100);
+        plan.unsave(); // "Remove from this device", while the update is out
+        QVERIFY(plan.saving());
+        QTRY_VERIFY_WITH_TIMEOUT(!plan.saving(), 5000);
+        QTest::qWait(200);
+        QVERIFY(!plan.saved());
+        QVERIFY(!await(device.learning->savedAt(7)));
+        QVERIFY(snacks.texts().isEmpty());
+        int asked = 0;
+        for (const ScriptedServer::Request &r : server.requests()) {
+            asked += r.path.endsWith("/offline");
+        }
+        QCOMPARE(asked, 2);
+    }
+
     // A refusal shows the service's message, anything else the connection text; the flag
     // clears and nothing is saved.
     void saveFailures_data() {
@@ -401,9 +436,21 @@ private Q_SLOTS:
         QCOMPARE(json(sent.first()), json(R"({"track":"shop"})"));
         QVERIFY(snacks.texts().isEmpty());
 
+        // Taken: the choice stays closed until the outline is read again.
+        QVERIFY(plan.choosing());
         plan.chooseTrack(u"services"_s);
+        QTest::qWait(200);
+        QCOMPARE(answers, 1);
+        plan.setPending(settled(QVariant::fromValue(
+            outline(R"([])", R"(,"need_track":true,"tracks":[{"key":"shop","label":"Local shop"}])"))));
+        QTRY_VERIFY(!plan.choosing());
+        QCOMPARE(plan.trackQuestion(u"shop"_s), u"Choose Local shop?"_s);
+
+        plan.chooseTrack(u"services"_s);
+        QVERIFY(plan.choosing());
         QTRY_COMPARE(snacks.texts(), QStringList{u"A track is already chosen."_s});
         QCOMPARE(chosen.size(), 1);
+        QVERIFY(!plan.choosing()); // a refusal opens the choice again
     }
 };
 

@@ -1,3 +1,4 @@
+#include "demo_service.h"
 #include "device.h"
 #include "kill_child.h"
 #include "scripted_server.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 QJsonObject bodyOf(const ScriptedServer::Request &r) { return QJsonDocument::fromJson(r.body).object(); }
@@ -26,6 +28,8 @@ QList<ScriptedServer::Request> syncs(const ScriptedServer &server) {
     }
     return found;
 }
+
+const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
 
 QJsonObject answers(const char *value) { return QJsonObject{{u"answers"_s, QJsonObject{{u"1"_s, QString::fromLatin1(value)}}}, {u"done"_s, false}}; }
 } // namespace
@@ -209,6 +213,137 @@ private Q_SLOTS:
         }
         QVERIFY(QJsonDocument::fromJson(prefs.readString(u"lr.practice.pending"_s)->toUtf8()).isArray());
         QVERIFY(QJsonDocument::fromJson(prefs.readString(u"lr.ws.pending"_s)->toUtf8()).isObject());
+    }
+
+    // Work queued while the service was away goes once it answers again, whichever call notices
+    // it first, with no navigation: a read, a completion, a worksheet save, the store's own check
+    // with backoff, or the system's word that the network is back. One sync per return, and the
+    // learner hears what went.
+    void queueGoesWhenTheServiceReturns_data() {
+        QTest::addColumn<QString>("notices");
+        QTest::newRow("a read") << u"read"_s;
+        QTest::newRow("a completion") << u"complete"_s;
+        QTest::newRow("a worksheet save") << u"worksheet"_s;
+        QTest::newRow("the check with backoff") << u"check"_s;
+        QTest::newRow("the system's signal") << u"signal"_s;
+    }
+    void queueGoesWhenTheServiceReturns() {
+        QFETCH(QString, notices);
+        DemoService service;
+        QVERIFY(service.start());
+        Device device(service.base());
+        device.signIn(kToken);
+        Learning &l = *device.learning;
+        Reachability system;
+        l.setReachability(&system);
+        // Only the check of its own row may notice the return.
+        const bool checking = notices == u"check";
+        l.setCheckDelays(checking ? 100ms : 1h, checking ? 400ms : 1h);
+        l.setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(6, 0), Qt::UTC); });
+        QSignalSpy synced(&l, &Learning::synced);
+
+        service.stop();
+        QCOMPARE(await(l.complete(1005)), Completion::queued);
+        QCOMPARE(await(l.complete(1006)), Completion::queued);
+        QVERIFY(!await(l.saveWorksheet(1002, QJsonObject{{u"1"_s, u"Yes"_s}}, false)));
+        QCOMPARE(await(l.logPractice(101, {10})), std::nullopt);
+        QCOMPARE(await(l.logPractice(101, {5})), std::nullopt);
+        QVERIFY(l.offline());
+        QTest::qWait(checking ? 700 : 300); // the check asks in vain meanwhile, and backs off
+        QCOMPARE(synced.count(), 0);
+
+        QVERIFY(service.start());
+        if (notices == u"read") {
+            (void)await(l.courses());
+        } else if (notices == u"complete") {
+            QCOMPARE(await(l.complete(1007)), Completion::saved);
+        } else if (notices == u"worksheet") {
+            QVERIFY(await(l.saveWorksheet(1010, QJsonObject{{u"1"_s, u"Daily"_s}}, false)));
+        } else if (notices == u"signal") {
+            Q_EMIT system.online();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!l.hasPending(), 5000);
+        QVERIFY(!l.offline());
+        QTRY_COMPARE(synced.count(), 1);
+        QCOMPARE(synced.first().first().toString(),
+                 u"2 lessons, answers to 1 worksheet and 15 minutes of practice sent."_s);
+        // The service has them: the course counts them as done.
+        const Outline outline = await(l.outline(101));
+        QCOMPARE(outline.course().done(), notices == u"complete" ? 7 : 6);
+        // Later calls and another signal find nothing to send: no second sync.
+        Q_EMIT system.online();
+        (void)await(l.courses());
+        QTest::qWait(300);
+        QCOMPARE(synced.count(), 1);
+    }
+
+    // The check asks only while work waits, backs off from its first wait to its longest while
+    // the service stays away, and starts over once nothing waits.
+    void checkBacksOffWhileAway() {
+        DemoService service;
+        QVERIFY(service.start());
+        Device device(service.base());
+        device.signIn(kToken);
+        Learning &l = *device.learning;
+        l.setCheckDelays(50ms, 200ms);
+        QStringList asked; // every path the client asked for, in order
+        connect(&device.client->manager(), &QNetworkAccessManager::finished, this,
+                [&](QNetworkReply *reply) { asked.append(reply->url().path()); });
+        const auto count = [&](const QString &path) { return asked.count(path); };
+        const QString check = u"/api/v1/learning/me"_s;
+        QTest::qWait(300);
+        QCOMPARE(count(check), 0); // nothing waits: nothing is asked
+
+        service.stop();
+        QCOMPARE(await(l.complete(1005)), Completion::queued);
+        // 50, 100, 200, 200, ... ms: about 7 asks in 1.3 s, where a steady 50 ms would make 26.
+        QTest::qWait(1300);
+        QVERIFY2(count(check) >= 4 && count(check) <= 9, qPrintable(QString::number(count(check))));
+
+        QVERIFY(service.start());
+        QTRY_VERIFY_WITH_TIMEOUT(!l.hasPending(), 2000);
+        QCOMPARE(count(u"/api/v1/learning/sync"_s), 1);
+        QVERIFY(!l.offline());
+        const auto after = count(check);
+        QTest::qWait(500);
+        QCOMPARE(count(check), after); // nothing waits any more
+    }
+
+    // What waits on the device counts in the course's figures: its lessons done and percentage,
+    // on the course screen and on the catalogue's card, and its practice minutes.
+    void queuedWorkCountsInTheCourse() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/courses", 200,
+                     R"({"courses":[{"id":5,"title":"Shop","done":1,"total":4,"pct":25},
+                                    {"id":6,"title":"Other","done":0,"total":2,"pct":0}]})");
+        server.reply("/api/v1/learning/course/5", 200, R"({"course":{"id":5,"done":1,"total":4,"pct":25},
+            "progress":{"practice_minutes":20},
+            "sections":[{"lessons":[{"id":51,"done":true},{"id":52},{"id":53,"locked":"plan"},{"id":54}]}]})");
+        for (const char *path : {"/api/v1/learning/lesson/51/complete", "/api/v1/learning/lesson/52/complete",
+                                 "/api/v1/learning/lesson/53/complete", "/api/v1/learning/lesson/99/complete",
+                                 "/api/v1/learning/course/5/practice", "/api/v1/learning/course/6/practice"}) {
+            server.breakOff(path);
+        }
+        server.breakOff("/api/v1/learning/sync");
+        Device device(server.base());
+        device.signIn();
+        Learning &l = *device.learning;
+        (void)await(l.outline(5)); // seen once: its copy tells which course a lesson is in
+        for (const int id : {51, 52, 53, 99}) { // done already, open, locked, of no course shown
+            QCOMPARE(await(l.complete(id)), Completion::queued);
+        }
+        QCOMPARE(await(l.logPractice(5, {15})), std::nullopt);
+        QCOMPARE(await(l.logPractice(6, {40})), std::nullopt);
+
+        const Outline outline = await(l.outline(5));
+        QCOMPARE(outline.course().done(), 2);
+        QCOMPARE(outline.course().pct(), 50);
+        QCOMPARE(outline.progress()->practiceMinutes(), 35);
+        const QList<CourseCard> cards = await(l.courses());
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards[0].done(), 2);
+        QCOMPARE(cards[0].pct(), 50);
+        QCOMPARE(cards[1].done(), 0);
     }
 
     // Nothing queued, or nobody signed in: nothing is sent. A sign-out during a sync ends with

@@ -822,6 +822,59 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
     return true;
 }
 
+// Coming back online, on the course screen of the spoken English course: a lesson, worksheet
+// answers and practice queued while the service is away (the banner counts them), and the snack
+// bar of what was sent once it returns; at the learners' common laptop size and a wide screen,
+// in English and Bengali.
+bool shootComingOnline(const QDir &out, const QString &state, bool sent) {
+    if (!wanted(state)) {
+        return true;
+    }
+    const Size sizes[] = {{1366, 768}, {1920, 1080}};
+    for (const QString lang : {u"en"_s, u"bn"_s}) {
+        for (const Size &size : sizes) {
+            for (bool dark : {true, false}) {
+                if (lang != u"en" && size.w != 1366) {
+                    continue;
+                }
+                DemoService service;
+                if (!service.start()) {
+                    qWarning("the demo service did not start");
+                    return false;
+                }
+                UiApp app(service.base(), kDemoToken);
+                app.learning->setCheckDelays(std::chrono::milliseconds(300), std::chrono::seconds(1));
+                if (!app.shown()) {
+                    qWarning("the window did not show");
+                    return false;
+                }
+                app.resize(size.w, size.h);
+                setDark(app, dark);
+                Lang().setLang(lang);
+                if (!app.clickCourseTile(u"Spoken English for Everyday Confidence"_s) ||
+                    !QTest::qWaitFor([&] { return app.find(u"courseHeader"_s) && app.pageStill(); }, 15000)) {
+                    Lang().setLang(u"en"_s);
+                    qWarning("the course did not show");
+                    return false;
+                }
+                service.stop();
+                await(app.learning->complete(1005));
+                await(app.learning->saveWorksheet(1002, QJsonObject{{u"1"_s, u"Yes"_s}}, false));
+                await(app.learning->logPractice(101, {15, {}, u"manual"_s, std::nullopt, std::nullopt}));
+                QMetaObject::invokeMethod(app.find(u"courseScreen"_s), "_pull");
+                QTest::qWait(1500);
+                if (sent) {
+                    service.start();
+                    QTest::qWaitFor([&] { return !app.snackText().isEmpty(); }, 10000);
+                }
+                save(app, out, u"%1-%2-%3-%4x%5"_s.arg(state, lang, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+                Lang().setLang(u"en"_s);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -895,5 +948,6 @@ int main(int argc, char *argv[]) {
                       shootHelp(out, service, u"help-contact"_s, HelpScene::Contact) &&
                       shootHelp(out, service, u"help-offline-hi"_s, HelpScene::OfflineHindi);
     const bool apps = shootApps(out, service, u"apps-page"_s, false) && shootApps(out, service, u"apps-page-end"_s, true);
-    return ok && certificate && help && apps ? 0 : 1;
+    const bool online = shootComingOnline(out, u"online-waiting"_s, false) && shootComingOnline(out, u"online-sent"_s, true);
+    return ok && certificate && help && apps && online ? 0 : 1;
 }

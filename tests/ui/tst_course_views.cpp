@@ -357,32 +357,40 @@ private Q_SLOTS:
     void offlineBanner_data() {
         QTest::addColumn<bool>("offline");
         QTest::addColumn<int>("waiting");
+        QTest::addColumn<bool>("more"); // worksheet answers and practice wait too
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("sendNow");
-        QTest::newRow("offline, 3 waiting") << true << 3
-                                            << u"You are offline — showing what is saved on this device. "
-                                               "3 finished lessons will be sent when you are back online."_s
-                                            << false;
+        QTest::newRow("offline, 3 lessons and more waiting")
+            << true << 3 << true
+            << u"You are offline — showing what is saved on this device. 3 lessons, answers to 1 worksheet and "
+               "10 minutes of practice will be sent when you are back online."_s
+            << false;
         QTest::newRow("offline, none waiting")
-            << true << 0 << u"You are offline — showing what is saved on this device."_s << false;
-        QTest::newRow("online, 3 waiting")
-            << false << 3 << u"3 finished lessons will be sent when you are back online."_s << true;
-        QTest::newRow("online, none waiting") << false << 0 << QString() << false;
+            << true << 0 << false << u"You are offline — showing what is saved on this device."_s << false;
+        QTest::newRow("online, 1 lesson waiting")
+            << false << 1 << false << u"1 lesson will be sent when you are back online."_s << true;
+        QTest::newRow("online, answers and practice waiting")
+            << false << 0 << true
+            << u"answers to 1 worksheet and 10 minutes of practice will be sent when you are back online."_s << true;
+        QTest::newRow("online, none waiting") << false << 0 << false << QString() << false;
     }
     void offlineBanner() {
         QFETCH(bool, offline);
         QFETCH(int, waiting);
+        QFETCH(bool, more);
         QFETCH(QString, message);
         QFETCH(bool, sendNow);
-        // Queued worksheet answers and practice do not count, only finished lessons.
-        ViewHost host({}, [waiting](Preferences &prefs) {
+        // Everything that waits counts: lessons, worksheet answers and practice.
+        ViewHost host({}, [waiting, more](Preferences &prefs) {
             QStringList ids;
             for (int i = 1; i <= waiting; ++i) {
                 ids << QString::number(1000 + i);
             }
             prefs.writeStringList(u"lr.pending"_s, ids);
-            prefs.writeString(u"lr.ws.pending"_s, uR"({"7":{"answers":{"0":"x"},"done":false}})"_s);
-            prefs.writeString(u"lr.practice.pending"_s, uR"([{"minutes":10}])"_s);
+            if (more) {
+                prefs.writeString(u"lr.ws.pending"_s, uR"({"7":{"answers":{"0":"x"},"done":false}})"_s);
+                prefs.writeString(u"lr.practice.pending"_s, uR"([{"minutes":10}])"_s);
+            }
         });
         QVERIFY(host.shown());
         // A saved sign-in makes the restore ask the service, which cannot be reached.
@@ -419,7 +427,7 @@ private Q_SLOTS:
         QVERIFY(ViewHost::child(banner, u"offlineMessage"_s)
                     ->property("text")
                     .toString()
-                    .startsWith(u"You are offline — showing what is saved on this device. 1 finished"_s));
+                    .startsWith(u"You are offline — showing what is saved on this device. 1 lesson will"_s));
     }
 
     // Raster and SVG pictures from the service; the drawing is rendered at the size shown.

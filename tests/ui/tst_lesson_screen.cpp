@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(app.title(), u"Lesson 3 / 3"_s);
         QCOMPARE(app.mainButton(), u"Done — back to the course"_s);
         QCOMPARE(app.learning->done(), QList<int>{1007});
-        QTRY_VERIFY(app.text(u"offlineMessage"_s).contains(u"1 finished lessons will be sent"_s));
+        QTRY_VERIFY(app.text(u"offlineMessage"_s).contains(u"1 lesson will be sent"_s));
         QCOMPARE(app.depth(), 2);
         app.press(u"doneButton"_s);
         QTRY_COMPARE(app.depth(), 1);

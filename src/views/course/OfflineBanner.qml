@@ -4,26 +4,27 @@ import QtQuick.Layouts
 import Vu
 import Vu.Core
 
-// An amber band while the store is offline or has finished lessons waiting to be sent; it
-// follows the store's notifications and hides itself when neither holds.
+// An amber band while the store is offline or has work waiting to be sent (lessons, worksheet
+// answers, practice); it follows the store's notifications and hides itself when neither holds.
+// It also says, in the window's one snack bar, what a sync has sent.
 Rectangle {
     id: banner
 
     property Learning learning: AppState.learning
 
     readonly property bool offline: learning.offline
-    readonly property int waiting: learning.doneCount
+    readonly property bool waiting: learning.hasPending
     readonly property string message: {
         const parts = []
         if (offline)
             parts.push(I18n.t("You are offline — showing what is saved on this device."))
-        if (waiting > 0)
-            parts.push(I18n.t("{n} finished lessons will be sent when you are back online.").replace("{n}", waiting))
+        if (waiting)
+            parts.push(learning.waitingNotice)
         return parts.join(" ")
     }
 
     objectName: "offlineBanner"
-    visible: offline || waiting > 0
+    visible: offline || waiting
     implicitHeight: visible ? row.implicitHeight + 20 : 0
     radius: 12
     color: Hud.alpha(Hud.theme.amber, 0.14)
@@ -32,6 +33,16 @@ Rectangle {
 
     Accessible.role: Accessible.AlertMessage
     Accessible.name: message
+
+    // Every screen's banner hears it, and all show the same one snack bar: a second call only
+    // restarts it. The screens below the top one keep their banners, so it is heard on any page.
+    Connections {
+        target: banner.learning
+        function onSynced(summary) {
+            if (summary.length > 0)
+                Links.snack(banner, summary)
+        }
+    }
 
     RowLayout {
         id: row
@@ -60,7 +71,7 @@ Rectangle {
         }
         TextButton {
             objectName: "sendNowButton"
-            visible: banner.waiting > 0 && !banner.offline
+            visible: banner.waiting && !banner.offline
             text: I18n.t("Send now")
             Accessible.name: text
             onClicked: banner.learning.syncPendingLater()
