@@ -172,10 +172,10 @@ void LessonSteps::setLesson(Lesson lesson, bool loaded) {
 }
 
 void LessonSteps::complete() {
-    if (!m_learning || !hasLessons() || m_busy || !m_loaded) {
+    if (!m_learning || !hasLessons() || busy() || !m_loaded) {
         return;
     }
-    m_busy = true;
+    m_busyLessons.insert(lessonId());
     Q_EMIT rowChanged();
     run(this, m_position, lessonId());
 }
@@ -196,7 +196,7 @@ QCoro::Task<> LessonSteps::run(QPointer<LessonSteps> self, int position, int les
     }
     const bool stillShown = self->m_visit == visit;
     const Outcome result = outcome(answer, apiMessage, position >= self->count() - 1, stillShown);
-    self->m_busy = false;
+    self->m_busyLessons.remove(lessonId);
     if (result.finished) {
         self->m_finishedHere = true;
     }

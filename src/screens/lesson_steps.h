@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQmlIntegration>
@@ -141,11 +142,13 @@ public:
     Worksheet worksheet() const { return m_parts.worksheet.value_or(Worksheet()); }
     bool noContent() const { return m_parts.noContent; }
 
-    bool busy() const { return m_busy; }
+    // The lesson shown has a completion out. Each lesson has its own: one lesson's completion
+    // neither holds nor frees another's "Mark complete".
+    bool busy() const { return m_busyLessons.contains(lessonId()); }
     bool finishedHere() const { return m_finishedHere; }
     bool loaded() const { return m_loaded; }
     bool finished() const { return m_finishedHere || (m_loaded && m_lesson.done()); }
-    MainButton main() const { return mainButton(m_loaded, finished(), last(), m_busy); }
+    MainButton main() const { return mainButton(m_loaded, finished(), last(), busy()); }
     QString mainAction() const { return main().action; }
     QString mainLabel() const;
     bool mainEnabled() const { return main().enabled; }
@@ -193,6 +196,6 @@ private:
     Lesson m_lesson;
     Parts m_parts;
     bool m_loaded = false;
-    bool m_busy = false;
+    QSet<int> m_busyLessons;
     bool m_finishedHere = false;
 };

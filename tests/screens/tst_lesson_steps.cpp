@@ -244,7 +244,7 @@ private Q_SLOTS:
 
     // The learner moves on by hand while a completion is out: its answer shows its snack bar,
     // and neither marks the lesson now shown nor moves again. While it is out, Previous and
-    // Next stay usable and "Mark complete" waits.
+    // Next stay usable, and the lesson now shown can be completed: the wait is its lesson's.
     void lateCompletionBelongsToItsLesson() {
         ScriptedServer server;
         serveLessons(server, 4);
@@ -260,7 +260,8 @@ private Q_SLOTS:
         screen.steps.go(3);
         QVERIFY(screen.settled());
         QCOMPARE(screen.steps.mainAction(), u"complete"_s);
-        QVERIFY(!screen.steps.mainEnabled()); // still busy with lesson 2
+        QVERIFY(screen.steps.mainEnabled());
+        QVERIFY(!screen.steps.busy());
         QVERIFY(snacks.wait(5000));
         QCOMPARE(snacks.first().first().toString(), u"Lesson complete."_s);
         QCOMPARE(screen.steps.position(), 3);
@@ -269,6 +270,43 @@ private Q_SLOTS:
         QVERIFY(screen.steps.mainEnabled());
         QTest::qWait(100);
         QCOMPARE(screen.steps.position(), 3);
+    }
+
+    // Two lessons' completions out at once: each holds only its own lesson's button, and the
+    // first answer frees only its own lesson.
+    void eachLessonHasItsOwnWait() {
+        ScriptedServer server;
+        serveLessons(server, 4);
+        server.reply(completePath(2), 200, "{}");
+        server.delay(completePath(2), 1200);
+        server.reply(completePath(4), 200, "{}");
+        server.delay(completePath(4), 100);
+        Screen screen(server, {1, 2, 3, 4}, 1);
+        QVERIFY(screen.settled());
+        QSignalSpy snacks(&screen.steps, &LessonSteps::snack);
+        screen.steps.complete(); // lesson 2, slow
+        QVERIFY(screen.steps.busy());
+        QVERIFY(!screen.steps.mainEnabled());
+        screen.steps.go(3);
+        QVERIFY(screen.settled());
+        QVERIFY(!screen.steps.busy());
+        QVERIFY(screen.steps.mainEnabled());
+        screen.steps.complete(); // lesson 4, quick: its answer comes first
+        QVERIFY(screen.steps.busy());
+        QVERIFY(snacks.wait(5000));
+        QCOMPARE(snacks.size(), 1);
+        QVERIFY(!screen.steps.busy());
+        screen.steps.go(1); // back to lesson 2: still waiting
+        QVERIFY(screen.settled());
+        QVERIFY(screen.steps.busy());
+        QVERIFY(!screen.steps.mainEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(snacks.size(), 2, 5000);
+        QVERIFY(!screen.steps.busy());
+        int sent = 0;
+        for (const ScriptedServer::Request &r : server.requests()) {
+            sent += r.path.endsWith("/complete");
+        }
+        QCOMPARE(sent, 2);
     }
 
     // A screen closed while its completion is out is left alone when the answer comes.
