@@ -665,6 +665,10 @@ void _resetVeskUpdateForTests() {
     QObject::disconnect(state().onExit);
     state() = State();
     veskUpdateCount().set(0);
+    VeskUpdates *updates = VeskUpdates::instance();
+    updates->m_ready.reset();
+    updates->m_noticeClosed = false;
+    Q_EMIT updates->readyChanged();
 }
 
 VeskUpdates::VeskUpdates() {
@@ -712,15 +716,29 @@ Pending *VeskUpdates::runLater(QObject *view, const VeskUpdate &offer) {
     }(view, offer));
 }
 
-void VeskUpdates::restartNow() {
-    if (m_ready) {
-        _apply(*m_ready, true);
+void VeskUpdates::restartNow(QObject *view) {
+    if (!m_ready) {
+        return;
+    }
+    [](VeskUpdate offer, QPointer<QObject> shown) -> QCoro::Task<> {
+        QCoro::Task<bool> applying = _apply(std::move(offer), true);
+        const bool started = co_await std::move(applying);
+        if (!started && shown) {
+            Q_EMIT Links::instance()->snack(shown, rt(u"Could not open the installer."_s));
+        }
+    }(*m_ready, view);
+}
+
+void VeskUpdates::closeReadyNotice() {
+    if (!m_noticeClosed) {
+        m_noticeClosed = true;
+        Q_EMIT readyChanged();
     }
 }
 
 void VeskUpdates::announceReady(const VeskUpdate &offer) {
     m_ready = offer;
-    Q_EMIT readyToInstall();
+    Q_EMIT readyChanged();
 }
 
 void VeskUpdates::setProgress(bool running, double progress) {

@@ -89,8 +89,8 @@ QCoro::Task<QList<VeskUpdate>> veskOtherUpdates();
 bool veskCanUpdateItself();
 
 // The start-up check, once a run: an install left waiting, else the offer downloaded in the
-// background and installed when the app closes; `readyToInstall` tells the view (through
-// VeskUpdates) so that it can offer "Restart now". `view` is the item whose window shows the
+// background and installed when the app closes; VeskUpdates then says it is `ready`, so that
+// the family apps page can offer "Restart now". `view` is the item whose window shows the
 // snack bars; nothing is shown once it has gone.
 QCoro::Task<> veskCheckForUpdates(QObject *view);
 // Downloads `offer`, telling `onProgress` the fraction received, and installs it at once (the
@@ -150,6 +150,10 @@ class VeskUpdates : public QObject {
     // The running update's fraction received; -1 while unknown or when none runs.
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool running READ running NOTIFY progressChanged)
+    // A download waits for the app's exit: the button's badge and tooltip say so.
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    // The family apps page's line about it, until the learner closes it for the run.
+    Q_PROPERTY(bool readyNotice READ readyNotice NOTIFY readyChanged)
 public:
     static VeskUpdates *instance();
     static VeskUpdates *create(QQmlEngine *, QJSEngine *);
@@ -158,6 +162,8 @@ public:
     bool canUpdateItself() const { return veskCanUpdateItself(); }
     double progress() const { return m_progress; }
     bool running() const { return m_running; }
+    bool ready() const { return m_ready.has_value(); }
+    bool readyNotice() const { return m_ready.has_value() && !m_noticeClosed; }
 
     // The start-up check with `view` as its snack bar host.
     Q_INVOKABLE void checkForUpdates(QObject *view);
@@ -167,8 +173,11 @@ public:
     Q_INVOKABLE Pending *otherUpdatesLater();
     // The offer run at once; the value is false when its download failed.
     Q_INVOKABLE Pending *runLater(QObject *view, const VeskUpdate &offer);
-    // Installs the download waiting for the app's exit now, and restarts.
-    Q_INVOKABLE void restartNow();
+    // Installs the download waiting for the app's exit now, and restarts; "Could not open the
+    // installer." over `view` when the install did not start. Open work is the caller's to save.
+    Q_INVOKABLE void restartNow(QObject *view = nullptr);
+    // The learner closed the page's line: it stays closed for the run.
+    Q_INVOKABLE void closeReadyNotice();
     Q_INVOKABLE QString buildDate(qint64 build) const { return veskBuildDate(build); }
 
     void announceReady(const VeskUpdate &offer);
@@ -176,10 +185,10 @@ public:
 Q_SIGNALS:
     void countChanged();
     void progressChanged();
-    // A download waits for the app's exit: the view offers "Restart now".
-    void readyToInstall();
+    void readyChanged();
 
 private:
+    friend void _resetVeskUpdateForTests();
     void setProgress(bool running, double progress);
 
     VeskUpdates();
@@ -187,4 +196,5 @@ private:
     double m_progress = -1;
     bool m_running = false;
     std::optional<VeskUpdate> m_ready;
+    bool m_noticeClosed = false;
 };

@@ -1,7 +1,8 @@
 // The family apps in the real app against the demo service: the app bar's button with its
 // badge and tooltip after the start-up check, the news that a download waits for the app's
-// exit, the page opened from the bar with the learner's details shared into the profile file,
-// the update row, and the sibling tiles that open their web address (or say they could not).
+// exit (a line on the page, covering nothing), the restart that saves open work first, the
+// page opened from the bar with the learner's details shared into the profile file, the
+// update row, and the sibling tiles that open their web address (or say they could not).
 
 #include "demo_service.h"
 #include "link/vesk_apps_page.h"
@@ -26,6 +27,41 @@ QQuickItem *shown(UiApp &app, const QString &name) {
 
 bool buttonReady(UiApp &app) {
     return QTest::qWaitFor([&] { return app.find(u"veskAppsButton"_s) && app.pageStill(); }, 15000);
+}
+
+// The popups open over the window (snack bars, dialogs, menus), by name.
+QStringList openPopups(UiApp &app) {
+    QStringList open;
+    for (QObject *object : app.window->findChildren<QObject *>()) {
+        // A tooltip follows the pointer's last click; it covers no control for long.
+        if (object->inherits("QQuickPopup") && !object->inherits("QQuickToolTip") &&
+            object->property("visible").toBool()) {
+            open << object->objectName();
+        }
+    }
+    return open;
+}
+
+// Whether the start-up check's download waits for the app's exit, within 15 s: its record is
+// kept, and the app has been told.
+bool downloadReady() {
+    const bool kept = QTest::qWaitFor(
+        [] {
+            Preferences *prefs = await(Preferences::shared());
+            return !await(prefs->getString(u"vesk.update.ready"_s)).value_or(QString()).isEmpty();
+        },
+        15000);
+    return kept && QTest::qWaitFor([] { return VeskUpdates::instance()->property("ready").toBool(); }, 1000);
+}
+
+bool appsPageOpen(UiApp &app) {
+    app.click(u"veskAppsButton"_s);
+    return QTest::qWaitFor(
+        [&] {
+            return app.topPage() && app.topPage()->objectName() == u"veskAppsPage" && app.pageStill() &&
+                   app.find(u"veskCheckAgain"_s);
+        },
+        15000);
 }
 } // namespace
 
@@ -52,18 +88,25 @@ private Q_SLOTS:
         qputenv("TMPDIR", m_tmp.path().toUtf8());
     }
     void init() {
+        appLang().setValue(u"en"_s);
         _resetVeskUpdateForTests();
         QDir().mkpath(m_tmp.filePath(u"install"_s));
         _setVeskUpdateExit([] {});
         QFile::remove(profileFile());
+        // No install left waiting from an earlier test: each start checks afresh.
+        Preferences *prefs = await(Preferences::shared());
+        await(prefs->remove(u"vesk.update.ready"_s));
     }
 
     // The start-up check finds the demo's newer build: the badge counts it and the tooltip
     // says so; with nothing to update the badge goes and the tooltip is the plain title. The
     // download, once checked, waits for the app's exit and is offered for a restart.
+    // The start-up check finds the demo's newer build: the badge counts it and the tooltip says
+    // so; with nothing to update the badge goes and the tooltip is the plain title.
     void buttonBadgeAndTooltip() {
+        // No installation of its own to update (the fixture's folder does not exist): nothing is
+        // downloaded, the offer stays an offer.
         UiApp app(m_service.base(), kToken);
-        installHere();
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
         QTRY_COMPARE_WITH_TIMEOUT(app.read(u"veskAppsButton"_s, "tip").toString(),
@@ -72,18 +115,110 @@ private Q_SLOTS:
         QVERIFY(badge);
         QVERIFY(badge->property("visible").toBool());
 
-        QObject *ready = app.window->findChild<QObject *>(u"veskReadySnackBar"_s);
-        QVERIFY(ready);
-        QTRY_VERIFY_WITH_TIMEOUT(ready->property("opened").toBool(), 15000);
-        QCOMPARE(ready->property("text").toString(), u"Update downloaded — it installs when you close the app."_s);
-        QCOMPARE(ready->property("actionText").toString(), u"Restart now"_s);
-        // It stays past its 12 seconds' time: it goes when dismissed.
-        QVERIFY(ready->property("persistent").toBool());
-        QMetaObject::invokeMethod(ready, "close");
-
         veskUpdateCount().set(0);
         QTRY_COMPARE(app.read(u"veskAppsButton"_s, "tip").toString(), u"VESK apps"_s);
         QVERIFY(!badge->property("visible").toBool());
+    }
+
+    // Once the download waits for the app's exit nothing covers any page: the badge and its
+    // tooltip say it, and the family apps page says it in a line of its own, in the learner's
+    // language as it changes, with "Restart now" and a close button that closes it for the run.
+    void readyLineCoversNothing() {
+        UiApp app(m_service.base(), kToken);
+        installHere();
+        QVERIFY(app.shown());
+        QVERIFY(buttonReady(app));
+        const bool ready = downloadReady();
+        app.frame();
+        QCOMPARE(openPopups(app), QStringList());
+        QVERIFY(ready);
+        QVERIFY(app.read(u"veskAppsBadge"_s, "visible").toBool());
+        QCOMPARE(app.read(u"veskAppsButton"_s, "tip").toString(),
+                 u"VESK apps · Update downloaded — it installs when you close the app."_s);
+
+        appLang().setValue(u"hi"_s);
+        QTRY_COMPARE(app.read(u"veskAppsButton"_s, "tip").toString(),
+                     u"VESK ऐप्स · अपडेट डाउनलोड हो गया — ऐप बंद करने पर यह इंस्टॉल हो जाएगा।"_s);
+        QVERIFY(appsPageOpen(app));
+        QCOMPARE(openPopups(app), QStringList());
+        QQuickItem *line = shown(app, u"veskReadyLine"_s);
+        QVERIFY(line);
+        QCOMPARE(shown(app, u"veskReadyText"_s)->property("text").toString(),
+                 u"अपडेट डाउनलोड हो गया — ऐप बंद करने पर यह इंस्टॉल हो जाएगा।"_s);
+        QCOMPARE(shown(app, u"veskRestartNow"_s)->property("text").toString(), u"अभी फिर से शुरू करें"_s);
+        QCOMPARE(shown(app, u"veskReadyClose"_s)->property("tip").toString(), u"बंद करें"_s);
+        // In the page's own space: above the first card, overlapping none.
+        QQuickItem *card = shown(app, u"veskConnectCard"_s);
+        QVERIFY(line->mapToScene(QPointF(0, line->height())).y() <= card->mapToScene(QPointF(0, 0)).y());
+
+        // The control at the bottom centre of the page takes its click: nothing lies over it.
+        appLang().setValue(u"en"_s);
+        QQuickItem *list = app.find(u"veskAppsList"_s);
+        list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+        app.frame();
+        QTest::mouseClick(app.window, Qt::LeftButton, {}, QPoint(app.window->width() / 2, app.window->height() - 40));
+        QTRY_COMPARE(app.launcher.opened.size(), 1);
+        QVERIFY2(app.launcher.opened.first().contains(u"/static/"_s), qPrintable(app.launcher.opened.first()));
+
+        // Closed, it stays closed for the run: the page opened again shows no line.
+        list->setProperty("contentY", 0);
+        app.click(shown(app, u"veskReadyClose"_s));
+        QTRY_VERIFY(!shown(app, u"veskReadyLine"_s));
+        app.click(u"backButton"_s);
+        QTRY_VERIFY(app.topPage() && app.topPage()->objectName() == u"coursesScreen" && app.pageStill());
+        QVERIFY(app.read(u"veskAppsBadge"_s, "visible").toBool());
+        QVERIFY(appsPageOpen(app));
+        QVERIFY(!shown(app, u"veskReadyLine"_s));
+    }
+
+    // "Restart now" on the line, and "Update" once its dialog says the app will restart: the
+    // work an open screen holds is saved, then the app restarts (the install is started by a
+    // stand-in program). Cancel restarts nothing.
+    void restartSavesOpenWorkFirst_data() {
+        QTest::addColumn<bool>("fromLine");
+        QTest::newRow("Restart now") << true;
+        QTest::newRow("Update") << false;
+    }
+    void restartSavesOpenWorkFirst() {
+        QFETCH(bool, fromLine);
+        UiApp app(m_service.base(), kToken);
+        installHere();
+        // The install's program: it starts, and ends at once.
+        QFile::remove(m_tmp.filePath(u"install/vu_viduraze"_s));
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(u"true"_s), m_tmp.filePath(u"install/vu_viduraze"_s)));
+        QStringList events;
+        _setVeskUpdateExit([&events] { events << u"exit"_s; });
+        QObject screen;
+        app.state->openWork()->hold(&screen, [&events]() -> QCoro::Task<> {
+            events << u"saving"_s;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+            events << u"saved"_s;
+        });
+        QVERIFY(app.shown());
+        QVERIFY(buttonReady(app));
+        QVERIFY(downloadReady());
+        QVERIFY(appsPageOpen(app));
+
+        if (fromLine) {
+            app.click(shown(app, u"veskRestartNow"_s));
+        } else {
+            app.click(shown(app, u"veskUpdateButton"_s));
+            QObject *dialog = app.window->findChild<QObject *>(u"veskRestartDialog"_s);
+            QVERIFY(dialog);
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            QCOMPARE(app.read(u"veskRestartQuestion"_s, "text").toString(),
+                     u"The app will close and restart to install the update. Your open work is saved first."_s);
+            app.click(u"veskRestartCancel"_s);
+            QTRY_VERIFY(!app.window->findChild<QObject *>(u"veskRestartDialog"_s));
+            QTest::qWait(200);
+            QCOMPARE(events, QStringList());
+            app.click(shown(app, u"veskUpdateButton"_s));
+            QTRY_VERIFY(app.find(u"veskRestartConfirm"_s));
+            app.click(u"veskRestartConfirm"_s);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{u"saving"_s, u"saved"_s, u"exit"_s}), 15000);
+        app.state->openWork()->release(&screen);
+        QFile::remove(m_tmp.filePath(u"install/vu_viduraze"_s));
     }
 
     void pageFromTheAppBar() {
@@ -147,6 +282,8 @@ private Q_SLOTS:
         app.click(u"veskAppsButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(shown(app, u"veskUpdateButton"_s) && app.pageStill(), 15000);
         app.click(shown(app, u"veskUpdateButton"_s));
+        QTRY_VERIFY(app.find(u"veskRestartConfirm"_s));
+        app.click(u"veskRestartConfirm"_s);
 
         // The dialog belongs to the page, which the stack made; it goes when the download has.
         QObject *page = app.topPage();

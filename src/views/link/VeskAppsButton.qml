@@ -5,7 +5,8 @@ import Vu.Core
 
 // The app bar's family corner: the help button, then the family apps button with the number
 // of updates on its badge. Once its first frame is on screen it starts the run's update
-// check; a download that waits for the app's exit is offered for "Restart now".
+// check. A download that waits for the app's exit shows on the badge and in the tooltip; the
+// family apps page offers "Restart now" in a line of its own, so nothing covers a page.
 Row {
     id: corner
 
@@ -44,8 +45,9 @@ Row {
     IconButton {
         id: appsButton
         objectName: "veskAppsButton"
-        tip: VeskUpdates.count < 1 ? I18n.rt("VESK apps")
-                                   : I18n.rt("VESK apps") + " · " + I18n.rt("Update available")
+        tip: VeskUpdates.ready ? I18n.rt("VESK apps") + " · " + I18n.rt("Update downloaded — it installs when you close the app.")
+             : VeskUpdates.count > 0 ? I18n.rt("VESK apps") + " · " + I18n.rt("Update available")
+             : I18n.rt("VESK apps")
         icon.source: Qt.resolvedUrl("../icons/apps.svg")
         onClicked: {
             if (corner.stack)
@@ -54,7 +56,7 @@ Row {
 
         Rectangle {
             objectName: "veskAppsBadge"
-            visible: VeskUpdates.count > 0
+            visible: VeskUpdates.count > 0 || VeskUpdates.ready
             x: parent.width / 2 + 2
             y: 6
             width: Math.max(16, badgeText.implicitWidth + 8)
@@ -64,29 +66,13 @@ Row {
 
             Text {
                 id: badgeText
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
-                text: VeskUpdates.count
+                text: Math.max(VeskUpdates.count, VeskUpdates.ready ? 1 : 0)
                 font.pixelSize: 10
                 font.bold: true
-                color: "white"
+                color: Hud.theme.onRed
             }
-        }
-    }
-
-    SnackBar {
-        id: readySnack
-        objectName: "veskReadySnackBar"
-        text: I18n.rt("Update downloaded — it installs when you close the app.")
-        actionText: I18n.rt("Restart now")
-        timeout: 12000
-        persistent: true
-        onAction: VeskUpdates.restartNow()
-    }
-
-    Connections {
-        target: VeskUpdates
-        function onReadyToInstall() {
-            readySnack.show(readySnack.text)
         }
     }
 }

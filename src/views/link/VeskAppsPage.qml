@@ -7,29 +7,51 @@ import Vu.Core
 
 // The family apps: the learner's details shared with the sibling apps, the updates of this
 // app and its siblings, and a card per sibling that opens it. VeskAppsPageModel holds the
-// rules and the state; this file lays them out.
+// rules and the state; this file lays them out. Every text that comes from the registry is
+// shown as plain text.
 Page {
     id: page
 
     function _back() {
+        // The page stays while open work is saved for a restart: the restart follows it.
+        if (AppState.openWork.saving)
+            return
         if (StackView.view && StackView.view.currentItem === page)
             StackView.view.pop()
     }
 
-    // Runs a row's offer at once, behind a dialog that shows the download until it ends.
+    // This app's update restarts it: asked first, as the restart closes the window.
+    function _askUpdate(row, offer) {
+        if (offer && offer.isSelf)
+            restartDialog.createObject(page, { row: row, offer: offer }).open()
+        else
+            _update(row, offer)
+    }
+
+    // Runs a row's offer behind a dialog that shows the download until it ends; what is open
+    // is saved first, as closing the window saves it.
     function _update(row, offer) {
         const dialog = progressDialog.createObject(page, { offer: offer })
         dialog.open()
-        const pending = apps.update(row, page)
-        if (!pending) {
-            dialog.close()
-            return
-        }
-        const done = () => dialog.close()
-        if (pending.loading)
-            pending.finished.connect(done)
-        else
-            done()
+        AppState.openWork.saveThen(function() {
+            const pending = apps.update(row, page)
+            if (!pending) {
+                dialog.close()
+                return
+            }
+            const done = () => dialog.close()
+            if (pending.loading)
+                pending.finished.connect(done)
+            else
+                done()
+        })
+    }
+
+    // The download that waits for the app's exit, installed now: what is open is saved first.
+    function _restartNow() {
+        AppState.openWork.saveThen(function() {
+            VeskUpdates.restartNow(page)
+        })
     }
 
     objectName: "veskAppsPage"
@@ -86,6 +108,53 @@ Page {
             y: 12
             spacing: 12
 
+            // A download waits for the app's exit: said in a line of the page's own, which
+            // covers nothing, until the learner closes it for the run.
+            HudCard {
+                objectName: "veskReadyLine"
+                width: parent.width
+                visible: VeskUpdates.readyNotice
+                topPadding: 6
+                bottomPadding: 6
+                rightPadding: 4
+
+                RowLayout {
+                    width: parent.width
+                    spacing: 12
+
+                    SvgIcon {
+                        Layout.preferredWidth: 24
+                        Layout.preferredHeight: 24
+                        source: Qt.resolvedUrl("../icons/system_update.svg")
+                        color: Hud.theme.accent
+                    }
+                    Text {
+                        objectName: "veskReadyText"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: I18n.rt("Update downloaded — it installs when you close the app.")
+                        font: Hud.theme.body
+                        color: Hud.theme.text
+                        wrapMode: Text.Wrap
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    TextButton {
+                        objectName: "veskRestartNow"
+                        enabled: !AppState.openWork.saving
+                        text: I18n.rt("Restart now")
+                        Accessible.name: text
+                        onClicked: page._restartNow()
+                    }
+                    IconButton {
+                        objectName: "veskReadyClose"
+                        tip: I18n.rt("Close")
+                        icon.source: Qt.resolvedUrl("../icons/close.svg")
+                        onClicked: VeskUpdates.closeReadyNotice()
+                    }
+                }
+            }
+
             // Sharing the learner's details.
             HudCard {
                 objectName: "veskConnectCard"
@@ -106,6 +175,7 @@ Page {
                             color: Hud.theme.accent
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: I18n.rt("Connect my VESK apps")
                             font: Hud.theme.titleMedium
@@ -115,6 +185,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: I18n.rt("Shares these details with every VESK app on this device, so you enter them once.")
                         font.pixelSize: 13
@@ -141,6 +212,7 @@ Page {
                     }
                     Text {
                         objectName: "veskNothingToShare"
+                        textFormat: Text.PlainText
                         width: parent.width
                         visible: apps.chips.length === 0
                         text: I18n.rt("Nothing to share yet — fill in your details in this app first.")
@@ -180,6 +252,7 @@ Page {
                             color: Hud.theme.accent
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: I18n.rt("Updates")
                             font: Hud.theme.titleMedium
@@ -224,6 +297,7 @@ Page {
                             spacing: 14
 
                             Emoji {
+                                textFormat: Text.PlainText
                                 text: row.modelData.emoji
                                 font.pixelSize: 22
                                 Layout.preferredWidth: 28
@@ -236,6 +310,7 @@ Page {
                                 Layout.bottomMargin: 8
 
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: row.modelData.title
                                     font.pixelSize: Hud.theme.body.pixelSize
                                     font.weight: 600
@@ -245,6 +320,7 @@ Page {
                                 }
                                 Text {
                                     objectName: "veskUpdateSubtitle"
+                                    textFormat: Text.PlainText
                                     text: row.modelData.subtitle
                                     font.pixelSize: 13
                                     color: Hud.theme.muted
@@ -267,7 +343,7 @@ Page {
                                 enabled: !VeskUpdates.running
                                 text: I18n.rt("Update")
                                 Accessible.name: text
-                                onClicked: page._update(row.index, row.modelData.offer)
+                                onClicked: page._askUpdate(row.index, row.modelData.offer)
                             }
                         }
                     }
@@ -275,6 +351,7 @@ Page {
                     // A copy from the system's package manager is updated there.
                     Text {
                         objectName: "veskSystemManaged"
+                        textFormat: Text.PlainText
                         width: parent.width
                         visible: apps.systemManaged
                         text: I18n.rt("Installed by your system — your package manager keeps it up to date.")
@@ -284,6 +361,7 @@ Page {
                     }
                     Text {
                         objectName: "veskAllUpToDate"
+                        textFormat: Text.PlainText
                         width: parent.width
                         visible: apps.allUpToDate
                         topPadding: 4
@@ -332,6 +410,7 @@ Page {
                             spacing: 14
 
                             Emoji {
+                                textFormat: Text.PlainText
                                 text: tileCard.modelData.emoji
                                 font.pixelSize: 30
                                 Layout.preferredWidth: 38
@@ -342,6 +421,7 @@ Page {
                                 Layout.fillWidth: true
 
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: tileCard.modelData.name
                                     font.pixelSize: Hud.theme.body.pixelSize
                                     font.bold: true
@@ -350,6 +430,7 @@ Page {
                                     Layout.fillWidth: true
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: tileCard.modelData.about
                                     font.pixelSize: 13
                                     color: Hud.theme.muted
@@ -371,6 +452,45 @@ Page {
     }
 
     Component {
+        id: restartDialog
+
+        HudDialog {
+            id: ask
+
+            property int row: -1
+            property var offer
+
+            objectName: "veskRestartDialog"
+            title: offer ? offer.app.emoji + " " + offer.app.name : ""
+            onAccepted: page._update(row, offer)
+            onClosed: destroy()
+
+            Text {
+                objectName: "veskRestartQuestion"
+                textFormat: Text.PlainText
+                width: parent.width
+                text: I18n.rt("The app will close and restart to install the update. Your open work is saved first.")
+                font: Hud.theme.body
+                color: Hud.theme.text
+                wrapMode: Text.Wrap
+            }
+
+            actions: [
+                TextButton {
+                    objectName: "veskRestartCancel"
+                    text: I18n.rt("Cancel")
+                    onClicked: ask.reject()
+                },
+                FilledButton {
+                    objectName: "veskRestartConfirm"
+                    text: I18n.rt("Restart now")
+                    onClicked: ask.accept()
+                }
+            ]
+        }
+    }
+
+    Component {
         id: progressDialog
 
         HudDialog {
@@ -386,6 +506,7 @@ Page {
 
             Text {
                 objectName: "veskDownloading"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: VeskUpdates.progress >= 0
                       ? I18n.rt("Downloading…") + "  " + Math.round(VeskUpdates.progress * 100) + "%"
