@@ -7,9 +7,10 @@ import Vu.Core
 
 // A lesson's worksheet: one block per question with the control of its type, a draft or the
 // finished worksheet saved through the store, and the PDF the service renders. Leaving with
-// unsaved changes saves a draft first. The rules live in WorksheetAnswers; this file lays the
-// questions out. Keys: Tab through fields and chips, Space toggles a chip, Ctrl+S saves a
-// draft, Escape or Back leaves.
+// unsaved changes saves a draft first, and so does closing the window. A number field whose
+// text is not a number says so under it, and the saves that would leave it out wait until it
+// is mended. The rules live in WorksheetAnswers; this file lays the questions out. Keys: Tab
+// through fields and chips, Space toggles a chip, Ctrl+S saves a draft, Escape or Back leaves.
 Page {
     id: screen
 
@@ -45,6 +46,13 @@ Page {
     function _close() {
         if (StackView.view && StackView.view.currentItem === screen)
             StackView.view.pop()
+    }
+    // The snack bar, with "Show in folder" when `path` is a file just written.
+    function _snack(text, path) {
+        snackBar.path = path || ""
+        snackBar.actionText = snackBar.path.length > 0 ? I18n.t("Show in folder") : ""
+        snackBar.timeout = snackBar.path.length > 0 ? 8000 : 4000
+        snackBar.show(text)
     }
     // Offers the PDF through the share sheet, loaded the first time it is needed.
     function _share(path) {
@@ -83,12 +91,15 @@ Page {
     WorksheetAnswers {
         id: rules
         learning: AppState.learning
+        openWork: AppState.openWork
         lessonId: screen.lessonId
+        title: screen.title
         worksheet: screen.worksheet
         givenAnswers: screen.answers
         givenDone: screen.done
         shown: screen._shown
-        onSnack: (text) => snackBar.show(text)
+        onSnack: (text) => screen._snack(text, "")
+        onPdfSaved: (text, path) => screen._snack(text, path)
         onCloseRequested: screen._close()
         onShareRequested: (path) => screen._share(path)
     }
@@ -110,7 +121,7 @@ Page {
     }
     Shortcut {
         sequences: [StandardKey.Save]
-        enabled: screen._shown && !rules.busy
+        enabled: screen._shown && rules.canSave
         onActivated: screen._save(false)
     }
     // The mouse's back button leaves too, as in a browser.
@@ -129,7 +140,7 @@ Page {
             objectName: "pdfButton"
             tip: I18n.t("Download PDF")
             icon.source: Qt.resolvedUrl("../views/icons/picture_as_pdf.svg")
-            enabled: !rules.busy
+            enabled: rules.canExport
             onClicked: screen._pdf()
         }
     }
@@ -164,7 +175,7 @@ Page {
                 objectName: "saveDraftButton"
                 text: I18n.t("Save draft")
                 icon.source: Qt.resolvedUrl("../views/icons/save.svg")
-                enabled: !rules.busy
+                enabled: rules.canSave
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: text
                 Layout.fillWidth: true
@@ -320,14 +331,36 @@ Page {
             }
             Component {
                 id: numberLine
-                AnswerField {
-                    objectName: "numberAnswer"
-                    inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    Accessible.name: block.heading
-                    Component.onCompleted: text = screen._c(block.key, rules.firstTextOf(block.key))
-                    onTextEdited: {
-                        rules.keepFieldText(block.key, text)
-                        rules.setNumber(block.key, text)
+                Column {
+                    // Read again when the answer changes, and in a new language.
+                    readonly property string error: block.version >= 0 && Lang.code.length >= 0
+                                                    ? rules.numberError(block.key) : ""
+                    spacing: 4
+                    AnswerField {
+                        objectName: "numberAnswer"
+                        width: parent.width
+                        wrong: parent.error.length > 0
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        Accessible.name: block.heading
+                        Accessible.description: parent.error
+                        Component.onCompleted: text = screen._c(block.key, rules.firstTextOf(block.key))
+                        onTextEdited: {
+                            rules.keepFieldText(block.key, text)
+                            rules.setNumber(block.key, text)
+                        }
+                    }
+                    Text {
+                        objectName: "numberError"
+                        width: parent.width
+                        visible: text.length > 0
+                        leftPadding: 14
+                        rightPadding: 14
+                        text: parent.error
+                        font.pixelSize: 13
+                        color: Hud.theme.red
+                        wrapMode: Text.Wrap
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
                     }
                 }
             }
@@ -463,6 +496,8 @@ Page {
 
         property bool dense: false
         property string prefix
+        // The text is not what the question takes: the outline turns red.
+        property bool wrong: false
 
         implicitWidth: 240
         implicitHeight: dense ? 42 : 48
@@ -497,8 +532,8 @@ Page {
         background: Rectangle {
             radius: Hud.theme.fieldRadius
             color: Hud.theme.fieldFill
-            border.width: field.activeFocus ? Hud.theme.fieldFocusWidth : 1
-            border.color: field.activeFocus ? Hud.theme.accent : Hud.theme.outline
+            border.width: field.activeFocus || field.wrong ? Hud.theme.fieldFocusWidth : 1
+            border.color: field.wrong ? Hud.theme.red : field.activeFocus ? Hud.theme.accent : Hud.theme.outline
         }
     }
 
@@ -506,9 +541,14 @@ Page {
     // left to leaving the screen.
     SnackBar {
         id: snackBar
+
+        // The file "Show in folder" shows.
+        property string path
+
         objectName: "worksheetSnackBar"
         y: (parent ? parent.height - height : 0) - 12 - (screen.footer ? screen.footer.height : 0)
         closePolicy: Popup.NoAutoClose
+        onAction: Sharing.reveal(screen, path)
     }
 
     Loader {

@@ -1,14 +1,18 @@
 // The worksheet screen in the real app, pushed on a page stack over the signed-in frame, against
 // scripted servers, a closed port and the demo service: "Finish worksheet" follows the answers,
-// the fields start from the stored answers, finishing online and offline, leaving with unsaved
-// changes (saved, or refused and kept), the PDF saved first, written to the documents folder and
+// the fields start from the stored answers, a number field that holds no number, finishing
+// online and offline, leaving with unsaved changes (saved, or refused and kept), closing the
+// window with unsaved changes (sent, or kept on the device and sent later), the PDF saved
+// first, written to the documents folder under the lesson's title and shown in its folder, or
 // shared when nothing opens it, the PDF offline, the keys, and the lesson's card that opens it.
 
 #include "demo_service.h"
+#include "platform/file_reveal.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QStandardPaths>
@@ -61,6 +65,16 @@ void serve(ScriptedServer &server) {
 }
 
 QString closedBase() { return u"http://127.0.0.1:%1"_s.arg(closedPort()); }
+
+// Records the files it is asked to show.
+class RecordingReveal : public FileReveal {
+public:
+    QCoro::Task<bool> reveal(QString path) override {
+        revealed.append(path);
+        co_return true;
+    }
+    QStringList revealed;
+};
 
 // The app signed in, with a page stack on top of it.
 struct WorksheetApp : UiApp {
@@ -217,6 +231,98 @@ private Q_SLOTS:
         QCOMPARE(given.value(u"6"_s).toList().size(), 2);
     }
 
+    // "abc35" in a number field: the field keeps it and says, under it, that it wants a number;
+    // Save draft, Finish, Ctrl+S and the PDF are off, though another answer is there. Back
+    // saves the draft with the text as typed; reopened, the draft shows it with the same line.
+    // Mended, the number is what is finished.
+    void wrongNumberHoldsTheSaves() {
+        ScriptedServer server;
+        serve(server);
+        WorksheetApp app(server.base());
+        QVERIFY(app.ready());
+        QVERIFY(app.open(everyType()));
+        app.typeInto(app.item(u"textAnswer"_s), u"Asha"_s);
+        QVERIFY(!app.item(u"numberError"_s));
+        app.typeInto(app.item(u"numberAnswer"_s), u"abc35"_s);
+        QCOMPARE(app.text(u"numberAnswer"_s), u"abc35"_s);
+        QVERIFY(app.item(u"numberError"_s));
+        QCOMPARE(app.text(u"numberError"_s), u"Write a number here, like 12 or 2.5 — or clear the field."_s);
+        QVERIFY(!app.enabled(u"finishButton"_s));
+        QVERIFY(!app.enabled(u"saveDraftButton"_s));
+        QVERIFY(!app.find(u"pdfButton"_s)->isEnabled());
+        app.keys(Qt::ControlModifier | Qt::Key_S);
+        QTest::qWait(200);
+        QVERIFY(bodies(server, kSavePath).isEmpty());
+
+        app.press(u"backButton"_s);
+        QTRY_COMPARE(app.depth(), 1);
+        const QList<QJsonObject> sent = bodies(server, kSavePath);
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject draft{{u"0"_s, u"Asha"_s}, {u"1"_s, u"abc35"_s}};
+        QCOMPARE(sent.first().value(u"answers"_s).toObject(), draft);
+        QCOMPARE(sent.first().value(u"done"_s), QJsonValue(false));
+
+        QVERIFY(app.open(everyType(), draft.toVariantMap()));
+        QCOMPARE(app.text(u"numberAnswer"_s), u"abc35"_s);
+        QVERIFY(app.item(u"numberError"_s));
+        QVERIFY(!app.enabled(u"finishButton"_s));
+        QQuickItem *number = app.item(u"numberAnswer"_s);
+        number->setProperty("text", QString());
+        app.typeInto(number, u"35"_s);
+        QTRY_VERIFY(!app.item(u"numberError"_s));
+        QVERIFY(app.enabled(u"finishButton"_s));
+        app.press(u"finishButton"_s);
+        QTRY_COMPARE(app.snack(), u"Worksheet finished"_s);
+        QCOMPARE(bodies(server, kSavePath).last().value(u"answers"_s).toObject(),
+                 QJsonObject({{u"0"_s, u"Asha"_s}, {u"1"_s, 35}}));
+    }
+
+    // Closing the window saves all open work, as the window's close does: the typed answer
+    // reaches the demo service. With the service gone it is kept on the device and the next
+    // sync sends it.
+    void closingTheWindowSavesADraft() {
+        QTemporaryDir state;
+        DemoService service;
+        service.setStateFile(state.filePath(u"demo-state.json"_s));
+        QVERIFY(service.start());
+        WorksheetApp app(service.base());
+        QVERIFY(app.ready());
+        const auto served = [&app]() -> QJsonObject {
+            const Lesson lesson = await(app.learning->lesson(1004, 101));
+            return lesson.worksheetAnswers();
+        };
+        QMetaObject::invokeMethod(app.stack, "openLesson", Q_ARG(QVariant, QVariantList{1004}));
+        QTRY_VERIFY_WITH_TIMEOUT(app.item(u"worksheetButton"_s), 10000);
+        app.press(u"worksheetButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(app.depth(), 3, 10000);
+        QVERIFY(app.settled());
+        QCOMPARE(app.screen()->objectName(), u"worksheetScreen"_s);
+        app.press(u"scaleChip"_s, 0);
+        QVERIFY(app.rules()->property("unsaved").toBool());
+        const QJsonObject typed = app.answers();
+        QVERIFY(served() != typed);
+        await(app.state->openWork()->saveAll());
+        QCOMPARE(served(), typed);
+        QVERIFY(app.learning->wsPending().isEmpty());
+        QVERIFY(!app.rules()->property("unsaved").toBool());
+
+        service.stop();
+        app.press(u"scaleChip"_s, 4);
+        QVERIFY(app.rules()->property("unsaved").toBool());
+        const QJsonObject offline = app.answers();
+        QElapsedTimer clock;
+        clock.start();
+        await(app.state->openWork()->saveAll());
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(app.learning->wsPending().value(1004).value(u"answers"_s).toObject(), offline);
+        QVERIFY(app.prefs->readString(u"lr.ws.pending"_s).value_or(QString()).contains(u"1004"_s));
+
+        QVERIFY(service.start());
+        await(app.learning->syncPending());
+        QVERIFY(app.learning->wsPending().isEmpty());
+        QCOMPARE(served(), offline);
+    }
+
     // Tab goes from field to field and on to the chips, Space toggles a chip, Ctrl+S saves a
     // draft.
     void keyboard() {
@@ -317,8 +423,8 @@ private Q_SLOTS:
     }
 
     // Download PDF with unsaved changes saves them first with the current done state, then
-    // writes worksheet-<num>.pdf into the documents folder (a number that names another folder
-    // stays in it), replacing an earlier file; when nothing opens it, the share sheet offers it.
+    // writes "<lesson title>.pdf" into the documents folder beside an earlier file of that name
+    // (never over it); when nothing opens it, the share sheet offers it.
     void pdfSavesFirstThenWritesAndShares() {
         QTemporaryDir home;
         const QByteArray oldHome = qgetenv("HOME");
@@ -327,7 +433,7 @@ private Q_SLOTS:
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QVERIFY2(documents.startsWith(home.path()), qPrintable(documents));
         QDir().mkpath(documents);
-        QFile earlier(QDir(documents).filePath(u"worksheet-7.pdf"_s));
+        QFile earlier(QDir(documents).filePath(u"Phone calls at work.pdf"_s));
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("old");
         earlier.close();
@@ -343,12 +449,15 @@ private Q_SLOTS:
         app.press(u"scaleChip"_s, 4);
         app.click(app.find(u"pdfButton"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!app.launcher.opened.isEmpty(), 10000);
-        const QString path = QDir(documents).filePath(u"worksheet-7.pdf"_s);
+        const QString path = QDir(documents).filePath(u"Phone calls at work (2).pdf"_s);
         QCOMPARE(app.launcher.opened, QStringList{QUrl::fromLocalFile(path).toString()});
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), pdf);
-        QCOMPARE(QDir(documents).entryList(QDir::Files), QStringList{u"worksheet-7.pdf"_s});
+        QCOMPARE(QDir(documents).entryList(QDir::Files),
+                 QStringList({u"Phone calls at work (2).pdf"_s, u"Phone calls at work.pdf"_s}));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("old"));
         QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 
         QList<QByteArray> order;
@@ -368,6 +477,39 @@ private Q_SLOTS:
         QCOMPARE(sheet->property("path").toString(), path);
         QCOMPARE(sheet->property("mimeType").toString(), u"application/pdf"_s);
         QTRY_VERIFY(app.enabled(u"saveDraftButton"_s));
+    }
+
+    // An opened PDF says where it went, and "Show in folder" shows it there.
+    void pdfSaysWhereItWent() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        RecordingReveal reveal;
+        FileReveal::setCurrent(&reveal);
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            FileReveal::setCurrent(nullptr);
+        });
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        ScriptedServer server;
+        serve(server);
+        server.reply(kPdfPath, ScriptedServer::Reply{200, "%PDF-1.4\n%%EOF\n", "application/pdf"});
+        WorksheetApp app(server.base());
+        QVERIFY(app.ready());
+        QVERIFY(app.open(everyType()));
+        app.click(app.find(u"pdfButton"_s));
+        const QString path = QDir(documents).filePath(u"Phone calls at work.pdf"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(app.snack(),
+                                  u"Saved as Phone calls at work.pdf in "_s + QDir::toNativeSeparators(documents), 10000);
+        QCOMPARE(app.launcher.opened, QStringList{QUrl::fromLocalFile(path).toString()});
+        QQuickItem *action = nullptr;
+        for (QQuickItem *candidate : app.window->findChildren<QQuickItem *>(u"snackBarAction"_s)) {
+            action = candidate->isVisible() ? candidate : action;
+        }
+        QVERIFY(action);
+        QCOMPARE(action->property("text").toString(), u"Show in folder"_s);
+        app.click(action);
+        QTRY_COMPARE(reveal.revealed, QStringList{path});
     }
 
     // Without a connection the PDF cannot be made; a refusal says why in the service's words.
