@@ -778,8 +778,10 @@ bool shootHelp(const QDir &out, DemoService &service, const QString &state, Help
 }
 
 // The family apps page over the demo service (the learner's name to share, this app's newer
-// build offered, the siblings), at its top and scrolled to its end.
-bool shootApps(const QDir &out, DemoService &service, const QString &state, bool end) {
+// build offered, the siblings), at its top and scrolled to its end. `ready`: in Hindi, with a
+// download waiting for the app's exit, the home page's bar with its badge shot first, then the
+// page with its line.
+bool shootApps(const QDir &out, DemoService &service, const QString &state, bool end, bool ready = false) {
     if (!wanted(state)) {
         return true;
     }
@@ -805,7 +807,26 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
                 qWarning("the courses screen did not settle");
                 return false;
             }
+            if (ready) {
+                Lang().setLang(u"hi"_s);
+                VeskUpdate offer;
+                offer.app = *veskAppById(u"learning"_s);
+                offer.build = appBuild + 95;
+                VeskUpdates::instance()->announceReady(offer);
+                // The pointer on the button: its tooltip says what the badge means.
+                QQuickItem *button = app.find(u"veskAppsButton"_s);
+                QTest::mouseMove(app.window, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+                QTest::qWait(800);
+                save(app, out, u"%1-home-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+                // A copy this app may update, so that its row offers "Update" as a download would.
+                QDir(app.dir.path()).mkpath(u"install"_s);
+                _setVeskUpdateTarget(app.dir.filePath(u"install/vu_viduraze"_s));
+            }
             app.click(u"veskAppsButton"_s);
+            if (ready) {
+                // The pointer moves on from the bar, as a learner's would.
+                QTest::mouseMove(app.window, QPoint(4, app.window->height() - 4));
+            }
             if (!QTest::qWaitFor([&] { return app.find(u"veskAppsPage"_s) && app.pageStill(); }, 5000) ||
                 !QTest::qWaitFor([&] { return app.find(u"veskCheckAgain"_s) != nullptr; }, 15000)) {
                 qWarning("the family apps page did not settle");
@@ -817,6 +838,10 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
             }
             save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
             veskProfileOf = [] { return VeskProfile(); };
+            if (ready) {
+                Lang().setLang(u"en"_s);
+                _resetVeskUpdateForTests();
+            }
         }
     }
     return true;
@@ -949,7 +974,8 @@ int main(int argc, char *argv[]) {
                       shootHelp(out, service, u"help-source"_s, HelpScene::Source) &&
                       shootHelp(out, service, u"help-contact"_s, HelpScene::Contact) &&
                       shootHelp(out, service, u"help-offline-hi"_s, HelpScene::OfflineHindi);
-    const bool apps = shootApps(out, service, u"apps-page"_s, false) && shootApps(out, service, u"apps-page-end"_s, true);
+    const bool apps = shootApps(out, service, u"apps-page"_s, false) && shootApps(out, service, u"apps-page-end"_s, true) &&
+                      shootApps(out, service, u"apps-ready-hi"_s, false, true);
     const bool online = shootComingOnline(out, u"online-waiting"_s, false) && shootComingOnline(out, u"online-sent"_s, true);
     return ok && certificate && help && apps && online ? 0 : 1;
 }
