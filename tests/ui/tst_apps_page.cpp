@@ -239,6 +239,7 @@ private Q_SLOTS:
         QCOMPARE(chips.first()->property("text").toString(), u"Name: Asha Verma"_s);
         app.click(u"veskConnectButton"_s);
         QTRY_COMPARE(app.snackText(), u"Connected — your other VESK apps now have these details."_s);
+        QCOMPARE(openPopups(app), QStringList{u"snackBar"_s}); // what "nothing covers" is measured by
         QFile file(profileFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().startsWith(R"({"name":"Asha Verma","_at":)"));
