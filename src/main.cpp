@@ -8,6 +8,7 @@
 #include "link/vesk_update.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/single_instance.h"
+#include "platform/system_reachability.h"
 #include "window_placement.h"
 #ifndef Q_OS_WIN
 #include "platform/freedesktop_notifier.h"
@@ -77,26 +78,24 @@ int main(int argc, char *argv[]) {
     Api api(client.get(), QStringLiteral(VU_SERVICE_URL));
     KeychainCredentialStore credentials(u"Vu Viduraze"_s);
     Learning learning(&api, &credentials);
+    SystemReachability reachability;
+    learning.setReachability(&reachability);
     AppState state(&learning);
     AppState::provide(&state);
     // The family apps page shares what this app knows of the learner.
     veskProfileOf = [&learning] { return veskLearnerProfile(learning); };
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(u"qrc:/qt/qml"_s);
-    engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
-    if (engine.rootObjects().isEmpty()) {
     // Read before the window exists, so that it is placed before it first shows.
     WindowPlacement placement(learning.prefsSource());
     QCoro::waitFor(placement.load());
 
+    QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+    engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
+    if (engine.rootObjects().isEmpty()) {
         return 1;
     }
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (FirstFrameReport::asked()) {
-        FirstFrameReport::watch(window, [window] {
-            auto *field = window->findChild<QQuickItem *>(u"loginField"_s);
-            return field && field->isVisible();
     placement.apply(window, QSize(1280, 800));
     // Closing the window saves the open work first (the window waits for it); a quit that does
     // not pass the window, and the end of the desktop session, save it here.
@@ -108,6 +107,10 @@ int main(int argc, char *argv[]) {
             QCoro::waitFor(state.openWork()->saveAll());
         }
     });
+    if (FirstFrameReport::asked()) {
+        FirstFrameReport::watch(window, [window] {
+            auto *field = window->findChild<QQuickItem *>(u"loginField"_s);
+            return field && field->isVisible();
         });
     }
     QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
