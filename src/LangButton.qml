@@ -26,7 +26,7 @@ T.ToolButton {
     padding: 8
     text: I18n.t("Language")
     ToolTip.text: I18n.t("Language")
-    ToolTip.visible: hovered || visualFocus
+    ToolTip.visible: (hovered || visualFocus) && visible
     ToolTip.delay: 500
     Accessible.name: I18n.t("Language")
     Accessible.role: Accessible.ButtonMenu
@@ -56,6 +56,15 @@ T.ToolButton {
         anchor: button
         active: button.enabled && (button.down || button.visualFocus || button.hovered)
         color: Hud.alpha(Hud.theme.text, 0.12)
+    }
+
+    // Enter opens the menu as Space does (the templates take Space only).
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    FocusRing {
+        gap: -2
+        baseRadius: 12
     }
 
     // Loaded by address on first use: the menu is not on the first screen.

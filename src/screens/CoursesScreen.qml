@@ -64,6 +64,12 @@ Page {
         StackView.view.push(Qt.resolvedUrl("CourseScreen.qml"), { courseId: card.id, title: card.title })
     }
 
+    // Opens the certificate of `card`'s course, from its tile's "Certificate earned" link.
+    function _openCertificate(card) {
+        if (StackView.view)
+            StackView.view.push(Qt.resolvedUrl("CertificateScreen.qml"), { courseId: card.id })
+    }
+
     objectName: "coursesScreen"
     // The frame's backdrop shows through.
     background: null
@@ -268,6 +274,7 @@ Page {
                         Layout.preferredWidth: screen.tileWidth
                         Layout.fillHeight: true
                         onClicked: screen._open(card)
+                        onCertificateOpened: screen._openCertificate(card)
                         onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
                     }
                 }

@@ -9,7 +9,9 @@ import Vu.Core
 // text size, the lesson's blocks on the backdrop, and the navigation row at the bottom. The
 // rules live in LessonSteps; this file lays them out.
 // Keys: Alt+Left / Alt+Right previous and next, Ctrl+Plus / Ctrl+Minus the text size,
-// Ctrl+Enter marks complete, Escape or Back leaves.
+// Ctrl+Enter marks complete, Escape or Back leaves (Alt+Left too on the first lesson). The
+// paragraphs are stops of the Tab order, so that the keyboard and a screen reader move through
+// the text.
 Page {
     id: screen
 
@@ -113,10 +115,13 @@ Page {
         enabled: screen._shown && steps.mainAction === "complete" && steps.mainEnabled
         onActivated: screen._complete()
     }
-    Shortcut {
-        sequences: ["Escape", "Back"]
-        enabled: screen._shown
-        onActivated: screen._leave()
+    // Leaving by keyboard: keys rather than a shortcut, so that an open menu takes Escape first
+    // and closes while the page stays. Alt+Left leaves too when there is no lesson before.
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.matches(StandardKey.Back)) {
+            event.accepted = true
+            screen._leave()
+        }
     }
     // The mouse's back button leaves too, as in a browser.
     TapHandler {
@@ -447,7 +452,7 @@ Page {
                         readOnly: true
                         selectByMouse: true
                         persistentSelection: true
-                        activeFocusOnTab: false
+                        activeFocusOnTab: true
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.RichText
                         // TextEdit has no line height of its own; the document's does it.
@@ -456,8 +461,22 @@ Page {
                         color: Hud.theme.text
                         selectionColor: Hud.alpha(Hud.theme.accent, 0.35)
                         selectedTextColor: Hud.theme.text
-                        Accessible.role: Accessible.StaticText
+                        Accessible.role: Accessible.Paragraph
                         Accessible.name: modelData
+                        Accessible.focusable: true
+
+                        // The ring while the keyboard brought the focus here; a click to select
+                        // text shows none.
+                        property bool _pointed: false
+                        onActiveFocusChanged: if (!activeFocus) _pointed = false
+                        PointHandler {
+                            onActiveChanged: if (active) paragraph._pointed = true
+                        }
+                        FocusRing {
+                            gap: 4
+                            baseRadius: 6
+                            keyboardFocus: paragraph.activeFocus && !paragraph._pointed
+                        }
 
                         function openMenu() {
                             screen._menuTarget = paragraph

@@ -187,6 +187,13 @@ Page {
                                 Accessible.onPressAction: choice.clicked()
                                 Accessible.onToggleAction: choice.clicked()
                                 onClicked: quiz.choose(panel.modelData.id, index)
+                                // Enter chooses as Space does (the templates take Space only).
+                                Keys.onReturnPressed: choice.clicked()
+                                Keys.onEnterPressed: choice.clicked()
+                                FocusRing {
+                                    gap: -1
+                                    baseRadius: 8
+                                }
                                 // Arrows move between the choices of a question, as in a radio group.
                                 Keys.onUpPressed: event => choice._step(-1, event)
                                 Keys.onDownPressed: event => choice._step(1, event)

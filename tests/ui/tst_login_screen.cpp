@@ -5,6 +5,7 @@
 #include "ui_fixture.h"
 #include "utils/links.h"
 
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -203,6 +204,51 @@ private Q_SLOTS:
         }
         QCOMPARE(order, QStringList({u"passwordField"_s, u"obscureButton"_s, u"storeField"_s, u"signInButton"_s,
                                      u"forgotButton"_s, u"storeSwitch"_s, u"coursesButton"_s}));
+    }
+
+    // The eye says what it will do next, on its tip and to a screen reader, while the pointer
+    // stays on it: "Show password", then "Hide password" once the password shows, and back.
+    void eyeSaysWhatItWillDo() {
+        UiApp app(m_service.base());
+        QVERIFY(signInShown(app));
+        app.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        QQuickItem *eye = app.find(u"obscureButton"_s);
+        QVERIFY(eye);
+        const auto tips = [&] {
+            QStringList texts;
+            // The shared tip of attached tooltips belongs to the engine.
+            for (QObject *o : app.engine.findChildren<QObject *>()) {
+                if (o->inherits("QQuickToolTip") && o->property("visible").toBool()) {
+                    texts << o->property("text").toString();
+                }
+            }
+            return texts;
+        };
+        const auto spoken = [&] {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(eye);
+            return a ? a->text(QAccessible::Name) : QString();
+        };
+        const QPoint centre = eye->mapToScene({eye->width() / 2, eye->height() / 2}).toPoint();
+        QTest::mouseMove(app.window, centre);
+        QTRY_COMPARE_WITH_TIMEOUT(tips(), QStringList{u"Show password"_s}, 3000);
+        QCOMPARE(spoken(), u"Show password"_s);
+        if (const QString dir = qEnvironmentVariable("VU_SHOTS_DIR"); !dir.isEmpty()) {
+            app.type(u"passwordField"_s, u"tavrino123"_s);
+            QTest::mouseMove(app.window, centre);
+        }
+        QTest::mouseClick(app.window, Qt::LeftButton, {}, centre);
+        QCOMPARE(app.find(u"passwordField"_s)->property("echoMode").toInt(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(tips(), QStringList{u"Hide password"_s}, 3000);
+        QCOMPARE(spoken(), u"Hide password"_s);
+        if (const QString dir = qEnvironmentVariable("VU_SHOTS_DIR"); !dir.isEmpty()) {
+            QTest::qWait(300);
+            app.frame();
+            app.window->grabWindow().save(dir + u"/login-password-shown.png"_s);
+        }
+        QTest::mouseClick(app.window, Qt::LeftButton, {}, centre);
+        QTRY_COMPARE_WITH_TIMEOUT(tips(), QStringList{u"Show password"_s}, 3000);
+        QCOMPARE(spoken(), u"Show password"_s);
     }
 };
 

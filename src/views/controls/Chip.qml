@@ -77,4 +77,19 @@ AbstractButton {
             color: Hud.alpha(Hud.theme.accent, 0.12)
         }
     }
+
+    // Enter acts as Space does (the templates take Space only).
+    Keys.onReturnPressed: chip._activate()
+    Keys.onEnterPressed: chip._activate()
+    function _activate() {
+        if (checkable) {
+            toggle()
+            toggled()
+        }
+        clicked()
+    }
+
+    FocusRing {
+        baseRadius: Hud.theme.chipRadius
+    }
 }

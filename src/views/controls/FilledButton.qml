@@ -82,4 +82,12 @@ T.Button {
             color: Hud.alpha(Hud.theme.onAccent, 0.12)
         }
     }
+
+    // Enter activates as Space does (the templates take Space only).
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    FocusRing {
+        baseRadius: Hud.theme.buttonRadius
+    }
 }

@@ -26,4 +26,17 @@ Switch {
             Behavior on x { NumberAnimation { duration: 120 } }
         }
     }
+
+    // Enter acts as Space does (the templates take Space only).
+    Keys.onReturnPressed: control._activate()
+    Keys.onEnterPressed: control._activate()
+    function _activate() {
+        toggle()
+        toggled()
+        clicked()
+    }
+
+    FocusRing {
+        baseRadius: 14
+    }
 }

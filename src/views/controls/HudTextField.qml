@@ -99,4 +99,12 @@ T.TextField {
             border.color: field.activeFocus ? Hud.theme.accent : Hud.theme.outline
         }
     }
+
+    // Around the box, without the helper line under it.
+    FocusRing {
+        baseRadius: Hud.theme.fieldRadius
+        ringedHeight: field.boxHeight
+        keyboardFocus: field.activeFocus && (field.focusReason === Qt.TabFocusReason
+                                             || field.focusReason === Qt.BacktabFocusReason)
+    }
 }

@@ -28,7 +28,7 @@ T.ToolButton {
     focusPolicy: Qt.StrongFocus
 
     ToolTip.text: tip
-    ToolTip.visible: hovered || visualFocus
+    ToolTip.visible: (hovered || visualFocus) && visible
     ToolTip.delay: 500
     Accessible.name: tip
 
@@ -57,5 +57,20 @@ T.ToolButton {
         anchor: button
         active: button.enabled && (button.down || button.visualFocus || button.hovered)
         color: Hud.alpha(Hud.theme.text, 0.12)
+    }
+
+    // Enter activates as Space does (the templates take Space only).
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    // The tip is one for the whole window: it closes with its button, so that it does not stay
+    // over the next page when this one is hidden or gone.
+    onVisibleChanged: if (!visible) ToolTip.hide()
+    Component.onDestruction: ToolTip.hide()
+
+    // Round, on the ripple's circle.
+    FocusRing {
+        gap: -2
+        baseRadius: button.height / 2
     }
 }

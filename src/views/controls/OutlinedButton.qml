@@ -79,4 +79,12 @@ T.Button {
             color: Hud.alpha(Hud.theme.accent, 0.12)
         }
     }
+
+    // Enter activates as Space does (the templates take Space only).
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    FocusRing {
+        baseRadius: Hud.theme.buttonRadius
+    }
 }

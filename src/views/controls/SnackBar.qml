@@ -4,9 +4,9 @@ import Vu
 import Vu.Core
 
 // A floating snack bar: dark in both variants, light text, radius 12, a 1-point border in
-// accent at 50 %. show() replaces the text and restarts the timer. With `actionText` a text
-// button at the end raises `action` and closes the bar; a `persistent` bar stays until it is
-// used or dismissed (Escape).
+// accent at 50 %. show() replaces the text and restarts the timer, and closes any other bar
+// that shows. With `actionText` a text button at the end raises `action` and closes the bar; a
+// `persistent` bar stays until it is used or dismissed (Escape).
 Popup {
     id: snack
 
@@ -19,8 +19,28 @@ Popup {
 
     function show(message: string) {
         text = message
+        _makeWay()
         open()
         timer.restart()
+    }
+
+    // One bar at a time: a bar of another page or of the app that shows now closes, so that two
+    // never lie over each other. Every bar lives in the window's overlay; its content says whose
+    // it is.
+    function _makeWay() {
+        if (!parent)
+            return
+        const items = parent.children
+        for (let i = 0; i < items.length; ++i) {
+            const popupItem = items[i]
+            if (!popupItem.visible)
+                continue
+            const parts = popupItem.children
+            for (let j = 0; j < parts.length; ++j) {
+                if (parts[j].objectName === "snackBarContent" && parts[j].bar !== snack)
+                    parts[j].bar.close()
+            }
+        }
     }
 
     parent: Overlay.overlay
@@ -42,6 +62,9 @@ Popup {
     }
 
     contentItem: Row {
+        readonly property Popup bar: snack
+
+        objectName: "snackBarContent"
         spacing: 8
 
         Label {

@@ -14,6 +14,10 @@ AbstractButton {
 
     readonly property string actionText: texts.action
     readonly property string progressText: texts.progress
+    readonly property bool earned: card.certificate.length > 0
+
+    // The certificate link was followed (the card's own click opens the course).
+    signal certificateOpened()
     // Taken from the store once, without listening: the service's address does not change.
     readonly property string coverUrl: card.cover.length > 0 ? AppState.learning.api.abs(card.cover) : ""
 
@@ -50,14 +54,15 @@ AbstractButton {
             active: tile.enabled && (tile.down || tile.visualFocus || tile.hovered)
             color: Hud.alpha(Hud.theme.accent, 0.10)
         }
-        Rectangle {
-            anchors.fill: parent
-            visible: tile.visualFocus
-            radius: 16
-            color: "transparent"
-            border.width: 2
-            border.color: Hud.theme.accent
-        }
+    }
+
+    // Enter opens the course as Space does (the templates take Space only).
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
+
+    FocusRing {
+        gap: 4
+        baseRadius: 16
     }
 
     contentItem: Item {
@@ -147,18 +152,45 @@ AbstractButton {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Label {
-                    objectName: "tileAction"
-                    text: tile.actionText
-                    font.pixelSize: 13
-                    font.weight: Font.Bold
-                    color: Hud.theme.accent
-                }
-                SvgIcon {
-                    source: Qt.resolvedUrl("../icons/chevron_right.svg")
-                    implicitWidth: 20
-                    implicitHeight: 20
-                    color: Hud.theme.accent
+                // What to do next. Once the certificate is earned it is a link of its own to the
+                // certificate; else a part of the card, which opens the course.
+                AbstractButton {
+                    id: actionLink
+                    objectName: "certificateLink"
+                    enabled: tile.earned
+                    focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
+                    padding: 2
+                    Accessible.role: enabled ? Accessible.Link : Accessible.StaticText
+                    Accessible.name: tile.actionText
+                    Accessible.onPressAction: actionLink.clicked()
+                    onClicked: tile.certificateOpened()
+                    Keys.onReturnPressed: actionLink.clicked()
+                    Keys.onEnterPressed: actionLink.clicked()
+
+                    contentItem: Row {
+                        spacing: 2
+                        Label {
+                            objectName: "tileAction"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tile.actionText
+                            font.pixelSize: 13
+                            font.weight: Font.Bold
+                            font.underline: actionLink.enabled && actionLink.hovered
+                            color: Hud.theme.accent
+                        }
+                        SvgIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            source: Qt.resolvedUrl("../icons/chevron_right.svg")
+                            width: 20
+                            height: 20
+                            color: Hud.theme.accent
+                        }
+                    }
+
+                    FocusRing {
+                        gap: 2
+                        baseRadius: 6
+                    }
                 }
             }
         }

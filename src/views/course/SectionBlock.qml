@@ -69,6 +69,13 @@ T.Pane {
             // A screen reader's "press" folds and unfolds as a click does.
             Accessible.onPressAction: header.clicked()
             onClicked: block.expanded = !block.expanded
+            Keys.onReturnPressed: header.clicked()
+            Keys.onEnterPressed: header.clicked()
+
+            FocusRing {
+                gap: -2
+                baseRadius: 10
+            }
 
             contentItem: RowLayout {
                 spacing: 12
@@ -127,6 +134,15 @@ T.Pane {
                 Accessible.description: [subtitle, worksheetTip].filter(part => part.length > 0).join(", ")
                 Accessible.onPressAction: row.clicked()
                 onClicked: block.lessonOpened(lesson)
+                // Enter opens as Space does (the templates take Space only).
+                Keys.onReturnPressed: row.clicked()
+                Keys.onEnterPressed: row.clicked()
+
+                // Inside the row, so that the section's panel does not cut it.
+                FocusRing {
+                    gap: -2
+                    baseRadius: 8
+                }
 
                 // Anchors and plain text rather than layouts and labels, laid on the row itself
                 // (an id inside contentItem would defeat its deferred creation): a long course
