@@ -27,6 +27,11 @@ Page {
     // How far the list is scrolled from its top: a list at its top stays there when the part
     // above the sections grows (the outline arriving, the banner coming and going).
     property real _fromTop: 0
+    // The outline keeps a readable width on a wide window, centred, with at least 16 points
+    // each side; the list itself stays as wide as the page, so it scrolls anywhere on it.
+    readonly property real maxContentWidth: 1120
+    readonly property real _contentWidth: Math.max(0, Math.min(list.width - 32, maxContentWidth))
+    readonly property real _side: (list.width - _contentWidth) / 2
 
     function _reload() {
         _f = learning.outlineLater(courseId)
@@ -70,8 +75,19 @@ Page {
     }
 
     function _chooseTrack() {
+        if (plan.choosing)
+            return
         trackSheet.choice = ""
         trackSheet.open()
+    }
+
+    // The sheet says the choice cannot be changed: a chosen track is confirmed before it goes.
+    function _confirmTrack(key) {
+        if (plan.choosing)
+            return
+        trackConfirm.key = key
+        trackConfirm.title = plan.trackQuestion(key)
+        trackConfirm.open()
     }
 
     function _back() {
@@ -116,6 +132,14 @@ Page {
         target: screen._f
         function onFinished() {
             screen._refreshing = false
+        }
+    }
+
+    // Work sent from the device: the outline is read again from the service.
+    Connections {
+        target: screen.learning
+        function onSynced() {
+            screen._reload()
         }
     }
 
@@ -169,19 +193,19 @@ Page {
                 if (screen._fromTop < 1 && !list.dragging)
                     list.contentY = list.originY - list.topMargin
             })
-            leftPadding: 16
-            rightPadding: 16
+            leftPadding: screen._side
+            rightPadding: screen._side
             bottomPadding: 14
             spacing: 14
 
             OfflineBanner {
-                width: parent.width - 32
+                width: screen._contentWidth
             }
 
             // The outline could not be read.
             Column {
                 visible: plan.phase === "error"
-                width: parent.width - 32
+                width: screen._contentWidth
                 spacing: 16
                 topPadding: 24
                 EmptyState {
@@ -202,7 +226,7 @@ Page {
             HudPanel {
                 objectName: "courseHeader"
                 visible: plan.phase === "content"
-                width: parent.width - 32
+                width: screen._contentWidth
                 padding: 20
 
                 ColumnLayout {
@@ -338,12 +362,24 @@ Page {
                                     id: savedRow
                                     anchors.centerIn: parent
                                     spacing: savedButton.spacing
-                                    SvgIcon {
+                                    // While the copy is updated, a small spinner takes the pin's place.
+                                    Item {
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 18
                                         height: 18
-                                        source: Qt.resolvedUrl("../views/icons/offline_pin.svg")
-                                        color: Hud.theme.mint
+                                        SvgIcon {
+                                            anchors.fill: parent
+                                            visible: !plan.saving
+                                            source: Qt.resolvedUrl("../views/icons/offline_pin.svg")
+                                            color: Hud.theme.mint
+                                        }
+                                        Loader {
+                                            objectName: "updatingSpinner"
+                                            anchors.fill: parent
+                                            active: plan.saving
+                                            source: Qt.resolvedUrl("../views/controls/Spinner.qml")
+                                            onLoaded: item.lineWidth = 2
+                                        }
                                     }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
@@ -370,7 +406,9 @@ Page {
                                     id: updateItem
                                     objectName: "updateSavedItem"
                                     text: I18n.t("Update the saved copy")
-                                    Accessible.onPressAction: updateItem.triggered()
+                                    // One update at a time; Remove stays offered and waits for it.
+                                    enabled: !plan.saving
+                                    Accessible.onPressAction: if (enabled) updateItem.triggered()
                                     onTriggered: plan.save()
                                 }
                                 MenuItem {
@@ -388,20 +426,20 @@ Page {
 
             ProgressPanel {
                 visible: plan.hasProgress
-                width: parent.width - 32
+                width: screen._contentWidth
                 courseId: screen.courseId
                 progress: plan.progress
             }
 
             CourseSupportPanel {
-                width: parent.width - 32
+                width: screen._contentWidth
                 support: plan.support
             }
 
             HudPanel {
                 objectName: "trackPanel"
                 visible: plan.phase === "content" && plan.needTrack
-                width: parent.width - 32
+                width: screen._contentWidth
                 tint: Hud.theme.orange
                 padding: 18
 
@@ -426,6 +464,8 @@ Page {
                     FilledButton {
                         objectName: "chooseTrackButton"
                         text: I18n.t("Choose")
+                        busy: plan.choosing
+                        enabled: !plan.choosing
                         Accessible.name: text
                         onClicked: screen._chooseTrack()
                     }
@@ -443,8 +483,8 @@ Page {
 
             SectionBlock {
                 id: block
-                x: 16
-                width: parent.width - 32
+                x: screen._side
+                width: screen._contentWidth
                 section: parent.modelData
                 onLessonOpened: lesson => screen._openLesson(lesson)
             }
@@ -454,15 +494,15 @@ Page {
             width: list.width
             height: visible ? implicitHeight : 0
             visible: plan.phase === "content"
-            leftPadding: 16
-            rightPadding: 16
+            leftPadding: screen._side
+            rightPadding: screen._side
             topPadding: 14
             spacing: 14
 
             SectionCard {
                 objectName: "quizzesCard"
                 visible: plan.quizzes.length > 0
-                width: parent.width - 32
+                width: screen._contentWidth
                 title: I18n.t("Quizzes")
                 icon: Qt.resolvedUrl("../views/icons/quiz.svg")
 
@@ -482,6 +522,12 @@ Page {
                         Accessible.description: modelData.subtitle
                         Accessible.onPressAction: quizRow.clicked()
                         onClicked: screen._openQuiz(modelData.quiz)
+                        Keys.onReturnPressed: quizRow.clicked()
+                        Keys.onEnterPressed: quizRow.clicked()
+                        FocusRing {
+                            gap: -1
+                            baseRadius: 8
+                        }
 
                         contentItem: RowLayout {
                             spacing: 14
@@ -524,7 +570,7 @@ Page {
 
             SectionCard {
                 objectName: "certificateCard"
-                width: parent.width - 32
+                width: screen._contentWidth
                 title: I18n.t("Certificate")
                 icon: Qt.resolvedUrl("../views/icons/workspace_premium.svg")
 
@@ -589,7 +635,7 @@ Page {
             const key = choice
             choice = ""
             if (key.length > 0)
-                plan.chooseTrack(key)
+                screen._confirmTrack(key)
         }
         // Focus on the first track (or "Back"), so that the keyboard can choose at once.
         onOpened: (trackRows.count > 0 ? trackRows.itemAt(0) : backRow).forceActiveFocus()
@@ -647,6 +693,50 @@ Page {
         }
     }
 
+    // "Choose {track}?": the choice is sent from here, once.
+    HudDialog {
+        id: trackConfirm
+        objectName: "trackConfirmDialog"
+
+        property string key: ""
+
+        parent: Overlay.overlay
+        onAccepted: {
+            if (key.length > 0)
+                plan.chooseTrack(key)
+            key = ""
+        }
+        onRejected: key = ""
+        onOpened: confirmTrackButton.forceActiveFocus()
+
+        Label {
+            width: parent.width
+            text: I18n.t("This choice cannot be changed later.")
+            wrapMode: Text.Wrap
+            color: Hud.theme.muted
+            font: Hud.theme.body
+        }
+
+        actions: [
+            TextButton {
+                objectName: "cancelTrackButton"
+                text: I18n.t("Cancel")
+                Accessible.name: text
+                onClicked: trackConfirm.reject()
+            },
+            FilledButton {
+                id: confirmTrackButton
+                objectName: "confirmTrackButton"
+                text: I18n.t("Choose")
+                busy: plan.choosing
+                // Pressed twice (a double click, Enter twice), it sends once.
+                enabled: trackConfirm.key.length > 0 && !plan.choosing
+                Accessible.name: text
+                onClicked: trackConfirm.accept()
+            }
+        ]
+    }
+
     // A row of the track sheet: an icon and a text, the whole row one button.
     component SheetRow: ItemDelegate {
         id: sheetRow
@@ -658,6 +748,12 @@ Page {
         focusPolicy: Qt.StrongFocus
         Accessible.name: text
         Accessible.onPressAction: sheetRow.clicked()
+        Keys.onReturnPressed: sheetRow.clicked()
+        Keys.onEnterPressed: sheetRow.clicked()
+        FocusRing {
+            gap: -1
+            baseRadius: 8
+        }
 
         contentItem: RowLayout {
             spacing: 16

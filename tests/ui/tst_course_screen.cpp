@@ -379,6 +379,8 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->property("opened").toBool());
         QTRY_COMPARE(shown(app, u"trackRow"_s).size(), 2);
         app.click(shown(app, u"trackRow"_s).first());
+        QTRY_VERIFY(app.find(u"confirmTrackButton"_s));
+        app.click(u"confirmTrackButton"_s);
         QTRY_COMPARE(sent.size(), 1);
         QCOMPARE(object(sent.first()), object(R"({"track":"shop"})"));
         QTRY_VERIFY(pendingOf(page, "_f") != first);
@@ -387,6 +389,136 @@ private Q_SLOTS:
         QVERIFY(!app.find(u"trackPanel"_s));
         QTest::qWait(200);
         QCOMPARE(sent.size(), 1);
+    }
+
+    // The sheet says a track cannot be changed: a chosen track asks "Choose …?" first; Cancel
+    // sends nothing. Confirmed by a double click and Enter twice, it is sent once, and "Choose"
+    // shows that it works and stays closed until the outline comes back.
+    void aTrackIsConfirmedAndSentOnce() {
+        ScriptedServer server;
+        serveOneCourse(server);
+        int sent = 0;
+        server.handler("/api/v1/learning/course/5", [&](const ScriptedServer::Request &) {
+            return ScriptedServer::Reply{200, sent == 0 ? outline5(true) : outline5(false, u"Home services"_s)};
+        });
+        server.handler("/api/v1/learning/course/5/track", [&](const ScriptedServer::Request &) {
+            ++sent;
+            return ScriptedServer::Reply{200, R"({"ok":true})"};
+        });
+        server.delay("/api/v1/learning/course/5/track", 800);
+        UiApp app(server.base(), u"token"_s);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, u"Shop marketing"_s));
+        QObject *sheet = app.topPage()->findChild<QObject *>(u"trackSheet"_s);
+        QObject *dialog = app.topPage()->findChild<QObject *>(u"trackConfirmDialog"_s);
+        QVERIFY(dialog);
+
+        const auto pick = [&](int row) {
+            app.click(u"chooseTrackButton"_s);
+            QTRY_VERIFY(sheet->property("opened").toBool());
+            QTRY_COMPARE(shown(app, u"trackRow"_s).size(), 2);
+            app.click(shown(app, u"trackRow"_s).at(row));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+        };
+        pick(0);
+        QCOMPARE(dialog->property("title").toString(), u"Choose Local shop and retail?"_s);
+        app.click(u"cancelTrackButton"_s);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTest::qWait(200);
+        QCOMPARE(sent, 0);
+
+        pick(1);
+        QCOMPARE(dialog->property("title").toString(), u"Choose Home services?"_s);
+        QQuickItem *confirm = app.find(u"confirmTrackButton"_s);
+        QVERIFY(confirm && confirm->hasActiveFocus());
+        const QPoint at = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint();
+        QTest::mouseDClick(app.window, Qt::LeftButton, Qt::NoModifier, at);
+        app.key(Qt::Key_Return);
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(sent, 1);
+        QQuickItem *choose = app.find(u"chooseTrackButton"_s);
+        QVERIFY(choose);
+        QVERIFY(choose->property("busy").toBool());
+        QVERIFY(!choose->isEnabled());
+        app.click(choose);
+        QTest::qWait(300);
+        QVERIFY(!sheet->property("opened").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"trackChip"_s), 5000);
+        QCOMPARE(app.read(u"trackChip"_s, "text").toString(), u"Home services"_s);
+        QTest::qWait(300);
+        QCOMPARE(sent, 1);
+    }
+
+    // "Update the saved copy" shows a spinner and is not offered again while it runs; Remove
+    // during it waits for it, and the copy is gone afterwards.
+    void removeDuringAnUpdate() {
+        ScriptedServer server;
+        serveOneCourse(server);
+        server.reply("/api/v1/learning/course/5", 200, outline5(false));
+        server.reply("/api/v1/learning/course/5/offline", 200,
+                     R"({"saved_at":"2025-03-07T20:00:00Z","lessons":[{"id":51},{"id":52}]})");
+        UiApp app(server.base(), u"token"_s);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, u"Shop marketing"_s));
+        app.click(u"saveOfflineButton"_s);
+        QTRY_VERIFY(app.find(u"savedButton"_s));
+        const auto updating = [&] {
+            QObject *spinner = app.topPage()->findChild<QObject *>(u"updatingSpinner"_s);
+            return spinner && spinner->property("active").toBool();
+        };
+        QTRY_VERIFY(!updating());
+        QVERIFY(await(app.learning->savedAt(5)));
+
+        server.delay("/api/v1/learning/course/5/offline", 1000);
+        QObject *menu = app.window->findChild<QObject *>(u"savedMenu"_s);
+        app.click(u"savedButton"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_VERIFY(app.find(u"updateSavedItem"_s));
+        app.click(u"updateSavedItem"_s);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(updating());
+
+        app.click(u"savedButton"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_VERIFY(app.find(u"updateSavedItem"_s));
+        QVERIFY(!app.find(u"updateSavedItem"_s)->isEnabled());
+        app.click(u"removeSavedItem"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"saveOfflineButton"_s), 5000);
+        QTest::qWait(1500); // past the update's answer
+        QVERIFY(app.find(u"saveOfflineButton"_s));
+        QVERIFY(!await(app.learning->savedAt(5)));
+        int asked = 0;
+        for (const ScriptedServer::Request &r : server.requests()) {
+            asked += r.path.endsWith("/offline");
+        }
+        QCOMPARE(asked, 2);
+    }
+
+    // A wide window keeps the outline at a readable width, centred; a narrow one uses it all
+    // but the margins.
+    void readableWidthOnWideWindows() {
+        UiApp app(m_service.base(), kToken);
+        QVERIFY(app.shown());
+        app.resize(1920, 1080);
+        QVERIFY(openCourse(app, kSpokenEnglish));
+        const auto check = [&](int width) {
+            app.resize(width, 900);
+            QTRY_COMPARE(app.window->width(), width);
+            QTest::qWait(100);
+            QQuickItem *list = app.find(u"courseList"_s);
+            QCOMPARE(list->width(), qreal(width));
+            for (const QString &name : {u"courseHeader"_s, u"sectionBlock"_s}) {
+                QQuickItem *item = shown(app, name).value(0);
+                QVERIFY2(item, qPrintable(name));
+                const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                QVERIFY2(box.width() <= qMin(1120.0, width - 32.0) + 0.5, qPrintable(name + u' ' + QString::number(box.width())));
+                QVERIFY2(qAbs(box.left() - (width - box.right())) <= 1, qPrintable(name));
+                QVERIFY(box.width() >= qMin(1120.0, width - 32.0) - 0.5);
+            }
+        };
+        check(1920);
+        check(1366);
+        check(800);
     }
 
     // The error view with the service's message, the store's offline text or the general one;
