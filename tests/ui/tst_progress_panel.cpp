@@ -1,6 +1,8 @@
 // The progress panel on the course screen in the real app: a practice logged with the demo
 // service and with the service gone, the goal changed both ways, the practice dialog closed
-// without an answer, and a log the service refuses while the controls wait for it.
+// without an answer, minutes that are not a whole number held back and Enter that saves, the
+// legend that names the bars' shades in each theme, and a log the service refuses while the
+// controls wait for it.
 
 #include "demo_service.h"
 #include "scripted_server.h"
@@ -77,7 +79,7 @@ bool chooseGoal(UiApp &app, int days) {
 QJsonObject object(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
 
 // A scripted service with one course (id 5) whose outline carries a progress object.
-void serveOneCourse(ScriptedServer &server) {
+void serveOneCourse(ScriptedServer &server, const QByteArray &last14 = R"([{"day":"2025-03-07","active":true,"minutes":0}])") {
     server.reply("/api/v1/learning/me", 200,
                  R"({"customer":{"name":"Asha"},"store":{"slug":"tavrino","name":"Tavrino"}})");
     server.reply("/api/v1/learning/courses", 200,
@@ -85,8 +87,8 @@ void serveOneCourse(ScriptedServer &server) {
     const QJsonObject outline{
         {u"course"_s, object(R"({"id":5,"title":"Shop marketing","pct":0,"done":0,"total":1})")},
         {u"sections"_s, QJsonArray{object(R"({"title":"Basics","lessons":[{"id":51,"title":"One"}]})")}},
-        {u"progress"_s, object(R"({"streak":2,"best":3,"goal":4,"week_days":1,"practice_minutes":30,
-                                   "last14":[{"day":"2025-03-07","active":true,"minutes":0}]})")}};
+        {u"progress"_s, object(R"({"streak":2,"best":3,"goal":4,"week_days":1,"practice_minutes":30,"last14":)" + last14 +
+                               "}")}};
     server.reply("/api/v1/learning/course/5", 200, QJsonDocument(outline).toJson());
 }
 
@@ -182,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(tile(app, "minutesTileValue"), u"30"_s);
         QCOMPARE(app.read(u"goalBox"_s, "currentIndex").toInt(), 3);
         QCOMPARE(app.read(u"progressLegend"_s, "text").toString(),
-                 u"Dark: practised · Light: studied · Best streak: 3"_s);
+                 u"Bright: practised · Dim: studied · Best streak: 3"_s);
         QVERIFY(!app.find(u"weekMetText"_s));
 
         const std::function<void()> ways[] = {
@@ -200,6 +202,99 @@ private Q_SLOTS:
         QCOMPARE(practiceRequests(server), 0);
         QVERIFY(!app.learning->hasPending());
         QCOMPARE(app.snackText(), QString());
+    }
+
+    // Minutes that are not a whole number: the field keeps them and says so, Save is off and
+    // Enter does nothing; mended, Enter in either field saves. Escape still cancels.
+    void minutesMustBeAWholeNumber() {
+        ScriptedServer server;
+        serveOneCourse(server);
+        server.reply("/api/v1/learning/course/5/practice", 200,
+                     R"({"progress":{"streak":3,"best":3,"goal":4,"week_days":2,"practice_minutes":42}})");
+        UiApp app(server.base(), u"token"_s);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, u"Shop marketing"_s));
+
+        QVERIFY(fillDialog(app, u"abc"_s, u"scales"_s));
+        QCOMPARE(app.read(u"minutesField"_s, "text").toString(), u"abc"_s);
+        QVERIFY(app.find(u"minutesError"_s));
+        QCOMPARE(app.read(u"minutesError"_s, "text").toString(), u"Write the minutes as a whole number, like 20."_s);
+        QVERIFY(!app.read(u"practiceSaveButton"_s, "enabled").toBool());
+        app.key(Qt::Key_Return); // in the note field
+        app.find(u"minutesField"_s)->forceActiveFocus();
+        app.key(Qt::Key_Enter);
+        QTest::qWait(300);
+        QVERIFY(openDialog(app));
+        QCOMPARE(practiceRequests(server), 0);
+
+        // Mended: the line goes, and Enter in the minutes field saves.
+        for (int i = 0; i < 3; ++i) {
+            app.key(Qt::Key_Backspace);
+        }
+        QVERIFY(!app.read(u"practiceSaveButton"_s, "enabled").toBool()); // blank: nothing to log
+        QVERIFY(!app.find(u"minutesError"_s));
+        app.type(u"minutesField"_s, u"12"_s);
+        QVERIFY(app.read(u"practiceSaveButton"_s, "enabled").toBool());
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(!openDialog(app));
+        QTRY_COMPARE_WITH_TIMEOUT(app.snackText(), u"Practice logged"_s, 10000);
+        QCOMPARE(practiceRequests(server), 1);
+        for (const ScriptedServer::Request &r : server.requests()) {
+            if (r.path.endsWith("/practice")) {
+                const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+                QCOMPARE(body.value(u"minutes"_s).toInt(), 12);
+                QCOMPARE(body.value(u"note"_s).toString(), u"scales"_s);
+            }
+        }
+
+        // Enter in the note field saves too; Escape cancels with nothing sent.
+        QVERIFY(fillDialog(app, u"5"_s, u"x"_s));
+        app.key(Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog(app));
+        QVERIFY(fillDialog(app, u"5"_s, u"x"_s));
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(!openDialog(app));
+        QTRY_COMPARE(practiceRequests(server), 2);
+    }
+
+    // The legend names the shades the bars have in the theme shown: on the dark theme the
+    // practised day is the brighter bar, on the light theme the darker one.
+    void legendFollowsTheTheme() {
+        ScriptedServer server;
+        serveOneCourse(server, R"([{"day":"2025-03-06","active":true,"practice":true,"minutes":20},
+                                   {"day":"2025-03-07","active":true,"minutes":0}])");
+        UiApp app(server.base(), u"token"_s);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, u"Shop marketing"_s));
+        QQuickItem *list = app.find(u"courseList"_s);
+        QQuickItem *panel = app.find(u"progressPanel"_s);
+        QVERIFY(list && panel);
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        list->setProperty("contentY", panel->mapToItem(content, QPointF(0, 0)).y());
+        const auto lightness = [&](int at) -> double {
+            QQuickItem *bar = shownItems(panel, u"dayBar"_s).value(at);
+            if (!bar) {
+                return -1.0;
+            }
+            const QPointF centre = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2));
+            const QImage shot = app.window->grabWindow();
+            return QColor(shot.pixel(centre.toPoint())).lightnessF();
+        };
+        for (const bool dark : {true, false}) {
+            app.state->setThemeMode(dark ? AppState::Dark : AppState::Light);
+            QTest::qWait(600); // the theme's fade
+            QVERIFY(app.frame());
+            const double practised = lightness(0);
+            const double studied = lightness(1);
+            QVERIFY(practised >= 0 && studied >= 0);
+            const QString legend = app.read(u"progressLegend"_s, "text").toString();
+            if (practised > studied) {
+                QVERIFY2(legend.startsWith(u"Bright: practised · Dim: studied"_s), qPrintable(legend));
+            } else {
+                QVERIFY2(legend.startsWith(u"Dark: practised · Light: studied"_s), qPrintable(legend));
+            }
+            QCOMPARE(practised > studied, dark);
+        }
     }
 
     // While the service takes its time the practice button and the goal are off; its refusal

@@ -75,7 +75,7 @@ HudPanel {
             return
         // Over the whole window, like the app's other sheets.
         const sheet = component.createObject(Overlay.overlay, { settings: answer.value })
-        sheet.closed.connect(sheet.destroy)
+        sheet.done.connect(sheet.destroy)
         sheet.open()
     }
 
@@ -89,6 +89,7 @@ HudPanel {
     PracticeBoard {
         id: board
         progress: panel.progress
+        dark: Hud.theme.dark
     }
 
     Connections {
@@ -151,7 +152,7 @@ HudPanel {
             Stat {
                 objectName: "minutesTile"
                 value: String(board.practiceMinutes)
-                label: I18n.t("minutes practised")
+                label: board.minutesLabel
             }
         }
 
@@ -342,15 +343,24 @@ HudPanel {
         }
     }
 
-    // "I practised today": minutes and a note. Save answers with both texts; Cancel, a press
-    // outside and Escape give no answer, and nothing is sent.
+    // "I practised today": minutes and a note. Save (or Enter in a field) answers with both
+    // texts once the minutes are a whole number; until then the field says what is wrong and
+    // what was typed stays. Cancel, a press outside and Escape give no answer, and nothing is
+    // sent.
     Component {
         id: practiceDialog
 
         HudDialog {
             id: dialog
 
+            readonly property bool valid: board.minutesValid(minutesField.text)
+
             signal answered(string minutes, string note)
+
+            function _save() {
+                if (valid)
+                    accept()
+            }
 
             objectName: "practiceDialog"
             title: I18n.t("I practised today")
@@ -358,12 +368,42 @@ HudPanel {
             onOpened: minutesField.forceActiveFocus()
             onClosed: destroy()
 
-            HudTextField {
-                id: minutesField
-                objectName: "minutesField"
+            Column {
                 width: parent.width
-                label: I18n.t("Minutes")
-                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                spacing: 4
+                HudTextField {
+                    id: minutesField
+
+                    readonly property string error: board.minutesError(text)
+
+                    objectName: "minutesField"
+                    width: parent.width
+                    label: I18n.t("Minutes")
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    Accessible.description: error
+                    onAccepted: dialog._save()
+                    // The outline turns red with the line below while the minutes are wrong.
+                    background: Rectangle {
+                        radius: Hud.theme.fieldRadius
+                        color: Hud.theme.fieldFill
+                        border.width: minutesField.activeFocus || minutesField.error.length > 0 ? Hud.theme.fieldFocusWidth : 1
+                        border.color: minutesField.error.length > 0 ? Hud.theme.red
+                                    : minutesField.activeFocus ? Hud.theme.accent : Hud.theme.outline
+                    }
+                }
+                Text {
+                    objectName: "minutesError"
+                    width: parent.width
+                    visible: text.length > 0
+                    leftPadding: Hud.theme.fieldPadding
+                    rightPadding: Hud.theme.fieldPadding
+                    text: minutesField.error
+                    font.pixelSize: 12
+                    color: Hud.theme.red
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
             }
             Column {
                 width: parent.width
@@ -374,6 +414,7 @@ HudPanel {
                     width: parent.width
                     label: I18n.t("What did you practise? (optional)")
                     maximumLength: 300
+                    onAccepted: dialog._save()
                 }
                 Text {
                     objectName: "noteCounter"
@@ -396,8 +437,9 @@ HudPanel {
                 FilledButton {
                     objectName: "practiceSaveButton"
                     text: I18n.t("Save")
+                    enabled: dialog.valid
                     Accessible.name: text
-                    onClicked: dialog.accept()
+                    onClicked: dialog._save()
                 }
             ]
         }

@@ -19,7 +19,7 @@ HudPanel {
     readonly property int questions: worksheet.questionCount
     readonly property string status: finished ? I18n.t("Finished")
                                      : answered > 0 ? I18n.t("Draft saved") + " · " + answered + " / " + questions
-                                     : questions + " " + I18n.t("questions")
+                                     : I18n.tn("{n} question", "{n} questions", questions)
 
     // Pushes the worksheet screen on the page stack the card sits in; worksheetClosed() follows
     // when that page has been popped.
