@@ -293,7 +293,9 @@ private Q_SLOTS:
         };
         QMetaObject::invokeMethod(app.stack, "openLesson", Q_ARG(QVariant, QVariantList{1004}));
         QTRY_VERIFY_WITH_TIMEOUT(app.item(u"worksheetButton"_s), 10000);
-        app.press(u"worksheetButton"_s);
+        // By the keyboard: the card sits below the lesson's text.
+        app.item(u"worksheetButton"_s)->forceActiveFocus(Qt::TabFocusReason);
+        app.key(Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(app.depth(), 3, 10000);
         QVERIFY(app.settled());
         QCOMPARE(app.screen()->objectName(), u"worksheetScreen"_s);
