@@ -9,7 +9,7 @@ QtObject {
     }
     // A count's text in the language's plural form for `n`, with "{n}" replaced.
     function tn(one: string, other: string, n: int): string {
-        return Lang.code.length > 0 ? Lang.translateCount(one, other, n) : other
+        return Lang.code.length > 0 ? Lang.translateCount(one, other, n) : other.replace("{n}", n)
     }
     // The family pages' texts, shared by the family's apps.
     function rt(text: string): string {
