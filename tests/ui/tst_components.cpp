@@ -51,6 +51,7 @@ ApplicationWindow {
     Material.theme: Hud.dark ? Material.Dark : Material.Light
     Material.accent: Hud.theme.accent
     property alias keepTip: tipLoader.active
+    property alias showTip: tipLoader.visible
     Item { objectName: "elsewhere" }
     Flow {
         x: 20; y: 20; width: 680; spacing: 16
@@ -75,8 +76,8 @@ ApplicationWindow {
         MenuItem { objectName: "long"; text: "Update the saved copy of this course on this device" }
         MenuItem { objectName: "longest"; text: "Remove from this device and from every other device of this account now" }
     }
-    SnackBar { objectName: "snackOne" }
-    SnackBar { objectName: "snackTwo"; y: parent ? parent.height - height - 80 : 0 }
+    SnackBar { objectName: "snackOne"; timeout: 60000 }
+    SnackBar { objectName: "snackTwo"; timeout: 60000; y: parent ? parent.height - height - 80 : 0 }
 }
 )";
 
@@ -292,10 +293,10 @@ private Q_SLOTS:
         QTRY_VERIFY(one->property("opened").toBool());
         QMetaObject::invokeMethod(two, "show", Q_ARG(QString, u"Could not open the link."_s));
         QTRY_VERIFY(two->property("opened").toBool());
-        QTRY_VERIFY(!one->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!one->property("visible").toBool(), 1000);
         QMetaObject::invokeMethod(one, "show", Q_ARG(QString, u"Lesson complete."_s));
         QTRY_VERIFY(one->property("opened").toBool());
-        QTRY_VERIFY(!two->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!two->property("visible").toBool(), 1000);
     }
 
     // An icon button's tip goes with the button: hidden or gone, it leaves no tip behind.
@@ -306,6 +307,14 @@ private Q_SLOTS:
         QVERIFY(button);
         QTest::mouseMove(scene.window, button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(tipsShown(scene.engine), QStringList{u"Going away"_s}, 3000);
+        // Hidden, as a page under the one pushed over it is.
+        scene.window->setProperty("showTip", false);
+        QTRY_COMPARE(tipsShown(scene.engine), QStringList());
+        scene.window->setProperty("showTip", true);
+        QTest::mouseMove(scene.window, QPoint(5, 5));
+        QTest::mouseMove(scene.window, button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(tipsShown(scene.engine), QStringList{u"Going away"_s}, 3000);
+        // Gone, as a page that is popped.
         scene.window->setProperty("keepTip", false);
         QTRY_COMPARE(tipsShown(scene.engine), QStringList());
     }
