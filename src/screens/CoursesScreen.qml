@@ -89,6 +89,14 @@ Page {
         }
     }
 
+    // Work sent from the device: the catalogue is read again from the service.
+    Connections {
+        target: screen.learning
+        function onSynced() {
+            screen.reload()
+        }
+    }
+
     Shortcut {
         sequences: [StandardKey.Refresh]
         enabled: screen.visible
@@ -124,7 +132,7 @@ Page {
             Item {
                 width: 1
                 height: 12
-                visible: screen.learning.offline || screen.learning.doneCount > 0
+                visible: screen.learning.offline || screen.learning.hasPending
             }
 
             T.Pane {
@@ -160,7 +168,7 @@ Page {
                         source: Qt.resolvedUrl("../views/icons/school.svg")
                         implicitWidth: 38
                         implicitHeight: 38
-                        color: Hud.theme.lime
+                        color: Hud.theme.nightLime
                     }
                     Column {
                         spacing: 4
@@ -172,7 +180,7 @@ Page {
                             text: screen.learning.name.length > 0
                                   ? I18n.t("Namaste") + ", " + screen.learning.name : I18n.t("Welcome")
                             size: 20
-                            color: Hud.theme.lime
+                            color: Hud.theme.nightLime
                             elide: Text.ElideRight
                             Accessible.role: Accessible.Heading
                             Accessible.name: text

@@ -3,7 +3,7 @@
 // nothing saved), the lesson screen (every block, a completion's snack bar, a lesson offline
 // with nothing saved), the course screen (online, at its end, saved and offline, the error view,
 // the track sheet), the certificate screen (earned, its share sheet, not earned, the error view),
-// the help centre (a question answered, the contact dialog, offline in Hindi), dark and light, at 1280x800 and 420x800, to PNG files for review.
+// the help centre (a question answered, the contact dialog, offline in Hindi), dark and light, at 1366x768 and 1920x1080, to PNG files for review.
 // Run under xvfb-run.
 // Usage: vu_screenshots [output folder] [scene prefix]   (default: ./screenshots, every scene)
 
@@ -18,6 +18,8 @@
 #include "views/pictures/pictures.h"
 
 #include <QDir>
+#include <QFile>
+#include <csignal>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQmlComponent>
@@ -31,7 +33,8 @@ struct Size {
     int w;
     int h;
 };
-const Size kSizes[] = {{1280, 800}, {420, 800}};
+// The commonest laptop screen of the learners, and a wide one.
+const Size kSizes[] = {{1366, 768}, {1920, 1080}};
 
 // Only the scenes whose name starts with this are shot.
 QString &scenePrefix() {
@@ -143,15 +146,36 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
 // online (its top, and scrolled to the quizzes and the certificate) and saved for offline with
 // the service gone; the marketing course with the service gone and nothing saved (the error
 // view), and online with its track sheet open.
-enum class CourseScene { Online, End, OfflineSaved, Error, TrackSheet, Practice, PracticeDialog, Reminders, TimePicker };
+enum class CourseScene { Online, End, OfflineSaved, Error, TrackSheet, Practice, PracticeDialog, PracticeWrongMinutes, Reminders, TimePicker,
+                         TrackConfirm, Updating };
+
+// Holds or frees the demo service (this process's child) so that a request stays out while
+// a busy face is shot.
+void holdDemoService(bool hold) {
+    const QString me = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/"_s + pid + u"/stat"_s);
+        if (!pid.toInt() || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QString line = QString::fromLatin1(stat.readAll());
+        const QStringList rest = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+        if (line.contains(u"(vu_demo_service)"_s) && rest.value(1) == me) {
+            ::kill(pid.toInt(), hold ? SIGSTOP : SIGCONT);
+        }
+    }
+}
 bool shootCourse(const QDir &out, DemoService &service, const QString &state, CourseScene scene) {
     if (!wanted(state)) {
         return true;
     }
     const bool english = scene == CourseScene::Online || scene == CourseScene::End || scene == CourseScene::OfflineSaved ||
                          scene == CourseScene::Practice || scene == CourseScene::PracticeDialog ||
-                         scene == CourseScene::Reminders || scene == CourseScene::TimePicker;
+                         scene == CourseScene::PracticeWrongMinutes ||
+                         scene == CourseScene::Reminders || scene == CourseScene::TimePicker ||
+                         scene == CourseScene::Updating;
     const int courseId = english ? 101 : 102;
+    Lang().setLang(state.endsWith(u"-hi"_s) ? u"hi"_s : u"en"_s);
     for (const Size &size : kSizes) {
         for (bool dark : {true, false}) {
             if (!service.running() && !service.start()) {
@@ -207,6 +231,41 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                     return fail("the saved course did not show offline");
                 }
             }
+            if (scene == CourseScene::TrackConfirm) {
+                app.click(u"chooseTrackButton"_s);
+                QObject *sheet = app.window->findChild<QObject *>(u"trackSheet"_s);
+                if (!sheet || !QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000)) {
+                    return fail("the track sheet did not open");
+                }
+                QTest::qWait(300);
+                app.click(shownItems(app.window->contentItem(), u"trackRow"_s).value(0));
+                if (!QTest::qWaitFor([&] { return app.find(u"confirmTrackButton"_s) != nullptr; }, 5000)) {
+                    return fail("the track confirmation did not open");
+                }
+            }
+            if (scene == CourseScene::Updating) {
+                app.click(u"saveOfflineButton"_s);
+                if (!QTest::qWaitFor([&] { return app.find(u"savedButton"_s) != nullptr; }, 15000)) {
+                    return fail("the course was not saved");
+                }
+                QTest::qWait(4500); // the snack bar of the save goes
+                holdDemoService(true);
+                app.click(u"savedButton"_s);
+                if (!QTest::qWaitFor([&] { return app.find(u"updateSavedItem"_s) != nullptr; }, 5000)) {
+                    holdDemoService(false);
+                    return fail("the saved copy's menu did not open");
+                }
+                QTest::qWait(300);
+                app.click(u"updateSavedItem"_s);
+                QTest::qWait(400);
+                app.click(u"savedButton"_s); // the menu again: "Update" is not offered twice
+                QTest::qWait(400);
+                save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+                holdDemoService(false);
+                app.key(Qt::Key_Escape);
+                QTest::qWait(300);
+                continue;
+            }
             if (scene == CourseScene::TrackSheet) {
                 app.click(u"chooseTrackButton"_s);
                 QObject *sheet = app.window->findChild<QObject *>(u"trackSheet"_s);
@@ -214,7 +273,8 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                     return fail("the track sheet did not open");
                 }
             }
-            if (scene == CourseScene::Practice || scene == CourseScene::PracticeDialog) {
+            if (scene == CourseScene::Practice || scene == CourseScene::PracticeDialog ||
+                scene == CourseScene::PracticeWrongMinutes) {
                 // The progress panel at the top of the list; the dialog with minutes and a note.
                 QQuickItem *list = app.find(u"courseList"_s);
                 QQuickItem *panel = app.find(u"progressPanel"_s);
@@ -223,12 +283,12 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                 }
                 auto *content = list->property("contentItem").value<QQuickItem *>();
                 list->setProperty("contentY", panel->mapToItem(content, QPointF(0, 0)).y());
-                if (scene == CourseScene::PracticeDialog) {
+                if (scene != CourseScene::Practice) {
                     app.click(u"logPracticeButton"_s);
                     if (!QTest::qWaitFor([&] { return app.find(u"noteField"_s) != nullptr; }, 5000)) {
                         return fail("the practice dialog did not open");
                     }
-                    app.type(u"minutesField"_s, u"25"_s);
+                    app.type(u"minutesField"_s, scene == CourseScene::PracticeDialog ? u"25"_s : u"25 min"_s);
                     app.type(u"noteField"_s, u"Role play: ordering at a cafe"_s);
                     app.find(u"minutesField"_s)->forceActiveFocus();
                 }
@@ -258,6 +318,7 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
         }
     }
     Pictures::setPrefsSource(&Preferences::shared);
+    Lang().setLang(u"en"_s);
     return true;
 }
 // The course views that the courses screen does not show (section blocks, lesson cards, the
@@ -615,11 +676,12 @@ bool shootQuiz(const QDir &out, DemoService &service, const QString &state, Quiz
 
 // The worksheet screen pushed over the signed-in app, a question of every type: empty, filled
 // in (at its top and at its end), and finished with its snack bar.
-enum class WorksheetScene { Empty, Filled, FilledEnd, Finished };
+enum class WorksheetScene { Empty, Filled, FilledEnd, Finished, WrongNumber };
 bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene) {
     if (!wanted(state)) {
         return true;
     }
+    Lang().setLang(state.endsWith(u"-ta"_s) ? u"ta"_s : u"en"_s);
     const Worksheet sheet = viewOf<Worksheet>(object(R"({"num":"7","aim":"Plan a short work call from hello to goodbye.",
         "questions":[
         {"i":0,"q":"Who will you call, and why?","type":"text"},
@@ -695,6 +757,19 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
                     return false;
                 }
             }
+            if (scene == WorksheetScene::WrongNumber) {
+                // "12 calls" in the number field: the line under it, the saves held back.
+                QQuickItem *number = shownItems(screen, u"numberAnswer"_s).value(0);
+                if (!number) {
+                    qWarning("no number field");
+                    return false;
+                }
+                number->forceActiveFocus();
+                QTest::keyClick(app.window, Qt::Key_End);
+                for (QChar c : u" calls"_s) {
+                    QTest::keyClick(app.window, c.toLatin1());
+                }
+            }
             if (scene == WorksheetScene::FilledEnd) {
                 auto *content = screen->findChild<QQuickItem *>(u"worksheetContent"_s);
                 settle(app);
@@ -703,6 +778,7 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
             save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
+    Lang().setLang(u"en"_s);
     return true;
 }
 // The help centre over the demo service: online with a question answered, and with its first
@@ -945,7 +1021,9 @@ int main(int argc, char *argv[]) {
     if (!shootWorksheet(out, u"worksheet-empty"_s, WorksheetScene::Empty) ||
         !shootWorksheet(out, u"worksheet-filled"_s, WorksheetScene::Filled) ||
         !shootWorksheet(out, u"worksheet-filled-end"_s, WorksheetScene::FilledEnd) ||
-        !shootWorksheet(out, u"worksheet-finished"_s, WorksheetScene::Finished)) {
+        !shootWorksheet(out, u"worksheet-finished"_s, WorksheetScene::Finished) ||
+        !shootWorksheet(out, u"worksheet-wrong-number"_s, WorksheetScene::WrongNumber) ||
+        !shootWorksheet(out, u"worksheet-wrong-number-ta"_s, WorksheetScene::WrongNumber)) {
         return 1;
     }
 
@@ -958,8 +1036,15 @@ int main(int argc, char *argv[]) {
                     shootCourse(out, service, u"course-offline-saved"_s, CourseScene::OfflineSaved) &&
                     shootCourse(out, service, u"course-offline-error"_s, CourseScene::Error) &&
                     shootCourse(out, service, u"course-track-sheet"_s, CourseScene::TrackSheet) &&
+                    shootCourse(out, service, u"course-track-confirm"_s, CourseScene::TrackConfirm) &&
+                    shootCourse(out, service, u"course-track-confirm-hi"_s, CourseScene::TrackConfirm) &&
+                    shootCourse(out, service, u"course-updating"_s, CourseScene::Updating) &&
+                    shootCourse(out, service, u"course-updating-hi"_s, CourseScene::Updating) &&
+                    shootCourse(out, service, u"course-top-hi"_s, CourseScene::Online) &&
                     shootCourse(out, service, u"progress-panel"_s, CourseScene::Practice) &&
                     shootCourse(out, service, u"progress-practice-dialog"_s, CourseScene::PracticeDialog) &&
+                    shootCourse(out, service, u"progress-practice-wrong-minutes"_s, CourseScene::PracticeWrongMinutes) &&
+                    shootCourse(out, service, u"progress-practice-wrong-minutes-hi"_s, CourseScene::PracticeWrongMinutes) &&
                     shootCourse(out, service, u"reminder-sheet"_s, CourseScene::Reminders) &&
                     shootCourse(out, service, u"reminder-time-picker"_s, CourseScene::TimePicker) &&
                     shootQuiz(out, service, u"quiz-questions"_s, QuizScene::Questions) &&

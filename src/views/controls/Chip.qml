@@ -54,6 +54,8 @@ AbstractButton {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: chip.text.length > 0
+                // Chips show service texts (help sources): a tag is never markup.
+                textFormat: Text.PlainText
                 text: chip.text
                 font: chip.font
                 color: chip.checked ? Hud.theme.accent : Hud.theme.text

@@ -27,6 +27,8 @@ Dialog {
 
     // Text, not Label: a Label keeps its own role, so screen readers would not hear a heading.
     header: Text {
+        // A title may name a registry's app: a tag is never markup.
+        textFormat: Text.PlainText
         text: dialog.title
         visible: dialog.title.length > 0
         padding: 24

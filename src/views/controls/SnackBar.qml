@@ -71,6 +71,8 @@ Popup {
             objectName: "snackBarText"
             width: parent.width - (actionButton.visible ? actionButton.width + parent.spacing : 0)
             anchors.verticalCenter: parent.verticalCenter
+            // Some notices carry a service's text (a ticket number): a tag is never markup.
+            textFormat: Text.PlainText
             text: snack.text
             wrapMode: Text.Wrap
             color: Hud.theme.snackBarText
@@ -83,6 +85,7 @@ Popup {
             visible: snack.actionText.length > 0
             anchors.verticalCenter: parent.verticalCenter
             text: snack.actionText
+            foreground: Hud.theme.nightLime
             Accessible.name: text
             onClicked: {
                 snack.close()

@@ -23,7 +23,9 @@ T.Button {
     font: Hud.theme.textLabel
     leftPadding: 12
     rightPadding: 12
-    icon.color: Hud.theme.accent
+    // The text and icon colour; a bar that stays dark in both themes gives its own.
+    property color foreground: Hud.theme.accent
+    icon.color: foreground
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -46,14 +48,14 @@ T.Button {
                 width: button.icon.width
                 height: button.icon.height
                 source: button.icon.source
-                color: button.enabled ? Hud.theme.accent : Hud.alpha(Hud.theme.text, 0.38)
+                color: button.enabled ? button.foreground : Hud.alpha(Hud.theme.text, 0.38)
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.text.length > 0
                 text: button.text
                 font: button.font
-                color: button.enabled ? Hud.theme.accent : Hud.alpha(Hud.theme.text, 0.38)
+                color: button.enabled ? button.foreground : Hud.alpha(Hud.theme.text, 0.38)
             }
         }
     }
