@@ -314,6 +314,16 @@ private Q_SLOTS:
         QTest::mouseMove(scene.window, QPoint(5, 5));
         QTest::mouseMove(scene.window, button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(tipsShown(scene.engine), QStringList{u"Going away"_s}, 3000);
+        // Put away by a press, and kept away while the pointer stays: it would cover the menu
+        // or page the press opens.
+        QTest::mouseClick(scene.window, Qt::LeftButton, {},
+                          button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+        QTRY_COMPARE(tipsShown(scene.engine), QStringList());
+        QTest::qWait(800);
+        QCOMPARE(tipsShown(scene.engine), QStringList());
+        QTest::mouseMove(scene.window, QPoint(5, 5));
+        QTest::mouseMove(scene.window, button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(tipsShown(scene.engine), QStringList{u"Going away"_s}, 3000);
         // Gone, as a page that is popped.
         scene.window->setProperty("keepTip", false);
         QTRY_COMPARE(tipsShown(scene.engine), QStringList());

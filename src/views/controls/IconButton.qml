@@ -27,8 +27,15 @@ T.ToolButton {
     icon.color: enabled ? Hud.theme.text : Hud.theme.muted
     focusPolicy: Qt.StrongFocus
 
+    // A press puts the tip away until the pointer leaves, as desktop tips do: it would
+    // otherwise stay over the menu or page the press opens.
+    property bool _tipDismissed: false
+    onPressed: _tipDismissed = true
+    onHoveredChanged: if (!hovered) _tipDismissed = false
+    onActiveFocusChanged: if (!activeFocus) _tipDismissed = false
+
     ToolTip.text: tip
-    ToolTip.visible: (hovered || visualFocus) && visible
+    ToolTip.visible: (hovered || visualFocus) && visible && !_tipDismissed
     ToolTip.delay: 500
     Accessible.name: tip
 
