@@ -25,9 +25,12 @@ import QtQuick.Controls
 StackView {
     objectName: "stack"
     initialItem: Item {}
+    focus: true
+    // As the signed-in frame does: the page pushed takes the keyboard focus.
     function open(courseId, lessonIds, index) {
         push(Qt.resolvedUrl("qrc:/qt/qml/Vu/screens/LessonScreen.qml"),
              { courseId: courseId, lessonIds: lessonIds, index: index })
+        currentItem.forceActiveFocus()
     }
 })";
 
@@ -429,10 +432,10 @@ private Q_SLOTS:
         app.keys(Qt::AltModifier | Qt::Key_Left);
         QVERIFY(app.settled());
         QCOMPARE(app.title(), u"Lesson 1 / 3"_s);
-        app.keys(Qt::AltModifier | Qt::Key_Left); // nothing before the first
-        QCOMPARE(app.title(), u"Lesson 1 / 3"_s);
-        app.keys(Qt::AltModifier | Qt::Key_Right);
-        QVERIFY(app.settled());
+        // Nothing before the first: Alt+Left leaves, as Back does.
+        app.keys(Qt::AltModifier | Qt::Key_Left);
+        QTRY_COMPARE(app.depth(), 1);
+        QVERIFY(app.open({1, 2, 3}, 1));
 
         app.keys(Qt::ControlModifier | Qt::Key_Plus);
         QCOMPARE(LessonText::instance()->tenths(), 11);

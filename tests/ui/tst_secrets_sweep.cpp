@@ -238,10 +238,7 @@ private Q_SLOTS:
         QVERIFY(app->coursesSettled());
 
         // The run's update check: the demo's newer build downloaded into the updates folder.
-        QObject *ready = app->window->findChild<QObject *>(u"veskReadySnackBar"_s);
-        QVERIFY(ready);
-        QTRY_VERIFY_WITH_TIMEOUT(ready->property("opened").toBool(), 20000);
-        QMetaObject::invokeMethod(ready, "close");
+        QTRY_VERIFY_WITH_TIMEOUT(VeskUpdates::instance()->ready(), 20000);
 
         // A course: saved for offline, a practice logged, the reminders saved.
         QVERIFY(app->clickCourseTile(kSpokenEnglish));
