@@ -41,6 +41,7 @@ T.ToolButton {
             color: Hud.theme.text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: Lang.shortLabel
             font.pixelSize: 12

@@ -45,6 +45,7 @@ HudMenu {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: item.text
                     color: Hud.theme.text

@@ -18,6 +18,7 @@ HudDialog {
     Component.onCompleted: open()
 
     Label {
+        textFormat: Text.PlainText
         objectName: "signOutText"
         width: parent.width
         text: dialog.learning.hasPending

@@ -158,6 +158,7 @@ Page {
                     text: I18n.t("Not earned yet.")
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "notEarnedReason"
                     width: parent.width
                     topPadding: 8

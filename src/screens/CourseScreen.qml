@@ -236,6 +236,7 @@ Page {
 
                     // Text, not Label: a Label's heading role is lost on the accessibility bus in 6.4.
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "courseTitle"
                         text: plan.course.title
                         font: Hud.theme.titleLarge
@@ -246,6 +247,7 @@ Page {
                         Accessible.name: text
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "courseSubtitle"
                         visible: text.length > 0
                         text: plan.course.subtitle
@@ -278,6 +280,7 @@ Page {
                         Layout.topMargin: 4
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "courseProgress"
                         text: cardTexts.progress
                         font.pixelSize: 13
@@ -333,6 +336,7 @@ Page {
                                         }
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: saveButton.text
                                         font: saveButton.font
@@ -382,6 +386,7 @@ Page {
                                         }
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: savedButton.text
                                         font: savedButton.font
@@ -455,6 +460,7 @@ Page {
                         color: Hud.theme.orange
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: I18n.t("Choose your specialisation track to unlock its lessons.")
                         font: Hud.theme.body
                         color: Hud.theme.text
@@ -542,6 +548,7 @@ Page {
                                 spacing: 1
                                 Layout.fillWidth: true
                                 Label {
+                                    textFormat: Text.PlainText
                                     text: quizRow.modelData.title
                                     font: Hud.theme.body
                                     color: Hud.theme.text
@@ -549,6 +556,7 @@ Page {
                                     Layout.fillWidth: true
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     objectName: "quizSubtitle"
                                     text: quizRow.modelData.subtitle
                                     font.pixelSize: 12
@@ -575,6 +583,7 @@ Page {
                 icon: Qt.resolvedUrl("../views/icons/workspace_premium.svg")
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "certificateText"
                     text: plan.certificateText
                     font: Hud.theme.body
@@ -651,6 +660,7 @@ Page {
                 spacing: 6
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "trackSheetTitle"
                     width: parent.width
                     text: I18n.t("Choose your specialisation")
@@ -661,6 +671,7 @@ Page {
                     Accessible.name: text
                 }
                 Label {
+                    textFormat: Text.PlainText
                     width: parent.width
                     bottomPadding: 8
                     text: I18n.t("Your plan includes one track besides the core. This choice cannot be changed later.")
@@ -710,6 +721,7 @@ Page {
         onOpened: confirmTrackButton.forceActiveFocus()
 
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             text: I18n.t("This choice cannot be changed later.")
             wrapMode: Text.Wrap
@@ -764,6 +776,7 @@ Page {
                 color: Hud.theme.lime
             }
             Label {
+                textFormat: Text.PlainText
                 text: sheetRow.text
                 font: Hud.theme.body
                 color: Hud.theme.text

@@ -174,6 +174,7 @@ Page {
                         spacing: 4
                         Layout.fillWidth: true
                         GlowLabel {
+                            textFormat: Text.PlainText
                             objectName: "greeting"
                             // As wide as its text (its glow is centred on it), cut when longer.
                             width: Math.min(implicitWidth, parent.width)
@@ -186,6 +187,7 @@ Page {
                             Accessible.name: text
                         }
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "storeName"
                             visible: text.length > 0
                             width: parent.width
@@ -246,6 +248,7 @@ Page {
             }
             // Text, not Label: a Label's heading role is lost on the accessibility bus in 6.4.
             Text {
+                textFormat: Text.PlainText
                 objectName: "coursesHeading"
                 visible: screen.phase === "courses"
                 text: I18n.t("My courses")

@@ -157,6 +157,7 @@ Page {
                 onClicked: screen._leave()
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "lessonBarTitle"
                 text: steps.hasLessons ? steps.title : I18n.t("Lesson")
                 font: Hud.theme.appBarTitle
@@ -269,6 +270,7 @@ Page {
                                 color: Hud.theme.mint
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: Math.min(implicitWidth, doneButton.availableWidth - 26)
                                 text: doneButton.text
@@ -397,6 +399,7 @@ Page {
                     width: parent.width
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "lessonTitle"
                     width: parent.width
                     text: steps.lessonTitle
@@ -409,6 +412,7 @@ Page {
                     Accessible.name: text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "lessonMinutes"
                     visible: steps.minutes > 0
                     width: parent.width

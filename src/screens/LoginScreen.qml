@@ -62,6 +62,7 @@ Page {
                         blurRadius: 20
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: content.width
                         topPadding: 10
                         text: I18n.t("Study your courses")
@@ -72,6 +73,7 @@ Page {
                         Accessible.name: text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: content.width
                         topPadding: 6
                         text: I18n.t("Sign in with the email or phone and password you used to buy your course.")
@@ -151,6 +153,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "errorLine"
                         width: content.width
                         topPadding: 12
@@ -197,6 +200,7 @@ Page {
                         implicitHeight: 22
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: content.width
                         text: I18n.t("New here?")
                         font: Hud.theme.labelMedium

@@ -119,6 +119,7 @@ Page {
                 width: parent.width
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "passMark"
                 width: parent.width
                 text: quiz.passMarkText
@@ -126,6 +127,7 @@ Page {
                 color: Hud.theme.muted
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "alreadyPassed"
                 visible: quiz.alreadyPassed
                 width: parent.width
@@ -157,6 +159,7 @@ Page {
                         spacing: 0
 
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "questionText"
                             width: parent.width
                             bottomPadding: 6
@@ -272,6 +275,7 @@ Page {
                     color: resultView.colour
                 }
                 GlowLabel {
+                    textFormat: Text.PlainText
                     objectName: "resultScore"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: quiz.score + "%"
@@ -281,6 +285,7 @@ Page {
                     Accessible.name: text
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "resultText"
                     width: parent.width
                     text: quiz.resultText
@@ -329,6 +334,7 @@ Page {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "confirmText"
             width: parent.width
             text: quiz.confirmText

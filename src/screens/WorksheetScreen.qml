@@ -220,6 +220,7 @@ Page {
                 }
                 // Text, not Label: a Label's heading role is lost on the accessibility bus in 6.4.
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "worksheetTitle"
                     width: parent.width
                     text: screen.title
@@ -237,6 +238,7 @@ Page {
                     visible: aim.text.length > 0 || finishedChip.visible
                     Text {
                         id: aim
+                        textFormat: Text.PlainText
                         objectName: "worksheetAim"
                         width: Math.min(implicitWidth, parent.width)
                         // One line of it sits level with the tag.
@@ -292,6 +294,7 @@ Page {
 
             // Read as a heading, so that a screen reader can go from question to question.
             Text {
+                textFormat: Text.PlainText
                 objectName: "questionHeading"
                 width: parent.width
                 topPadding: 6
@@ -350,6 +353,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "numberError"
                         width: parent.width
                         visible: text.length > 0
@@ -382,6 +386,7 @@ Page {
                     objectName: "scaleAnswer"
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         height: 32
                         verticalAlignment: Text.AlignVCenter
                         visible: text.length > 0
@@ -404,6 +409,7 @@ Page {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         height: 32
                         verticalAlignment: Text.AlignVCenter
                         visible: text.length > 0
@@ -522,6 +528,7 @@ Page {
         }
         Text {
             id: prefixText
+            textFormat: Text.PlainText
             visible: field.prefix.length > 0
             x: 14
             anchors.verticalCenter: parent.verticalCenter

@@ -494,6 +494,53 @@ private Q_SLOTS:
         QCOMPARE(asked, 2);
     }
 
+    // The service's texts (course, section and lesson titles) are shown as they are: a tag in
+    // them turns on no markup and loads no picture from anywhere.
+    void serviceTextsArePlain() {
+        ScriptedServer pictures;
+        pictures.fallback(ScriptedServer::Reply{200, QByteArray(), "image/png"});
+        const QString tag = u"<b>Shop</b><img src=\"%1/p.png\">"_s.arg(pictures.base());
+        const QString title = tag + u" marketing"_s;
+        ScriptedServer server;
+        server.reply("/api/v1/learning/me", 200,
+                     R"({"customer":{"name":"Asha"},"store":{"slug":"tavrino","name":"Tavrino"}})");
+        server.reply("/api/v1/learning/courses", 200,
+                     QJsonDocument(QJsonObject{{u"courses"_s, QJsonArray{QJsonObject{{u"id"_s, 5},
+                                                                                      {u"title"_s, title},
+                                                                                      {u"subtitle"_s, tag},
+                                                                                      {u"pct"_s, 0}}}}})
+                         .toJson());
+        const QJsonObject outline{
+            {u"course"_s, QJsonObject{{u"id"_s, 5}, {u"title"_s, title}, {u"subtitle"_s, tag}, {u"total"_s, 1}}},
+            {u"sections"_s, QJsonArray{QJsonObject{
+                                {u"title"_s, tag},
+                                {u"lessons"_s, QJsonArray{QJsonObject{{u"id"_s, 51}, {u"title"_s, tag}}}}}}}};
+        server.reply("/api/v1/learning/course/5", 200, QJsonDocument(outline).toJson());
+        UiApp app(server.base(), u"token"_s);
+        QVERIFY(app.shown());
+        QVERIFY(openCourse(app, title));
+        QTRY_VERIFY(lessonRow(app, 51));
+        QVERIFY(app.frame());
+        QTest::qWait(300);
+        QVERIFY2(pictures.requests().isEmpty(), "a picture named in a title was fetched");
+        int shown = 0;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible()) {
+                return;
+            }
+            if (item->inherits("QQuickText") && item->property("text").toString().contains(u"<b>Shop</b>"_s)) {
+                ++shown;
+                QVERIFY2(item->property("textFormat").toInt() == 0,
+                         qPrintable(item->objectName() + u": "_s + item->property("text").toString()));
+            }
+            for (QQuickItem *child : item->childItems()) {
+                walk(child);
+            }
+        };
+        walk(app.window->contentItem());
+        QVERIFY(shown >= 3);
+    }
+
     // A wide window keeps the outline at a readable width, centred; a narrow one uses it all
     // but the margins.
     void readableWidthOnWideWindows() {

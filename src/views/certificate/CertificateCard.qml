@@ -75,6 +75,7 @@ Item {
                 }
                 Gap { size: 6 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "certificateHeading"
                     width: parent.width
                     text: I18n.t("Certificate of Completion").toUpperCase()
@@ -127,6 +128,7 @@ Item {
                     Column {
                         width: parent.width / 2
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: I18n.t("Issued")
                             color: card.ink
@@ -135,6 +137,7 @@ Item {
                             Accessible.name: text
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "certificateIssued"
                             width: parent.width
                             text: card.issued
@@ -148,6 +151,7 @@ Item {
                     Column {
                         width: parent.width / 2
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: I18n.t("Certificate no.")
                             color: card.ink

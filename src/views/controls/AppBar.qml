@@ -46,6 +46,7 @@ T.ToolBar {
             sourceComponent: bar.back ? backButton : glowLogo
         }
         Text {
+            textFormat: Text.PlainText
             anchors.left: logoIcon.right
             anchors.leftMargin: bar.logo || bar.back ? 8 : 0
             anchors.right: actionRow.left

@@ -65,6 +65,7 @@ T.TextField {
 
     Text {
         id: floatingLabel
+        textFormat: Text.PlainText
         x: field.leftPadding
         width: field.width - field.leftPadding - field.rightPadding
         y: field.floated ? 7 : (field.boxHeight - height) / 2
@@ -79,6 +80,7 @@ T.TextField {
 
     Text {
         id: helper
+        textFormat: Text.PlainText
         x: Hud.theme.fieldPadding
         y: field.boxHeight + 4
         width: field.width - 2 * Hud.theme.fieldPadding

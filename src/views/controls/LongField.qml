@@ -66,6 +66,7 @@ Flickable {
         }
 
         Text {
+            textFormat: Text.PlainText
             x: area.leftPadding
             y: area.topPadding
             width: area.width - area.leftPadding - area.rightPadding

@@ -52,6 +52,7 @@ T.Button {
                 color: button.enabled ? Hud.theme.accent : Hud.alpha(Hud.theme.text, 0.38)
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.text.length > 0
                 text: button.text

@@ -60,6 +60,7 @@ BottomSheet {
             spacing: 6
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "shareSheetTitle"
                 width: parent.width
                 text: I18n.t("Share")
@@ -71,6 +72,7 @@ BottomSheet {
             }
             // What is shared: the text's first lines, or the file's name.
             Label {
+                textFormat: Text.PlainText
                 objectName: "shareSheetSubject"
                 width: parent.width
                 bottomPadding: 8
@@ -149,6 +151,7 @@ BottomSheet {
                 color: Hud.theme.lime
             }
             Label {
+                textFormat: Text.PlainText
                 text: sheetRow.text
                 font: Hud.theme.body
                 color: Hud.theme.text

@@ -51,6 +51,7 @@ T.Button {
                 color: button.enabled ? button.foreground : Hud.alpha(Hud.theme.text, 0.38)
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.text.length > 0
                 text: button.text

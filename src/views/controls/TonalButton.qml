@@ -42,6 +42,7 @@ T.Button {
                 color: button.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.text.length > 0
                 text: button.text

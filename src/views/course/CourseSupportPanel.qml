@@ -41,6 +41,7 @@ HudPanel {
                 color: Hud.theme.lime
             }
             Text {
+                textFormat: Text.PlainText
                 text: group.title
                 font.pixelSize: 14
                 font.weight: Font.Bold
@@ -78,6 +79,7 @@ HudPanel {
         spacing: 6
 
         Text {
+            textFormat: Text.PlainText
             text: "📱 " + I18n.t("App support included")
             font: Hud.theme.titleMedium
             color: Hud.theme.text
@@ -87,6 +89,7 @@ HudPanel {
             Accessible.name: text
         }
         Label {
+            textFormat: Text.PlainText
             text: I18n.t("With this course you get our apps on phone, tablet and computer: study the lessons, do the practical work with real tools, and use our business tools when you start your own practice.")
             font.pixelSize: 13
             color: Hud.theme.muted

@@ -99,6 +99,7 @@ AbstractButton {
             spacing: 10
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "tileTitle"
                 text: tile.card.title
                 font: Hud.theme.titleMedium
@@ -145,6 +146,7 @@ AbstractButton {
                 spacing: 6
                 Layout.fillWidth: true
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "tileProgress"
                     text: tile.progressText
                     font.pixelSize: 12
@@ -170,6 +172,7 @@ AbstractButton {
                     contentItem: Row {
                         spacing: 2
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "tileAction"
                             anchors.verticalCenter: parent.verticalCenter
                             text: tile.actionText

@@ -21,6 +21,7 @@ Column {
         blurRadius: 16
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "emptyText"
         width: parent.width
         text: empty.text

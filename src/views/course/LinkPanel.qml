@@ -31,6 +31,7 @@ HudPanel {
             color: Hud.theme.orange
         }
         Label {
+            textFormat: Text.PlainText
             text: panel.text
             font: Hud.theme.body
             color: Hud.theme.text

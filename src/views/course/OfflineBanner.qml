@@ -60,6 +60,7 @@ Rectangle {
             color: Hud.theme.amber
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "offlineMessage"
             text: banner.message
             font.pixelSize: 13

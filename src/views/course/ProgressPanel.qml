@@ -117,6 +117,7 @@ HudPanel {
 
             // Text, not Label: a Label's heading role is lost on the accessibility bus in 6.4.
             Text {
+                textFormat: Text.PlainText
                 objectName: "progressTitle"
                 text: "🔥 " + I18n.t("Your practice")
                 font: Hud.theme.titleMedium
@@ -199,6 +200,7 @@ HudPanel {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "progressLegend"
             text: board.legend
             font.pixelSize: 12
@@ -210,6 +212,7 @@ HudPanel {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "weekMetText"
             visible: board.weekMet
             text: "🎉 " + I18n.t("Weekly goal reached — well done!")
@@ -249,6 +252,7 @@ HudPanel {
                 spacing: 0
 
                 Text {
+                    textFormat: Text.PlainText
                     text: I18n.t("Weekly goal") + ": "
                     font: Hud.theme.body
                     color: Hud.theme.text
@@ -272,6 +276,7 @@ HudPanel {
                         implicitHeight: face.implicitHeight
                         Text {
                             id: face
+                            textFormat: Text.PlainText
                             anchors.fill: parent
                             leftPadding: 16
                             rightPadding: goalBox.indicator.width + 4
@@ -322,6 +327,7 @@ HudPanel {
             spacing: 0
 
             Text {
+                textFormat: Text.PlainText
                 objectName: stat.objectName + "Value"
                 text: stat.value
                 font.pixelSize: Hud.theme.titleLarge.pixelSize
@@ -332,6 +338,7 @@ HudPanel {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 text: stat.label
                 font.pixelSize: 12
                 font.letterSpacing: 0.4
@@ -392,6 +399,7 @@ HudPanel {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "minutesError"
                     width: parent.width
                     visible: text.length > 0
@@ -417,6 +425,7 @@ HudPanel {
                     onAccepted: dialog._save()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "noteCounter"
                     width: parent.width
                     rightPadding: Hud.theme.fieldPadding

@@ -83,6 +83,7 @@ T.Pane {
                     spacing: 2
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         text: block.title
                         font: Hud.theme.titleMedium
                         color: Hud.theme.text
@@ -90,6 +91,7 @@ T.Pane {
                         Layout.fillWidth: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "sectionSubtitle"
                         text: rules.subtitle
                         font.pixelSize: 13
@@ -166,6 +168,7 @@ T.Pane {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.modelData.title
                         font: Hud.theme.body
@@ -173,6 +176,7 @@ T.Pane {
                         wrapMode: Text.Wrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         visible: row.subtitle.length > 0
                         text: row.subtitle

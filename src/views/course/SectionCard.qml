@@ -54,6 +54,7 @@ HudPanel {
             }
             // Text, not Label: a Label's heading role is lost on the accessibility bus in 6.4.
             Text {
+                textFormat: Text.PlainText
                 text: card.title.toUpperCase()
                 font.pixelSize: 14
                 font.weight: Font.Bold

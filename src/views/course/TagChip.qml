@@ -23,6 +23,7 @@ Rectangle {
 
     Label {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: chip.text
         font.pixelSize: 12

@@ -59,6 +59,7 @@ HudPanel {
             Layout.maximumWidth: 520
             Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
             Label {
+                textFormat: Text.PlainText
                 objectName: "worksheetHeading"
                 width: parent.width
                 text: "📝 " + I18n.t("Worksheet") + " · " + card.status
@@ -67,6 +68,7 @@ HudPanel {
                 wrapMode: Text.Wrap
             }
             Label {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.worksheet.aim
                 font.pixelSize: 13

@@ -7,6 +7,7 @@ import Vu.Core
 // a Label keeps its own accessible role, so a heading made of one would read as plain text.
 Text {
     id: label
+    textFormat: Text.PlainText
 
     property real size: 20
 

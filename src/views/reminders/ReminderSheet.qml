@@ -123,6 +123,7 @@ BottomSheet {
             spacing: 2
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.title
                 font: Hud.theme.body
@@ -130,6 +131,7 @@ BottomSheet {
                 wrapMode: Text.Wrap
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: row.objectName + "Time"
                 width: parent.width
                 text: row.time
@@ -164,6 +166,7 @@ BottomSheet {
             anchors.horizontalCenter: parent.horizontalCenter
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "reminderSheetTitle"
                 width: parent.width
                 text: "🔔 " + I18n.t("Reminders")
@@ -175,6 +178,7 @@ BottomSheet {
             }
             Item { width: 1; height: 4 }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: I18n.t("A daily nudge on this device, at the time you choose (Indian Standard Time).")
                 font.family: Hud.theme.body.family

@@ -60,6 +60,7 @@ HudDialog {
         // An explicit Component: Qt 6.4 does not wrap a delegate declared in an inline component.
         delegate: Component {
             Text {
+                textFormat: Text.PlainText
                 required property int index
                 required property var modelData
                 text: String(modelData).padStart(2, "0")
@@ -96,6 +97,7 @@ HudDialog {
             KeyNavigation.tab: minutes
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: ":"
             font.family: Hud.theme.titleLarge.family
