@@ -228,10 +228,25 @@ private Q_SLOTS:
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
         QTRY_VERIFY_WITH_TIMEOUT(!app.learning->name().isEmpty(), 15000);
+        // Opened as a learner does, with the pointer resting on the button long enough for its
+        // tip: the tip does not come along onto the page, not even half faded.
+        const auto tipShown = [&] {
+            for (QObject *o : app.engine.findChildren<QObject *>()) {
+                if (o->inherits("QQuickToolTip") && o->property("visible").toBool()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QQuickItem *appsButton = app.find(u"veskAppsButton"_s);
+        QVERIFY(appsButton);
+        QTest::mouseMove(app.window, appsButton->mapToScene({appsButton->width() / 2, appsButton->height() / 2}).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(tipShown(), 3000);
         app.click(u"veskAppsButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(app.topPage() && app.topPage()->objectName() == u"veskAppsPage" && app.pageStill(),
                                  15000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"veskConnectButton"_s) && app.find(u"veskCheckAgain"_s), 15000);
+        QVERIFY(!tipShown());
 
         // The learner's name from this app, shared into the profile file.
         const QList<QQuickItem *> chips = shownItems(app.window->contentItem(), u"veskProfileChip"_s);

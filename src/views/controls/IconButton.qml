@@ -74,6 +74,9 @@ T.ToolButton {
     // over the next page when this one is hidden or gone.
     onVisibleChanged: if (!visible) ToolTip.hide()
     Component.onDestruction: ToolTip.hide()
+    // Hidden at once, without its fade: a fade begun as the page changes is left half drawn
+    // over the next page.
+    Component.onCompleted: ToolTip.toolTip.exit = null
 
     // Round, on the ripple's circle.
     FocusRing {
