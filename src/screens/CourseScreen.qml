@@ -27,11 +27,39 @@ Page {
     // How far the list is scrolled from its top: a list at its top stays there when the part
     // above the sections grows (the outline arriving, the banner coming and going).
     property real _fromTop: 0
+    // The list opens at its top and stays there while its parts settle (a tall window holds the
+    // whole outline, and the view's own bounds then move it as the parts grow), until the
+    // learner moves it, a control in it takes the focus, or the outline has been shown a moment.
+    property bool _settling: true
     // The outline keeps a readable width on a wide window, centred, with at least 16 points
     // each side; the list itself stays as wide as the page, so it scrolls anywhere on it.
     readonly property real maxContentWidth: 1120
     readonly property real _contentWidth: Math.max(0, Math.min(list.width - 32, maxContentWidth))
     readonly property real _side: (list.width - _contentWidth) / 2
+
+    function _keepTop() {
+        Qt.callLater(() => {
+            if ((screen._fromTop < 1 || screen._settling) && !list.dragging && !list.moving)
+                list.contentY = list.originY - list.topMargin
+        })
+    }
+
+    Timer {
+        running: screen._settling && plan.phase === "content"
+        interval: 800
+        onTriggered: screen._settling = false
+    }
+    Connections {
+        target: screen.Window.window
+        function onActiveFocusItemChanged() {
+            for (let p = screen.Window.activeFocusItem; p; p = p.parent) {
+                if (p === list) {
+                    screen._settling = false
+                    return
+                }
+            }
+        }
+    }
 
     function _reload() {
         _f = learning.outlineLater(courseId)
@@ -186,13 +214,12 @@ Page {
         ScrollBar.vertical: ScrollBar {}
         onDragEnded: if (verticalOvershoot < -screen.pullDistance) screen._pull()
         onContentYChanged: screen._fromTop = contentY - originY + topMargin
+        onMovementStarted: screen._settling = false
+        onContentHeightChanged: screen._keepTop()
 
         header: Column {
             width: list.width
-            onHeightChanged: Qt.callLater(() => {
-                if (screen._fromTop < 1 && !list.dragging)
-                    list.contentY = list.originY - list.topMargin
-            })
+            onHeightChanged: screen._keepTop()
             leftPadding: screen._side
             rightPadding: screen._side
             bottomPadding: 14

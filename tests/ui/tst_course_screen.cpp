@@ -548,6 +548,11 @@ private Q_SLOTS:
         QVERIFY(app.shown());
         app.resize(1920, 1080);
         QVERIFY(openCourse(app, kSpokenEnglish));
+        // Opened at its top, however tall the window.
+        QQuickItem *courseList = app.find(u"courseList"_s);
+        QTest::qWait(1500);
+        QCOMPARE(courseList->property("contentY").toReal(),
+                 courseList->property("originY").toReal() - courseList->property("topMargin").toReal());
         const auto check = [&](int width) {
             app.resize(width, 900);
             QTRY_COMPARE(app.window->width(), width);
