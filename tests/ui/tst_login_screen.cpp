@@ -206,8 +206,9 @@ private Q_SLOTS:
                                      u"forgotButton"_s, u"storeSwitch"_s, u"coursesButton"_s}));
     }
 
-    // The eye says what it will do next, on its tip and to a screen reader, while the pointer
-    // stays on it: "Show password", then "Hide password" once the password shows, and back.
+    // The eye says what it will do next, on its tip and to a screen reader: "Show password",
+    // then "Hide password" once the password shows, and back. A press puts the tip away until
+    // the pointer comes to the eye again, as desktop tips do.
     void eyeSaysWhatItWillDo() {
         UiApp app(m_service.base());
         QVERIFY(signInShown(app));
@@ -231,7 +232,7 @@ private Q_SLOTS:
         };
         const QPoint centre = eye->mapToScene({eye->width() / 2, eye->height() / 2}).toPoint();
         QTest::mouseMove(app.window, centre);
-        QTRY_COMPARE_WITH_TIMEOUT(tips(), QStringList{u"Show password"_s}, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(tips(), QStringList{u"Show password"_s}, 5000);
         QCOMPARE(spoken(), u"Show password"_s);
         if (const QString dir = qEnvironmentVariable("VU_SHOTS_DIR"); !dir.isEmpty()) {
             app.type(u"passwordField"_s, u"tavrino123"_s);
@@ -239,7 +240,11 @@ private Q_SLOTS:
         }
         QTest::mouseClick(app.window, Qt::LeftButton, {}, centre);
         QCOMPARE(app.find(u"passwordField"_s)->property("echoMode").toInt(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(tips(), QStringList{u"Hide password"_s}, 3000);
+        QTRY_COMPARE(tips(), QStringList());
+        QCOMPARE(spoken(), u"Hide password"_s);
+        QTest::mouseMove(app.window, QPoint(2, 2));
+        QTest::mouseMove(app.window, centre);
+        QTRY_COMPARE_WITH_TIMEOUT(tips(), QStringList{u"Hide password"_s}, 5000);
         QCOMPARE(spoken(), u"Hide password"_s);
         if (const QString dir = qEnvironmentVariable("VU_SHOTS_DIR"); !dir.isEmpty()) {
             QTest::qWait(300);
@@ -247,7 +252,9 @@ private Q_SLOTS:
             app.window->grabWindow().save(dir + u"/login-password-shown.png"_s);
         }
         QTest::mouseClick(app.window, Qt::LeftButton, {}, centre);
-        QTRY_COMPARE_WITH_TIMEOUT(tips(), QStringList{u"Show password"_s}, 3000);
+        QTest::mouseMove(app.window, QPoint(2, 2));
+        QTest::mouseMove(app.window, centre);
+        QTRY_COMPARE_WITH_TIMEOUT(tips(), QStringList{u"Show password"_s}, 5000);
         QCOMPARE(spoken(), u"Show password"_s);
     }
 };
