@@ -211,7 +211,8 @@ Page {
         // Pulled down to refresh, also when shorter than the page.
         boundsBehavior: Flickable.DragOverBounds
         model: plan.sections
-        ScrollBar.vertical: ScrollBar {}
+        // Dragging the bar is the learner moving the outline, as the wheel and a flick are.
+        ScrollBar.vertical: ScrollBar { onPressedChanged: if (pressed) screen._settling = false }
         onDragEnded: if (verticalOvershoot < -screen.pullDistance) screen._pull()
         onContentYChanged: screen._fromTop = contentY - originY + topMargin
         onMovementStarted: screen._settling = false

@@ -1,11 +1,16 @@
 #include "demo_service.h"
 
+#include "kill_child.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
-DemoService::DemoService() { m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel); }
+DemoService::DemoService() {
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endsWithTest(m_process);
+}
 
 DemoService::~DemoService() { stop(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kill_child.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
@@ -25,6 +27,7 @@ public:
                    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         file.close();
+        endsWithTest(m_daemon);
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                         QStringLiteral("--print-address=1")});
@@ -46,6 +49,7 @@ public:
     bool start(const QString &tag, const QString &templ, const QString &name) {
         std::unique_ptr<QProcess, Stop> process(new QProcess);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithTest(*process);
         process->start(QStringLiteral("/usr/bin/python3"),
                        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
                         QStringLiteral("-l"), log(tag), QStringLiteral("--template"), templ});

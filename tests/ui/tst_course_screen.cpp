@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QWheelEvent>
 
 namespace {
 const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
@@ -63,6 +64,22 @@ bool openCourse(UiApp &app, const QString &title) { return app.clickCourseTile(t
 
 // The row of that lesson, scrolled into the middle of the list; the section it is in is
 // unfolded first when `unfold` names it.
+// A turn of the wheel over the outline, as a learner scrolls: the screen holds a just-opened
+// outline at its top until the learner moves it, and would put back a place the test scrolls to.
+void wheelOver(UiApp &app, QQuickItem *list) {
+    const QPointF centre = list->mapToScene({list->width() / 2, list->height() / 2});
+    QWheelEvent wheel(centre, app.window->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(app.window, &wheel);
+}
+
+void scrollToEnd(UiApp &app) {
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = app.find(u"courseList"_s)));
+    wheelOver(app, list);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+}
+
 QQuickItem *lessonRow(UiApp &app, int id, const QString &unfold = {}) {
     auto *list = app.find(u"courseList"_s);
     if (!list) {
@@ -83,6 +100,7 @@ QQuickItem *lessonRow(UiApp &app, int id, const QString &unfold = {}) {
         }
         return nullptr;
     };
+    wheelOver(app, list);
     list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
     QQuickItem *row = nullptr;
     for (int step = 0; step < 80 && !(row = find()); ++step) {
@@ -189,8 +207,7 @@ private Q_SLOTS:
         UiApp app(m_service.base(), kToken);
         QVERIFY(app.shown());
         QVERIFY(openCourse(app, kSpokenEnglish));
-        auto *list = app.find(u"courseList"_s);
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        scrollToEnd(app);
         QTRY_VERIFY(app.find(u"certificateCard"_s));
         QStringList subtitles;
         for (QQuickItem *s : shown(app, u"quizSubtitle"_s)) {
@@ -218,7 +235,7 @@ private Q_SLOTS:
         app.click(shown(app, u"backToCourseButton"_s).value(0));
         QTRY_COMPARE(app.topPage()->objectName(), u"courseScreen"_s);
         QTRY_VERIFY(app.pageStill());
-        QMetaObject::invokeMethod(app.find(u"courseList"_s), "positionViewAtEnd");
+        scrollToEnd(app);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(app, u"quizSubtitle"_s).isEmpty() &&
                                      shown(app, u"quizSubtitle"_s).first()->property("text").toString().endsWith(
                                          u"last score 100%"_s),

@@ -55,6 +55,7 @@ struct UiApp : Device {
     explicit UiApp(const QString &base, std::optional<QString> token = std::nullopt,
                    std::function<void(Preferences &)> seed = {}, CredentialStore *keyring = nullptr)
         : Device(base) {
+        parkPointer();
         if (loadCatalogue) {
             loadCatalogue = false;
             await(initI18n(prefs.get()));

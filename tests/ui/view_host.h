@@ -27,6 +27,7 @@ struct ViewHost : Device {
     explicit ViewHost(QString base = QString(), std::function<void(Preferences &)> seed = {})
         : Device(base.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : base, {},
                  std::move(seed)) {
+        parkPointer();
         state = std::make_unique<AppState>(learning.get());
         AppState::provide(state.get());
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

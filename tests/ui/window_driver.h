@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -15,6 +18,15 @@ inline bool nextFrame(QQuickWindow *window) {
     const bool ok = QTest::qWaitFor([&] { return *swapped; }, 3000);
     QObject::disconnect(c);
     return ok;
+}
+
+// Puts the display's own pointer in the screen's far corner, away from the windows the tests
+// open: left where it was, its enter and motion events (late on a loaded machine) move the
+// hover away from where a test's synthetic pointer rests, and a tooltip checked there is gone.
+inline void parkPointer() {
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QCursor::setPos(screen, screen->geometry().bottomRight());
+    }
 }
 
 // A left click in the middle of `item`.
