@@ -10,7 +10,8 @@
 # AddressSanitizer or UBSan. Prints the executions of each harness and the total; the inputs
 # that failed are kept under the scratch folder, whose path is printed (VU_FUZZ_WORK sets it,
 # and keeps it after a run that passed).
-# The build folder is build/asan unless VU_FUZZ_BUILD says otherwise.
+# The build folder is build/asan unless VU_FUZZ_BUILD says otherwise. Harnesses run two at a
+# time (VU_FUZZ_JOBS), each for its full time.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,16 +37,20 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
-total=0
-failed=""
-echo "fuzzing for ${SECONDS_EACH}s each; scratch folder $WORK"
-printf '%-22s %14s %10s  %s\n' harness executions "exec/s" result
-for name in $HARNESSES; do
+# Two harnesses at a time by default, one per core: each still runs its full time.
+JOBS=${VU_FUZZ_JOBS:-2}
+
+# Runs one harness; leaves its row of the table, and its failure if any, in its folder.
+fuzz_one() {
+    name=$1
     bin="$BUILD/fuzz/fuzz_$name"
     if [ ! -x "$bin" ]; then
         echo "$name: no harness at $bin (build the vu_fuzzers target of the asan preset)" >&2
-        failed="$failed $name"
-        continue
+        mkdir -p "$WORK/$name"
+        echo 0 >"$WORK/$name/runs"
+        printf '%-22s %14s %10s  %s\n' "$name" 0 0 "FAILED (no harness)" >"$WORK/$name/row"
+        : >"$WORK/$name/failed"
+        return
     fi
     corpus="$WORK/$name/corpus"
     mkdir -p "$corpus" "$WORK/$name/artifacts"
@@ -56,15 +61,35 @@ for name in $HARNESSES; do
         -print_final_stats=1 -artifact_prefix="$WORK/$name/artifacts/" "$corpus" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-    runs=${runs:-0}
-    total=$((total + runs))
+    echo "${runs:-0}" >"$WORK/$name/runs"
     result=ok
     # A report that did not stop the run still fails it.
     if [ "$status" -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' "$log"; then
         result="FAILED (exit $status), see $log"
-        failed="$failed $name"
+        : >"$WORK/$name/failed"
     fi
-    printf '%-22s %14s %10s  %s\n' "$name" "$runs" "${rate:-0}" "$result"
+    printf '%-22s %14s %10s  %s\n' "$name" "${runs:-0}" "${rate:-0}" "$result" >"$WORK/$name/row"
+}
+
+echo "fuzzing for ${SECONDS_EACH}s each, $JOBS at a time; scratch folder $WORK"
+running=0
+for name in $HARNESSES; do
+    fuzz_one "$name" &
+    running=$((running + 1))
+    if [ "$running" -ge "$JOBS" ]; then
+        wait
+        running=0
+    fi
+done
+wait
+
+total=0
+failed=""
+printf '%-22s %14s %10s  %s\n' harness executions "exec/s" result
+for name in $HARNESSES; do
+    cat "$WORK/$name/row"
+    total=$((total + $(cat "$WORK/$name/runs")))
+    [ -e "$WORK/$name/failed" ] && failed="$failed $name"
 done
 echo "total executions: $total"
 if [ -z "$failed" ] && [ -z "${VU_FUZZ_WORK:-}" ]; then

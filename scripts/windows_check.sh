@@ -88,6 +88,17 @@ while read -r file; do
     esac
 done <"$work/all"
 
+# The project's precompiled header, built once for this compiler: with it each file's check
+# takes a third of the time.
+mkdir "$work/pch"
+grep -v '^#pragma once' src/precompiled.h >"$work/pch/precompiled.h"
+# shellcheck disable=SC2086,SC2090
+if ! $CXX ${flags#-fsyntax-only} -x c++-header -o "$work/pch/precompiled.h.gch" "$work/pch/precompiled.h" >"$work/logs/pch.log" 2>&1; then
+    echo "FAILED: src/precompiled.h"
+    cat "$work/logs/pch.log"
+    exit 1
+fi
+
 # A file whose preprocessed text (line markers aside, as they hold this run's temporary paths)
 # passed with the same compiler before is not compiled again: the answer cannot differ. The
 # cache keeps only this run's passes.
@@ -105,7 +116,9 @@ xargs -P "$JOBS" -n 1 sh -c '
     # shellcheck disable=SC2086
     if $CXX $flags -E -o "$pre" "$1" >"$log" 2>&1; then
         key=$({ echo "$version"; grep -v "^# [0-9]" "$pre"; } | sha256sum | cut -d " " -f 1)
-        if [ -e "$cache/$key" ] || $CXX -fsyntax-only -std=c++20 "$pre" >"$log" 2>&1; then
+        # shellcheck disable=SC2086
+        if [ -e "$cache/$key" ] ||
+            $CXX $flags -include "$work/pch/precompiled.h" -Winvalid-pch "$1" >"$log" 2>&1; then
             : >"$fresh/$key"
             rm -f "$pre"
             exit 0

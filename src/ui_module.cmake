@@ -14,6 +14,7 @@ set(VU_UI_SINGLETONS I18n.qml)
 set_source_files_properties(${VU_UI_SINGLETONS} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 
 qt_add_library(vu_ui STATIC)
+vu_precompile(vu_ui)
 qt_add_qml_module(vu_ui
     URI Vu
     VERSION 1.0
