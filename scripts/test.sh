@@ -6,16 +6,24 @@
 # runs them, and gives each fuzz harness a short run. Extra arguments go to the first ctest.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+
+# Runs one step and says how long it took.
+step() {
+    begun=$(date +%s)
+    "$@"
+    echo "test.sh: $1 $2 $3: $(($(date +%s) - begun)) s"
+}
+
+step ./scripts/setup.sh
 # Every file a Windows build compiles, through the MinGW cross compiler; needs no build.
-./scripts/windows_check.sh
-cmake --preset dev
-cmake --build --preset dev
-dbus-run-session -- ./scripts/in-session.sh ctest --preset dev "$@"
+step ./scripts/windows_check.sh
+step cmake --preset dev
+step cmake --build --preset dev
+step dbus-run-session -- ./scripts/in-session.sh ctest --preset dev "$@"
 
 # The two platform tests left out start the app, which this build leaves out; they ran above.
-cmake --preset asan
-cmake --build --preset asan --target vu_asan_core
-dbus-run-session -- ./scripts/in-session.sh ctest --preset asan -L 'i18n|api|store|utils|platform|demo|link' \
+step cmake --preset asan
+step cmake --build --preset asan --target vu_asan_core
+step dbus-run-session -- ./scripts/in-session.sh ctest --preset asan -L 'i18n|api|store|utils|platform|demo|link' \
     -E 'platform/tst_notifications|platform/tst_single_instance'
-./scripts/fuzz.sh 20
+step ./scripts/fuzz.sh 20
