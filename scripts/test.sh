@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 step() {
     begun=$(date +%s)
     "$@"
-    echo "test.sh: $1 $2 $3: $(($(date +%s) - begun)) s"
+    echo "test.sh: $*: $(($(date +%s) - begun)) s"
 }
 
 step ./scripts/setup.sh
