@@ -26,8 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kUnpacked = u"unpacked"_s;
-const QString kArchive = u"archive"_s;
 // In the in-place install: the new files inside the installation, the old ones kept aside,
 // and the list of files that makes each of them whole.
 const QString kInPlaceNew = u".vu-new"_s;
@@ -303,7 +301,7 @@ bool UpdateInstaller::install(qint64 pid, bool restart) {
         log(u"the app did not end"_s);
         return false;
     }
-    const QDir unpacked(QDir(m_staging).filePath(kUnpacked));
+    const QDir unpacked(QDir(m_staging).filePath(UpdateStaging::kUnpacked));
     const QFileInfoList top = unpacked.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     bool installed = false;
     if (top.size() != 1 || !top.first().isDir() || top.first().isSymLink()) {
@@ -336,7 +334,7 @@ bool UpdateInstaller::install(qint64 pid, bool restart) {
         installed = installInPlace(top.first().filePath());
     }
     UpdateStaging::removeTree(unpacked.path());
-    QFile::remove(QDir(m_staging).filePath(kArchive));
+    QFile::remove(QDir(m_staging).filePath(UpdateStaging::kArchive));
     lock.unlock();
     if (restart) {
         QProcess::startDetached(m_exe, {});
@@ -403,6 +401,6 @@ void UpdateInstaller::tidy() const {
     UpdateStaging::removeTree(inPlaceOld);
     UpdateStaging::removeTree(freshFolder());
     UpdateStaging::removeTree(oldFolder());
-    UpdateStaging::removeTree(QDir(m_staging).filePath(kUnpacked));
-    UpdateStaging::removeTree(QDir(m_staging).filePath(kArchive + u".part"_s));
+    UpdateStaging::removeTree(QDir(m_staging).filePath(UpdateStaging::kUnpacked));
+    UpdateStaging::removeTree(QDir(m_staging).filePath(UpdateStaging::kArchive + u".part"_s));
 }

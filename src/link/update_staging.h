@@ -13,6 +13,12 @@
 
 namespace UpdateStaging {
 
+// The names inside the folder: the download (with ".part" while it comes in) and what it
+// unpacks to. The download and the install both use them; they are fixed, so nothing that
+// came from an address names a file.
+inline const QString kArchive = QStringLiteral("archive");
+inline const QString kUnpacked = QStringLiteral("unpacked");
+
 // Makes `path` this account's private folder, or checks the one there: a real folder (not a
 // link) owned by this account that no other may enter. One of ours that is open to others, or
 // a link, is removed and made anew; anything owned by another account is refused.

@@ -60,10 +60,6 @@ struct State {
     bool installClaimed = false;
 };
 
-// The fixed names in the updates folder: nothing that came from an address names a file.
-const QString kArchiveName = u"archive"_s;
-const QString kUnpackedName = u"unpacked"_s;
-
 State &state() {
     static State s;
     return s;
@@ -277,7 +273,7 @@ QCoro::Task<std::optional<QString>> _download(VeskUpdate offer, std::function<vo
         co_return std::nullopt;
     }
     const QDir dir(folder);
-    const QString target = dir.filePath(kArchiveName);
+    const QString target = dir.filePath(UpdateStaging::kArchive);
     if (_verify(target, offer)) {
         co_return target;
     }
@@ -489,7 +485,7 @@ QCoro::Task<bool> startInstall(VeskUpdate offer, bool restart) {
         co_return false;
     }
     const QDir dir(folder);
-    const QString archivePath = dir.filePath(kArchiveName);
+    const QString archivePath = dir.filePath(UpdateStaging::kArchive);
     // Checked once more on the very bytes that are unpacked: an archive changed since its
     // download is deleted, not installed.
     QFile archive;
@@ -498,7 +494,7 @@ QCoro::Task<bool> startInstall(VeskUpdate offer, bool restart) {
         UpdateStaging::removeTree(archivePath);
         co_return false;
     }
-    const bool unpacked = _unpack(archive, dir.filePath(kUnpackedName));
+    const bool unpacked = _unpack(archive, dir.filePath(UpdateStaging::kUnpacked));
     archive.close();
     if (!unpacked) {
         co_return false;
@@ -577,7 +573,7 @@ QCoro::Task<bool> _pendingInstall(QObject *view, Preferences *prefs) {
         const QString folder = _updatesDir();
         // Only a record that still names a whole, signed archive waits; an older record's
         // (which named a path) never does.
-        if (offer.build > appBuild && !folder.isEmpty() && _verify(QDir(folder).filePath(kArchiveName), offer)) {
+        if (offer.build > appBuild && !folder.isEmpty() && _verify(QDir(folder).filePath(UpdateStaging::kArchive), offer)) {
             const std::optional<qint64> tried = co_await prefs->getInt(kTriedKey);
             if (tried == offer.build) {
                 co_return false;

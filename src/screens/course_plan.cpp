@@ -290,17 +290,8 @@ QCoro::Task<> CoursePlan::runSave(QPointer<CoursePlan> self) {
     }
     if (*removeAfter) {
         // Remove was asked for while this save ran: it goes now, after the save has written.
-        if (learning) {
-            QCoro::Task<> removing = learning->removeOffline(courseId);
-            try {
-                co_await std::move(removing);
-            } catch (const std::exception &) {
-            }
-        }
-        if (self && self->m_learning) {
-            QCoro::Task<> reading = runLoadSaved(self);
-            co_await std::move(reading);
-        }
+        QCoro::Task<> removing = runUnsave(self, learning, courseId);
+        co_await std::move(removing);
         if (self) {
             self->m_removeAfterSave.reset();
             self->setSaving(false);
@@ -332,15 +323,18 @@ void CoursePlan::unsave() {
         return;
     }
     m_removing = true;
-    runUnsave(this);
+    runUnsave(this, m_learning, m_courseId);
 }
 
-QCoro::Task<> CoursePlan::runUnsave(QPointer<CoursePlan> self) {
-    QCoro::Task<> removing = self->m_learning->removeOffline(self->m_courseId);
-    try {
-        co_await std::move(removing);
-    } catch (const std::exception &) {
-        // Nothing is said: the header shows what the device still holds.
+// The copy goes even when the screen has closed meanwhile: the learner asked for it.
+QCoro::Task<> CoursePlan::runUnsave(QPointer<CoursePlan> self, QPointer<Learning> learning, int courseId) {
+    if (learning) {
+        QCoro::Task<> removing = learning->removeOffline(courseId);
+        try {
+            co_await std::move(removing);
+        } catch (const std::exception &) {
+            // Nothing is said: the header shows what the device still holds.
+        }
     }
     if (self && self->m_learning) {
         QCoro::Task<> reading = runLoadSaved(self);

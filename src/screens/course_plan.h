@@ -124,7 +124,7 @@ Q_SIGNALS:
 private:
     static QCoro::Task<> runLoadSaved(QPointer<CoursePlan> self);
     static QCoro::Task<> runSave(QPointer<CoursePlan> self);
-    static QCoro::Task<> runUnsave(QPointer<CoursePlan> self);
+    static QCoro::Task<> runUnsave(QPointer<CoursePlan> self, QPointer<Learning> learning, int courseId);
     static QCoro::Task<> runChooseTrack(QPointer<CoursePlan> self, QString key);
     void takeOutline();
     void snack(const QString &text);
