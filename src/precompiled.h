@@ -1,4 +1,4 @@
-// Headers most files of the core, the interface, the demo service and the tests include:
+// Headers most files of the core, the interface and the tests include:
 // compiled once per build and reused by every target (see vu_precompile). Only headers that
 // change with Qt or QCoro belong here, never the project's own.
 #pragma once
