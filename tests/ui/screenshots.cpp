@@ -282,6 +282,7 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                     return fail("the progress panel did not show");
                 }
                 auto *content = list->property("contentItem").value<QQuickItem *>();
+                wheelOver(app.window, list);
                 list->setProperty("contentY", panel->mapToItem(content, QPointF(0, 0)).y());
                 if (scene != CourseScene::Practice) {
                     app.click(u"logPracticeButton"_s);
@@ -310,6 +311,7 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
             }
             if (scene == CourseScene::End) {
                 QQuickItem *list = app.find(u"courseList"_s);
+                wheelOver(app.window, list);
                 QMetaObject::invokeMethod(list, "positionViewAtEnd");
                 QTest::qWait(200);
                 QMetaObject::invokeMethod(list, "positionViewAtEnd");

@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QWheelEvent>
 
 namespace {
 const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
@@ -64,19 +63,10 @@ bool openCourse(UiApp &app, const QString &title) { return app.clickCourseTile(t
 
 // The row of that lesson, scrolled into the middle of the list; the section it is in is
 // unfolded first when `unfold` names it.
-// A turn of the wheel over the outline, as a learner scrolls: the screen holds a just-opened
-// outline at its top until the learner moves it, and would put back a place the test scrolls to.
-void wheelOver(UiApp &app, QQuickItem *list) {
-    const QPointF centre = list->mapToScene({list->width() / 2, list->height() / 2});
-    QWheelEvent wheel(centre, app.window->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(app.window, &wheel);
-}
-
 void scrollToEnd(UiApp &app) {
     QQuickItem *list = nullptr;
     QTRY_VERIFY((list = app.find(u"courseList"_s)));
-    wheelOver(app, list);
+    wheelOver(app.window, list);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
 }
 
@@ -100,7 +90,7 @@ QQuickItem *lessonRow(UiApp &app, int id, const QString &unfold = {}) {
         }
         return nullptr;
     };
-    wheelOver(app, list);
+    wheelOver(app.window, list);
     list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
     QQuickItem *row = nullptr;
     for (int step = 0; step < 80 && !(row = find()); ++step) {

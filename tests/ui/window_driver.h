@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 // Waits until the next frame of `window` is on screen.
@@ -27,6 +28,15 @@ inline void parkPointer() {
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QCursor::setPos(screen, screen->geometry().bottomRight());
     }
+}
+
+// A turn of the wheel over `item`, as a learner scrolls. The course screen holds a just-opened
+// outline at its top until the learner moves it, and would put back a place set directly.
+inline void wheelOver(QQuickWindow *window, QQuickItem *item) {
+    const QPointF centre = item->mapToScene({item->width() / 2, item->height() / 2});
+    QWheelEvent wheel(centre, window->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &wheel);
 }
 
 // A left click in the middle of `item`.
