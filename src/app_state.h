@@ -4,7 +4,7 @@
 #include "store/learning.h"
 
 #include <QObject>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 class QQmlEngine;
 class QJSEngine;

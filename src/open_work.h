@@ -5,7 +5,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 #include <functional>
 

@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 #include <QCoroTask>
 #include <QCoroTimer>

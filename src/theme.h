@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 // A colour with its alpha set to `fraction` of full.
 QColor withAlpha(const QColor &color, qreal fraction);

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <optional>
 
 // The one way to the learning service: absolute URLs, bearer token, JSON in and out.

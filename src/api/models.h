@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <optional>
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 #include <QVariantList>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 // The translation module as QML sees it. QML calls `I18n.t`, which reads `code`
 // so that every binding using it re-evaluates when the language changes.

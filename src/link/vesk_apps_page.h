@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <functional>
 #include <optional>
 

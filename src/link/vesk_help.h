@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <chrono>
 #include <optional>
 

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <chrono>
 #include <functional>
 #include <optional>

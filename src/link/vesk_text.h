@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 // The family pages' texts for QML. QML calls `I18n.rt`, which reads the language code so that
 // its bindings follow a change of language.

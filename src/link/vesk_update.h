@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <chrono>
 #include <functional>
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 // What a course card says about where the learner stands: the progress line, the next step
 // on its tile and the label of the course header's main button. The texts follow the language.

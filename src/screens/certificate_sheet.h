@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <optional>
 
 // The certificate screen's rules: which face the pending answer gives (the certificate, why it

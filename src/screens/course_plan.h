@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <memory>
 #include <optional>
 

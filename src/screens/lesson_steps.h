@@ -12,7 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <optional>
 
 // The lesson screen's state and rules: the position in the course's lessons, the pending

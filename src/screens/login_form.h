@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <optional>
 
 // The sign-in screen's state and rules: the three field texts, the store-field switch, the

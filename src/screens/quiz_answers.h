@@ -13,7 +13,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <optional>
 
 // The quiz screen's state and rules: the quiz loaded once, one chosen option per question,

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 // How one section of an outline shows: its title and subtitle, whether it starts folded, and
 // one row per lesson (icon, tone, subtitle, worksheet mark). The section block lays these out;

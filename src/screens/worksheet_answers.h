@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <chrono>
 
 // The worksheet screen's state and rules: the working answers and the form each question type

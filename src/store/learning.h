@@ -12,7 +12,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <chrono>
 #include <functional>
 #include <optional>

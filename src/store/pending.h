@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <optional>
 
 // One awaited store operation as QML sees it: loading, then a value or an error.

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QObject>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 // Dates and chip text colours for the views.
 class Format : public QObject {

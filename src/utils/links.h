@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 class Api;
 class QQmlEngine;

@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 // The learner's choice of daily reminders: each on or off, each at a wall-clock time
 // ("HH:MM", 24-hour) in Indian Standard Time. The reminder sheet edits a copy in place.

@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <functional>
 
 class LocalNotifications;

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 class QQmlEngine;
 class QJSEngine;

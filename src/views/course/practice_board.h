@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 #include <optional>
 
 class Pending;

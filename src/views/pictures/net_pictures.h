@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 class QQmlEngine;
 class QJSEngine;

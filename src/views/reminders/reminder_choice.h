@@ -3,7 +3,7 @@
 #include "utils/reminder_settings.h"
 
 #include <QObject>
-#include <QtQmlIntegration>
+#include <qqmlintegration.h>
 
 // The reminder sheet's rules: the settings being edited (nothing is stored until the learner
 // saves), the time the picker opens at, how a chosen time is written, and whether saving

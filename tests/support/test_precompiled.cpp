@@ -1,0 +1,1 @@
+// The target that compiles test_precompiled.h once for every test.
