@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-template <typename T>
-T median(std::vector<T> v) {
+template <typename T> T median(std::vector<T> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? T{} : v[v.size() / 2];
 }

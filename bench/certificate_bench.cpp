@@ -6,12 +6,12 @@
 // Usage: vu_certificate_bench [runs] [window widths...]   (run under xvfb-run; default 20 runs,
 //        widths 1280 and 420)
 
+#include "app_state.h"
 #include "bench_stats.h"
 #include "bench_wait.h"
-#include "app_state.h"
 #include "platform/credential_store.h"
-#include "scripted_server.h"
 #include "screens/certificate_sheet.h"
+#include "scripted_server.h"
 #include "store/preferences.h"
 
 #include <QDeadlineTimer>
@@ -39,16 +39,17 @@ namespace {
 constexpr double kTarget = 50;
 
 void print(const char *what, const Stats &s) {
-    std::printf("  %-34s median %7.2f ms  p95 %7.2f ms  worst %7.2f ms  (median %.2fx the %.0f ms target)\n", what,
-                s.median, s.p95, s.worst, s.median / kTarget, kTarget);
+    std::printf("  %-34s median %7.2f ms  p95 %7.2f ms  worst %7.2f ms  (median %.2fx the %.0f ms target)\n",
+                what, s.median, s.p95, s.worst, s.median / kTarget, kTarget);
 }
 
 void serve(ScriptedServer &server) {
     server.reply("/api/v1/learning/me", 200,
                  R"({"customer":{"name":"Asha Verma"},"store":{"slug":"tavrino","name":"Tavrino"}})");
     server.reply("/api/v1/learning/courses", 200, R"({"courses":[]})");
-    server.reply("/api/v1/learning/certificate/5", 200,
-                 R"({"earned":true,"certificate":{"name":"Asha Verma","course":"Practical Vastu for Homes and Plots",
+    server.reply(
+        "/api/v1/learning/certificate/5", 200,
+        R"({"earned":true,"certificate":{"name":"Asha Verma","course":"Practical Vastu for Homes and Plots",
                      "store":"Tavrino","serial":"TAV-103-0C7B9CE4","verify_url":"/verify/TAV-103-0C7B9CE4",
                      "consultant":true,"tier_label":"Consultant","issued_at":"2026-11-28T09:30:00Z"}})");
 }
@@ -69,9 +70,7 @@ struct App {
 
     QObject *stack() const { return window->findChild<QObject *>(u"pageStack"_s); }
     bool still() const { return stack() && !stack()->property("busy").toBool(); }
-    void evaluate(const QString &code) {
-        QQmlExpression(qmlContext(stack()), stack(), code).evaluate();
-    }
+    void evaluate(const QString &code) { QQmlExpression(qmlContext(stack()), stack(), code).evaluate(); }
 
     QTemporaryDir dir;
     Preferences prefs{dir.filePath(u"prefs.sqlite"_s)};

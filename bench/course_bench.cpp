@@ -6,12 +6,12 @@
 // Usage: vu_course_bench [runs] [points per frame] [window widths...]   (run under xvfb-run;
 //        default 10 runs, 96 points a frame, widths 1280 and 420)
 
+#include "app_state.h"
 #include "bench_stats.h"
 #include "bench_wait.h"
-#include "app_state.h"
 #include "platform/credential_store.h"
-#include "scripted_server.h"
 #include "screens/course_plan.h"
+#include "scripted_server.h"
 #include "store/preferences.h"
 
 #include <QDeadlineTimer>
@@ -41,8 +41,8 @@ constexpr double kFirstFrameTarget = 100;
 constexpr double kFrameTarget = 16;
 
 void print(const char *what, const Stats &s, double target) {
-    std::printf("  %-36s median %7.2f ms  p95 %7.2f ms  worst %7.2f ms  (median %.2fx the %.0f ms target)\n", what,
-                s.median, s.p95, s.worst, s.median / target, target);
+    std::printf("  %-36s median %7.2f ms  p95 %7.2f ms  worst %7.2f ms  (median %.2fx the %.0f ms target)\n",
+                what, s.median, s.p95, s.worst, s.median / target, target);
 }
 
 // 50 sections of 40 lessons: some done, every fiftieth drip-locked, every fifth with a
@@ -71,16 +71,25 @@ QByteArray bigOutline() {
     }
     QJsonArray quizzes;
     for (int q = 0; q < 5; ++q) {
-        quizzes.append(QJsonObject{{u"id"_s, q + 1}, {u"title"_s, u"Quiz %1"_s.arg(q + 1)}, {u"count"_s, 10},
-                                   {u"pass_pct"_s, 70}, {u"passed"_s, q % 2 == 0}});
+        quizzes.append(QJsonObject{{u"id"_s, q + 1},
+                                   {u"title"_s, u"Quiz %1"_s.arg(q + 1)},
+                                   {u"count"_s, 10},
+                                   {u"pass_pct"_s, 70},
+                                   {u"passed"_s, q % 2 == 0}});
     }
     const QJsonObject outline{
-        {u"course"_s, QJsonObject{{u"id"_s, 1}, {u"title"_s, u"A very long course"_s}, {u"pct"_s, 33},
-                                  {u"done"_s, 666}, {u"total"_s, 2000}, {u"tier_label"_s, u"Plus"_s}}},
+        {u"course"_s, QJsonObject{{u"id"_s, 1},
+                                  {u"title"_s, u"A very long course"_s},
+                                  {u"pct"_s, 33},
+                                  {u"done"_s, 666},
+                                  {u"total"_s, 2000},
+                                  {u"tier_label"_s, u"Plus"_s}}},
         {u"sections"_s, sections},
         {u"quizzes"_s, quizzes},
-        {u"support"_s, QJsonDocument::fromJson(R"({"practise":[{"label":"Speaking practice","app_name":"Vesk Bolo",
-            "emoji":"🎙️","url":"/static/apps/bolo/"}]})").object()}};
+        {u"support"_s,
+         QJsonDocument::fromJson(R"({"practise":[{"label":"Speaking practice","app_name":"Vesk Bolo",
+            "emoji":"🎙️","url":"/static/apps/bolo/"}]})")
+             .object()}};
     return QJsonDocument(outline).toJson(QJsonDocument::Compact);
 }
 
@@ -187,7 +196,9 @@ Stats scroll(App &app, int step, int *framesOut = nullptr) {
     std::vector<double> times;
     int swaps = 0;
     auto c = QObject::connect(app.window, &QQuickWindow::frameSwapped, app.window, [&] { ++swaps; });
-    const auto top = [&] { return list->property("originY").toReal() - list->property("topMargin").toReal(); };
+    const auto top = [&] {
+        return list->property("originY").toReal() - list->property("topMargin").toReal();
+    };
     const auto frame = [&](qreal y) {
         QElapsedTimer clock;
         clock.start();
@@ -256,7 +267,8 @@ void scene(const QString &base, int width, int runs, int step) {
     QTest::qWait(500);
     std::vector<double> warm;
     for (int i = 0; i < runs; ++i) {
-        warm.push_back(outlineToFrame(app, [&] { QMetaObject::invokeMethod(app.find(u"courseScreen"_s), "_reload"); }));
+        warm.push_back(
+            outlineToFrame(app, [&] { QMetaObject::invokeMethod(app.find(u"courseScreen"_s), "_reload"); }));
         QTest::qWait(100);
     }
     print("outline to first frame, reload", stats(warm), kFirstFrameTarget);

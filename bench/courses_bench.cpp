@@ -5,9 +5,9 @@
 // Usage: vu_courses_bench [runs] [frames] [window widths...]   (run under xvfb-run;
 //        default 10 runs, 300 frames, widths 1280 and 420)
 
+#include "app_state.h"
 #include "bench_stats.h"
 #include "bench_wait.h"
-#include "app_state.h"
 #include "platform/credential_store.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
@@ -83,7 +83,8 @@ void serve(ScriptedServer &server) {
 struct App {
     explicit App(const QString &base) : api(client.get(), base) {
         credentials.secrets.insert(u"lr.token"_s, u"token"_s);
-        prefs.writeString(u"lr.customer"_s, u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
+        prefs.writeString(u"lr.customer"_s,
+                          u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
         learning = std::make_unique<Learning>(&api, &credentials,
                                               [this]() -> QCoro::Task<Preferences *> { co_return &prefs; });
         state = std::make_unique<AppState>(learning.get());

@@ -3,8 +3,8 @@
 // frame, and how often the backdrop was drawn anew. Never fails.
 // Usage: vu_frame_bench [frames]   (run under xvfb-run)
 
-#include "bench_stats.h"
 #include "app_state.h"
+#include "bench_stats.h"
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
 #include "store/preferences.h"
@@ -35,8 +35,8 @@ namespace {
 std::vector<double> measure(QQuickWindow *window, int frames, const std::function<QSize(int)> &step) {
     std::vector<double> times;
     int swaps = 0;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swaps; },
-                              Qt::QueuedConnection);
+    auto c = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&] { ++swaps; }, Qt::QueuedConnection);
     QElapsedTimer clock;
     for (int i = 0; i < frames; ++i) {
         clock.start();
@@ -72,7 +72,8 @@ void report(const char *name, QQuickWindow *window, int frames, HudBackdrop *bac
     }));
     const int repaintsResizing = backdrop ? backdrop->repaints() - repaintsBefore - repaintsStill : 0;
     std::printf("%s\n", name);
-    std::printf("  still     median %6.2f ms  p95 %6.2f ms  worst %6.2f ms", still.median, still.p95, still.worst);
+    std::printf("  still     median %6.2f ms  p95 %6.2f ms  worst %6.2f ms", still.median, still.p95,
+                still.worst);
     std::printf(backdrop ? "  backdrop drawn %d times\n" : "\n", repaintsStill);
     std::printf("  resizing  median %6.2f ms  p95 %6.2f ms  worst %6.2f ms", resizing.median, resizing.p95,
                 resizing.worst);
@@ -109,7 +110,8 @@ void scene(const char *name, bool signedIn, int frames) {
     MemoryCredentialStore credentials;
     if (signedIn) {
         credentials.secrets.insert(u"lr.token"_s, u"token"_s);
-        prefs.writeString(u"lr.customer"_s, u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
+        prefs.writeString(u"lr.customer"_s,
+                          u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
     }
     Learning learning(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
     AppState state(&learning);

@@ -81,7 +81,8 @@ struct App {
     }
     bool showing(int position) const {
         QObject *s = steps();
-        return s && s->property("position").toInt() == position && s->property("phase").toString() == u"lesson"_s;
+        return s && s->property("position").toInt() == position &&
+               s->property("phase").toString() == u"lesson"_s;
     }
 
     Device device;

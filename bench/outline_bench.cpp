@@ -21,13 +21,17 @@ QByteArray bigOutline() {
     for (int s = 0; s < 50; ++s) {
         QJsonArray lessons;
         for (int l = 0; l < 40; ++l, ++id) {
-            lessons.append(QJsonObject{{u"id"_s, id}, {u"title"_s, u"Lesson %1: speaking with confidence"_s.arg(id)},
-                                       {u"type"_s, l % 4 == 0 ? u"video"_s : u"text"_s}, {u"minutes"_s, 5 + l % 7},
-                                       {u"done"_s, id % 3 == 0}, {u"locked"_s, id % 50 == 0 ? u"drip"_s : QString()},
-                                       {u"unlock_on"_s, u"2027-01-10"_s}, {u"has_worksheet"_s, id % 5 == 0}});
+            lessons.append(QJsonObject{{u"id"_s, id},
+                                       {u"title"_s, u"Lesson %1: speaking with confidence"_s.arg(id)},
+                                       {u"type"_s, l % 4 == 0 ? u"video"_s : u"text"_s},
+                                       {u"minutes"_s, 5 + l % 7},
+                                       {u"done"_s, id % 3 == 0},
+                                       {u"locked"_s, id % 50 == 0 ? u"drip"_s : QString()},
+                                       {u"unlock_on"_s, u"2027-01-10"_s},
+                                       {u"has_worksheet"_s, id % 5 == 0}});
         }
-        sections.append(QJsonObject{{u"title"_s, u"Section %1"_s.arg(s + 1)}, {u"track"_s, u"core"_s},
-                                    {u"lessons"_s, lessons}});
+        sections.append(QJsonObject{
+            {u"title"_s, u"Section %1"_s.arg(s + 1)}, {u"track"_s, u"core"_s}, {u"lessons"_s, lessons}});
     }
     const QJsonObject outline{{u"course"_s, QJsonObject{{u"id"_s, 1}, {u"title"_s, u"Big course"_s}}},
                               {u"sections"_s, sections},
@@ -48,8 +52,7 @@ int readAll(const Outline &outline) {
     return sum;
 }
 
-template <typename F>
-double medianMs(int runs, F &&f) {
+template <typename F> double medianMs(int runs, F &&f) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -82,8 +85,9 @@ int main(int argc, char **argv) {
 
     server.reset(); // the service goes away; the saved copy answers
     const double cached = medianMs(runs, [&] { sink = sink + readAll(await(device.learning->outline(1))); });
-    std::printf("  from the device's copy (refused connection, read, overlay, views):    %8.2f ms (target < 30 ms)\n",
-                cached);
+    std::printf(
+        "  from the device's copy (refused connection, read, overlay, views):    %8.2f ms (target < 30 ms)\n",
+        cached);
 
     const Outline parsed = viewOf<Outline>(QJsonDocument::fromJson(body).object());
     const double views = medianMs(runs, [&] { sink = sink + readAll(parsed); });

@@ -23,7 +23,8 @@ namespace {
 // Kinds as the store writes them: 0 text, 2 list.
 void put(sqlite3 *db, const char *key, int kind, const QByteArray &value) {
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &stmt,
+                       nullptr);
     sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
     sqlite3_bind_int(stmt, 2, kind);
     sqlite3_bind_blob(stmt, 3, value.constData(), int(value.size()), SQLITE_STATIC);
@@ -57,11 +58,13 @@ void makeFile(const QString &path, bool huge) {
         }
         put(db, "lr.pending", 2, ids + ']');
         put(db, "lr.practice.pending", 0,
-            R"([{"minutes":5,"note":")" + QByteArray(64 * 1024 * 1024, 'n') + R"(","course_id":1,"day":"2026-12-15"}])");
+            R"([{"minutes":5,"note":")" + QByteArray(64 * 1024 * 1024, 'n') +
+                R"(","course_id":1,"day":"2026-12-15"}])");
         put(db, "lr.c.lesson.1", 0, lessonReply(12 * 1024 * 1024));
     } else {
         put(db, "lr.pending", 2, R"(["3","5","9"])");
-        put(db, "lr.practice.pending", 0, R"([{"minutes":5,"note":"Read aloud","course_id":1,"day":"2026-12-15"}])");
+        put(db, "lr.practice.pending", 0,
+            R"([{"minutes":5,"note":"Read aloud","course_id":1,"day":"2026-12-15"}])");
         put(db, "lr.c.lesson.1", 0, lessonReply(20 * 1024));
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -130,8 +133,8 @@ Sample runProbe(const QString &path) {
     const qsizetype at = out.indexOf("probe ");
     Sample s;
     if (at >= 0) {
-        std::sscanf(out.constData() + at, "probe %lf %lf %ld %lld %d", &s.restoreMs, &s.lessonMs, &s.kib, &s.queued,
-                    &s.opened);
+        std::sscanf(out.constData() + at, "probe %lf %lf %ld %lld %d", &s.restoreMs, &s.lessonMs, &s.kib,
+                    &s.queued, &s.opened);
     }
     return s;
 }
@@ -149,7 +152,8 @@ int main(int argc, char **argv) {
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir dir(QDir::currentPath() + u"/prefs-startup-XXXXXX"_s);
     std::printf("learning store start-up (median of %d runs, one process each)\n", runs);
-    std::printf("%8s %12s %12s %12s %10s %8s\n", "file", "restore ms", "lesson ms", "peak KiB", "queued", "lesson");
+    std::printf("%8s %12s %12s %12s %10s %8s\n", "file", "restore ms", "lesson ms", "peak KiB", "queued",
+                "lesson");
     for (const bool huge : {false, true}) {
         const QString path = dir.filePath(huge ? u"huge.sqlite"_s : u"normal.sqlite"_s);
         makeFile(path, huge);

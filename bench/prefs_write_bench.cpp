@@ -51,7 +51,8 @@ double loneFileWriteMs(const QString &dir, const QByteArray &bytes, int runs) {
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const int fd = ::open(QFile::encodeName(dir + u"/lone.bin"_s).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd =
+            ::open(QFile::encodeName(dir + u"/lone.bin"_s).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         (void)!::write(fd, bytes.constData(), size_t(bytes.size()));
         ::fsync(fd);
         ::close(fd);

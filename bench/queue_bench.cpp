@@ -40,8 +40,8 @@ int main(int argc, char **argv) {
         if (queued == 10) {
             first = s.median;
         }
-        std::printf("  %5d queued: %6.3f / %6.3f ms   (%.2fx the time with 10 queued; target < 1 ms, flat)\n", queued,
-                    s.median, s.p95, s.median / first);
+        std::printf("  %5d queued: %6.3f / %6.3f ms   (%.2fx the time with 10 queued; target < 1 ms, flat)\n",
+                    queued, s.median, s.p95, s.median / first);
     }
     return 0;
 }

@@ -22,10 +22,14 @@ QByteArray bigPack() {
     for (int id = 1; id <= 2000; ++id) {
         QJsonArray paragraphs;
         for (int p = 0; p < 4; ++p) {
-            paragraphs.append(u"Paragraph %1 of lesson %2: say it slowly, then say it again with a smile."_s.arg(p).arg(id));
+            paragraphs.append(
+                u"Paragraph %1 of lesson %2: say it slowly, then say it again with a smile."_s.arg(p).arg(
+                    id));
         }
-        lessons.append(QJsonObject{{u"id"_s, id}, {u"title"_s, u"Lesson %1: speaking with confidence"_s.arg(id)},
-                                   {u"minutes"_s, 5 + id % 7}, {u"paragraphs"_s, paragraphs},
+        lessons.append(QJsonObject{{u"id"_s, id},
+                                   {u"title"_s, u"Lesson %1: speaking with confidence"_s.arg(id)},
+                                   {u"minutes"_s, 5 + id % 7},
+                                   {u"paragraphs"_s, paragraphs},
                                    {u"image"_s, u"/static/lessons/%1.png"_s.arg(id)}});
     }
     return QJsonDocument(QJsonObject{{u"saved_at"_s, u"2026-12-15T09:00:00Z"_s}, {u"lessons"_s, lessons}})
@@ -33,8 +37,7 @@ QByteArray bigPack() {
 }
 
 // Runs `work` on the event loop and returns the widest gap between two ticks of a 1 ms timer.
-template <typename Work>
-double longestStallMs(Work work) {
+template <typename Work> double longestStallMs(Work work) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
@@ -80,13 +83,15 @@ int main(int argc, char **argv) {
         Device device(server.base());
         device.signIn();
         await(device.learning->init());
-        save.push_back(longestStallMs([&]() -> QCoro::Task<> { co_await device.learning->saveForOffline(1); }));
+        save.push_back(
+            longestStallMs([&]() -> QCoro::Task<> { co_await device.learning->saveForOffline(1); }));
     }
 
     const Stats out = stats(signOut);
     const Stats saved = stats(save);
     std::printf("longest event-loop stall (median / worst of %d runs)\n", runs);
-    std::printf("  sign-out with 500 pictures of 100 KB:      %7.2f / %7.2f ms (target < 16 ms)\n", out.median, out.worst);
+    std::printf("  sign-out with 500 pictures of 100 KB:      %7.2f / %7.2f ms (target < 16 ms)\n",
+                out.median, out.worst);
     std::printf("  saving a 2,000-lesson pack (%4lld KB):      %7.2f / %7.2f ms (target < 50 ms)\n",
                 static_cast<long long>(pack.size() / 1024), saved.median, saved.worst);
     return 0;

@@ -75,8 +75,8 @@ Sample runOnce(const QString &program, const QString &sharedCache = {}) {
 }
 
 void summary(const char *what, const char *unit, const std::vector<double> &v) {
-    std::printf("  %-24s median %8.1f %s   p25-p75 %8.1f-%-8.1f  min-max %8.1f-%-8.1f\n", what, quantile(v, 0.5), unit,
-                quantile(v, 0.25), quantile(v, 0.75), quantile(v, 0), quantile(v, 1));
+    std::printf("  %-24s median %8.1f %s   p25-p75 %8.1f-%-8.1f  min-max %8.1f-%-8.1f\n", what,
+                quantile(v, 0.5), unit, quantile(v, 0.25), quantile(v, 0.75), quantile(v, 0), quantile(v, 1));
 }
 
 void measureRound(const char *title, const QString &app, const QString &floor, int runs, bool warm) {
@@ -100,7 +100,8 @@ void measureRound(const char *title, const QString &app, const QString &floor, i
             a = runOnce(app, appCacheDir);
         }
         if (a.ms < 0 || f.ms < 0) {
-            std::printf("run %2d: %s did not report its first frame\n", i + 1, a.ms < 0 ? "the app" : "the bare window");
+            std::printf("run %2d: %s did not report its first frame\n", i + 1,
+                        a.ms < 0 ? "the app" : "the bare window");
             continue;
         }
         appMs.push_back(a.ms);
@@ -121,8 +122,10 @@ void measureRound(const char *title, const QString &app, const QString &floor, i
     summary("resident, bare", "MiB", floorMiB);
     const double timeRatio = quantile(appMs, 0.5) / quantile(floorMs, 0.5);
     const double memoryRatio = quantile(appMiB, 0.5) / quantile(floorMiB, 0.5);
-    std::printf("  ratio first frame %.2f (target <= 1.30: %s)\n", timeRatio, timeRatio <= 1.3 ? "met" : "missed");
-    std::printf("  ratio resident    %.2f (target <= 1.50: %s)\n", memoryRatio, memoryRatio <= 1.5 ? "met" : "missed");
+    std::printf("  ratio first frame %.2f (target <= 1.30: %s)\n", timeRatio,
+                timeRatio <= 1.3 ? "met" : "missed");
+    std::printf("  ratio resident    %.2f (target <= 1.50: %s)\n", memoryRatio,
+                memoryRatio <= 1.5 ? "met" : "missed");
 }
 } // namespace
 
@@ -136,8 +139,9 @@ int main(int argc, char *argv[]) {
         std::printf("missing %s or %s\n", qPrintable(appProgram), qPrintable(floorProgram));
         return 0;
     }
-    measureRound("cold: a fresh home, caches included, for every start", appProgram, floorProgram, runs, false);
-    measureRound("warm: a fresh home for every start, one shared cache folder per program", appProgram, floorProgram, runs,
-          true);
+    measureRound("cold: a fresh home, caches included, for every start", appProgram, floorProgram, runs,
+                 false);
+    measureRound("warm: a fresh home for every start, one shared cache folder per program", appProgram,
+                 floorProgram, runs, true);
     return 0;
 }

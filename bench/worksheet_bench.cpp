@@ -49,21 +49,22 @@ QtObject {
 })";
 
 void print(const char *what, const Stats &s, double target) {
-    std::printf("  %-34s median %7.2f ms  p95 %7.2f ms  worst %7.2f ms  (median %.2fx the %.0f ms target)\n", what,
-                s.median, s.p95, s.worst, s.median / target, target);
+    std::printf("  %-34s median %7.2f ms  p95 %7.2f ms  worst %7.2f ms  (median %.2fx the %.0f ms target)\n",
+                what, s.median, s.p95, s.worst, s.median / target, target);
 }
 
 // 60 questions, the seven types in turn, with options and scale ends as a real worksheet has
 // them; every other question answered.
 void bigWorksheet(int count, Worksheet &sheet, QVariantMap &answers) {
-    static const QStringList types{u"text"_s,  u"long"_s,  u"number"_s, u"scale"_s,
+    static const QStringList types{u"text"_s,   u"long"_s,  u"number"_s, u"scale"_s,
                                    u"choice"_s, u"check"_s, u"list"_s};
     QJsonArray questions;
     for (int i = 0; i < count; ++i) {
         const QString type = types.at(i % types.size());
-        QJsonObject q{{u"i"_s, i},
-                      {u"q"_s, u"Question %1: what did you notice when you spoke to a client this week?"_s.arg(i + 1)},
-                      {u"type"_s, type}};
+        QJsonObject q{
+            {u"i"_s, i},
+            {u"q"_s, u"Question %1: what did you notice when you spoke to a client this week?"_s.arg(i + 1)},
+            {u"type"_s, type}};
         if (type == u"choice" || type == u"check") {
             q.insert(u"opts"_s, QJsonArray{u"At the start of the call"_s, u"While they explained"_s,
                                            u"When I answered"_s, u"At the goodbye"_s});
@@ -263,8 +264,8 @@ void scene(const QString &base, int width, int runs, int keys, int count) {
         }
     }
     print("push to first frame", stats(open), kFirstFrameTarget);
-    std::printf("  %-34s median %7.2f ms  p95 %7.2f ms\n", "push to every question built", stats(built).median,
-                stats(built).p95);
+    std::printf("  %-34s median %7.2f ms  p95 %7.2f ms\n", "push to every question built",
+                stats(built).median, stats(built).p95);
     print("key press to frame, typing", stats(typing), kFrameTarget);
     print("a frame of the page standing still", stats(idle), kFrameTarget);
     print("a frame of the app beneath, for scale", stats(beneath), kFrameTarget);
@@ -283,8 +284,8 @@ int main(int argc, char *argv[]) {
     server.reply("/api/v1/learning/me", 200,
                  R"({"customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"tavrino","name":"Tavrino"}})");
     server.reply("/api/v1/learning/courses", 200, R"({"courses":[]})");
-    std::printf("worksheet screen, %d questions of every type, under %s (16.7 ms is one frame at 60 Hz)\n", count,
-                qPrintable(QGuiApplication::platformName()));
+    std::printf("worksheet screen, %d questions of every type, under %s (16.7 ms is one frame at 60 Hz)\n",
+                count, qPrintable(QGuiApplication::platformName()));
     for (int width : {1280, 420}) {
         scene(server.base(), width, runs, keys, count);
     }

@@ -2,7 +2,6 @@
 // would be stored. No name may lead outside the content folder.
 
 #include "fuzz_support.h"
-
 #include "link/vesk_content.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // Dates the service sends (unlock days, saved-at stamps, certificate dates), written as the
 // learner reads them: in Indian Standard Time, and as written.
 
-#include "fuzz_support.h"
-
 #include "utils/dates.h"
+
+#include "fuzz_support.h"
 #include "utils/format.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {

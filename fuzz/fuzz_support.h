@@ -22,7 +22,8 @@ namespace fuzz {
 // disk on every input, which a disk would make the slowest part of a run.
 inline const QString &scratch() {
     static const QString path = [] {
-        const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                                : QDir::tempPath();
         auto *dir = new QTemporaryDir(base + QStringLiteral("/vu-fuzz-XXXXXX"));
         if (!dir->isValid()) {
             std::abort();
@@ -37,14 +38,16 @@ inline const QString &scratch() {
 // standard location points into the scratch folder.
 inline void start(int *argc, char ***argv) {
     const QString root = scratch();
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "HOME"}) {
+    for (const char *name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "HOME"}) {
         const QString dir = root + u'/' + QString::fromLatin1(name).toLower();
         QDir().mkpath(dir);
         qputenv(name, dir.toLocal8Bit());
     }
     qunsetenv("APPDATA");
     // Requests go only to the loopback servers of the harnesses, never through a proxy.
-    for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    for (const char *name :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
         qunsetenv(name);
     }
     qputenv("QT_LOGGING_RULES", "*=false");
@@ -58,7 +61,9 @@ inline QByteArray bytes(const uint8_t *data, size_t size) {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-inline QString text(const uint8_t *data, size_t size) { return QString::fromUtf8(bytes(data, size)); }
+inline QString text(const uint8_t *data, size_t size) {
+    return QString::fromUtf8(bytes(data, size));
+}
 
 // Runs a coroutine to its end on a nested event loop; what it throws is swallowed, as every
 // decoder under test is one that must never throw to its callers anyway.
@@ -72,8 +77,7 @@ inline void run(QCoro::Task<> task) {
     QCoro::waitFor(guarded(std::move(task)));
 }
 
-template <typename T>
-T run(QCoro::Task<T> task, T fallback = T()) {
+template <typename T> T run(QCoro::Task<T> task, T fallback = T()) {
     auto guarded = [](QCoro::Task<T> t, T otherwise) -> QCoro::Task<T> {
         try {
             co_return co_await std::move(t);

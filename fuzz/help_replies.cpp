@@ -5,7 +5,6 @@
 // Input: one byte choosing the status of the replies, then the body.
 
 #include "fuzz_support.h"
-
 #include "link/vesk_help.h"
 #include "link/vesk_registry.h"
 
@@ -45,8 +44,10 @@ private:
             return;
         }
         m_requests.remove(socket);
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                      "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                      " X\r\nContent-Type: application/json\r\n"
+                      "Connection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
     QHash<QTcpSocket *, QByteArray> m_requests;
@@ -111,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     readCards(help.shown());
     QString snack;
     QObject::connect(&help, &VeskHelp::snack, [&snack](const QString &shown) { snack = shown; });
-    fuzz::run(help.contactTask(QStringLiteral("Asha"), QStringLiteral("98765 43210"), QStringLiteral("The quiz does not open.")));
+    fuzz::run(help.contactTask(QStringLiteral("Asha"), QStringLiteral("98765 43210"),
+                               QStringLiteral("The quiz does not open.")));
     if (snack.isEmpty()) {
         std::abort();
     }

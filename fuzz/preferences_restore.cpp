@@ -5,10 +5,9 @@
 // Input: the values in key order, separated by the byte 0x1E; the items of the list value
 // "lr.pending" separated by 0x1F.
 
-#include "fuzz_support.h"
-
 #include "api/api.h"
 #include "api/client_io.h"
+#include "fuzz_support.h"
 #include "platform/credential_store.h"
 #include "store/learning.h"
 #include "store/preferences.h"
@@ -16,14 +15,17 @@
 
 namespace {
 
-const QStringList kTextKeys{QStringLiteral("lr.customer"), QStringLiteral("lr.store"), QStringLiteral("lr.ws.pending"),
-                            QStringLiteral("lr.practice.pending"), QStringLiteral("lr.reminders")};
+const QStringList kTextKeys{QStringLiteral("lr.customer"), QStringLiteral("lr.store"),
+                            QStringLiteral("lr.ws.pending"), QStringLiteral("lr.practice.pending"),
+                            QStringLiteral("lr.reminders")};
 const QString kListKey = QStringLiteral("lr.pending");
 
 Preferences *g_prefs = nullptr;
 Api *g_api = nullptr;
 
-QCoro::Task<Preferences *> prefsOfRun() { co_return g_prefs; }
+QCoro::Task<Preferences *> prefsOfRun() {
+    co_return g_prefs;
+}
 
 struct Restored {
     QList<int> done;
@@ -46,7 +48,7 @@ Restored restore() {
             std::abort();
         }
     }
-    Restored out{learning.done(), learning.wsPending(), learning.practice(),
+    Restored out{learning.done(),      learning.wsPending(), learning.practice(),
                  learning.storeSlug(), learning.storeName(), learning.name()};
     if (out.slug.isEmpty()) {
         std::abort();
@@ -61,7 +63,8 @@ Restored restore() {
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     fuzz::start(argc, argv);
-    static std::unique_ptr<Preferences> prefs = Preferences::openOrRecover(fuzz::scratch() + QStringLiteral("/prefs.sqlite"));
+    static std::unique_ptr<Preferences> prefs =
+        Preferences::openOrRecover(fuzz::scratch() + QStringLiteral("/prefs.sqlite"));
     g_prefs = prefs.get();
     static std::unique_ptr<HttpClient> client = makeClient();
     // Nothing listens there: a restore makes no request, and none may reach anything.
@@ -78,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         batch.remove(key);
     }
     // Keys without a value in the input are absent, as on a first start.
-    auto value = [&](qsizetype i) { return i < values.size() ? std::optional(QString::fromUtf8(values[i])) : std::nullopt; };
+    auto value = [&](qsizetype i) {
+        return i < values.size() ? std::optional(QString::fromUtf8(values[i])) : std::nullopt;
+    };
     const QList<qsizetype> textAt{0, 1, 3, 4, 5};
     for (qsizetype k = 0; k < kTextKeys.size(); ++k) {
         if (const auto text = value(textAt[k])) {

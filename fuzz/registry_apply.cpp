@@ -2,7 +2,6 @@
 // to the family list, then read as the family pages and the update check read it.
 
 #include "fuzz_support.h"
-
 #include "link/vesk_registry.h"
 #include "link/vesk_update.h"
 

@@ -2,7 +2,6 @@
 // settings read back from any JSON, and the next instant of any time text.
 
 #include "fuzz_support.h"
-
 #include "utils/dates.h"
 #include "utils/reminder_settings.h"
 #include "utils/reminders.h"

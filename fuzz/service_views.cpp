@@ -1,9 +1,8 @@
 // The service's JSON replies read through every view and every accessor, as the screens and
 // QML read them. An object is read as each kind of reply; an array as a list of courses.
 
-#include "fuzz_support.h"
-
 #include "api/models.h"
+#include "fuzz_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,8 +11,7 @@
 namespace {
 
 // Every property QML can read, through the meta-object as QML does.
-template <typename T>
-void readProperties(const T &view) {
+template <typename T> void readProperties(const T &view) {
     const QMetaObject &meta = T::staticMetaObject;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
         (void)meta.property(i).readOnGadget(&view).toString();

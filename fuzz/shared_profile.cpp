@@ -2,7 +2,6 @@
 // loaded, shared again and loaded back. The nine fields come back as they were written.
 
 #include "fuzz_support.h"
-
 #include "link/vesk_link.h"
 
 #include <QDir>
@@ -26,7 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     {
         QFile file(g_file);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(fuzz::bytes(data, size)) != qint64(size)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(fuzz::bytes(data, size)) != qint64(size)) {
             std::abort();
         }
     }

@@ -3,7 +3,6 @@
 // archives per processor).
 
 #include "fuzz_support.h"
-
 #include "link/vesk_registry.h"
 #include "link/vesk_update.h"
 

@@ -10,7 +10,9 @@ AppState *s_instance = nullptr;
 
 AppState::AppState(Learning *learning, QObject *parent) : QObject(parent), m_learning(learning) {}
 
-void AppState::provide(AppState *state) { s_instance = state; }
+void AppState::provide(AppState *state) {
+    s_instance = state;
+}
 
 AppState *AppState::create(QQmlEngine *, QJSEngine *) {
     Q_ASSERT_X(s_instance, "AppState", "provide() must run before the interface loads");

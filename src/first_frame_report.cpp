@@ -9,7 +9,9 @@
 
 namespace FirstFrameReport {
 
-bool asked() { return qEnvironmentVariable("VU_REPORT_FIRST_FRAME") == QLatin1String("1"); }
+bool asked() {
+    return qEnvironmentVariable("VU_REPORT_FIRST_FRAME") == QLatin1String("1");
+}
 
 long residentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -48,7 +50,8 @@ void watch(QQuickWindow *window, std::function<bool()> shown) {
             }
             std::printf("ready %ld\n", residentKiB());
             std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
 }

@@ -1,9 +1,9 @@
 #include "app_state.h"
 #include "first_frame_report.h"
 #include "i18n/i18n.h"
+#include "link/update_installer.h"
 #include "link/vesk_apps_page.h"
 #include "link/vesk_content.h"
-#include "link/update_installer.h"
 #include "link/vesk_registry.h"
 #include "link/vesk_update.h"
 #include "platform/keychain_credential_store.h"
@@ -16,7 +16,6 @@
 #endif
 
 #include <QCoreApplication>
-
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -50,7 +49,8 @@ int main(int argc, char *argv[]) {
         return *code;
     }
 #ifndef Q_OS_WIN
-    if (argc == 4 && QString::fromLocal8Bit(argv[1]) == QString::fromUtf16(SystemdTimerNotifications::kShowArgument)) {
+    if (argc == 4 &&
+        QString::fromLocal8Bit(argv[1]) == QString::fromUtf16(SystemdTimerNotifications::kShowArgument)) {
         return showReminder(argc, argv);
     }
 #endif

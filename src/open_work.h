@@ -5,9 +5,8 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
-#include <qqmlintegration.h>
-
 #include <functional>
+#include <qqmlintegration.h>
 
 // Work typed on an open screen and not saved yet. A screen that holds some says how to save it;
 // closing the window, quitting and an update's restart save it all first, as Back does.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,12 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
-#include <qqmlintegration.h>
-
-#include <QCoroTask>
-#include <QCoroTimer>
-
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qqmlintegration.h>

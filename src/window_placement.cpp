@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -32,7 +31,11 @@ std::optional<WindowFrame> readWindowFrame(const QString &text) {
 
 QString windowFrameText(const WindowFrame &frame) {
     const QRect &r = frame.rect;
-    return u"%1 %2 %3 %4 %5"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(frame.maximized ? 1 : 0);
+    return u"%1 %2 %3 %4 %5"_s.arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .arg(frame.maximized ? 1 : 0);
 }
 
 namespace {
@@ -55,9 +58,10 @@ QRect placeWindow(const std::optional<WindowFrame> &saved, const QList<QRect> &a
     }
     if (saved) {
         const QRect &rect = saved->rect;
-        const auto best = std::max_element(available.begin(), available.end(), [&](const QRect &a, const QRect &b) {
-            return overlap(rect, a) < overlap(rect, b);
-        });
+        const auto best =
+            std::max_element(available.begin(), available.end(), [&](const QRect &a, const QRect &b) {
+                return overlap(rect, a) < overlap(rect, b);
+            });
         // A rect that shows less than a strip of itself on any screen counts as lost: the screen
         // it was on is gone.
         if (overlap(rect, *best) >= qint64(std::min(rect.width(), 64)) * std::min(rect.height(), 64)) {
@@ -70,7 +74,8 @@ QRect placeWindow(const std::optional<WindowFrame> &saved, const QList<QRect> &a
     }
     const QRect &area = available.first();
     const QSize size = fitted(preferred, minimum, area);
-    return QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+    return QRect(area.topLeft() +
+                     QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
                  size);
 }
 
@@ -80,7 +85,8 @@ namespace {
 constexpr QMargins kDecoration(8, 32, 8, 8);
 } // namespace
 
-WindowPlacement::WindowPlacement(PrefsSource prefs, QObject *parent) : QObject(parent), m_source(std::move(prefs)) {
+WindowPlacement::WindowPlacement(PrefsSource prefs, QObject *parent)
+    : QObject(parent), m_source(std::move(prefs)) {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(500);
     connect(&m_debounce, &QTimer::timeout, this, [this] { save(); });

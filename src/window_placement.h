@@ -8,7 +8,6 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
-
 #include <functional>
 #include <optional>
 

@@ -114,28 +114,31 @@ QJsonObject HelpBook::answer(const QString &question, const QString &lang) const
         for (const QString &word : asked) {
             // "lessons" finds "lesson" and the other way round.
             const bool hit = std::any_of(words.cbegin(), words.cend(), [&word](const QString &w) {
-                return w == word || (w.size() >= 4 && word.startsWith(w)) || (word.size() >= 4 && w.startsWith(word));
+                return w == word || (w.size() >= 4 && word.startsWith(w)) ||
+                       (word.size() >= 4 && w.startsWith(word));
             });
             score += hit ? 1 : 0;
         }
         if (score > 0)
             scored.append({score, topic});
     }
-    std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     if (scored.size() > 2)
         scored.resize(2);
 
     if (scored.isEmpty()) {
         const QString none = lang == u"hi"
-            ? u"इस प्रश्न का उत्तर सहायता में नहीं मिला। कृपया सहायता टीम को लिखें।"_s
-            : u"No help topic matches this question. Please write to support."_s;
+                                 ? u"इस प्रश्न का उत्तर सहायता में नहीं मिला। कृपया सहायता टीम को लिखें।"_s
+                                 : u"No help topic matches this question. Please write to support."_s;
         return QJsonObject{{u"answer"_s, none}, {u"sources"_s, QJsonArray()}};
     }
     QStringList paragraphs;
     QJsonArray sources;
     for (const auto &[score, topic] : scored) {
         paragraphs << u"**%1**: %2"_s.arg(field(topic, lang, u"title"_s), field(topic, lang, u"purpose"_s));
-        sources.append(QJsonObject{{u"id"_s, topic.value(u"id")}, {u"title"_s, field(topic, lang, u"title"_s)}});
+        sources.append(
+            QJsonObject{{u"id"_s, topic.value(u"id")}, {u"title"_s, field(topic, lang, u"title"_s)}});
     }
     return QJsonObject{{u"answer"_s, paragraphs.join(u"\n\n"_s)}, {u"sources"_s, sources}};
 }

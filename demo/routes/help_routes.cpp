@@ -29,10 +29,13 @@ struct HelpDesk {
     int nextTicket = 1001;
 };
 
-QString clientOf(const DemoCall &call) { return call.request().remoteAddress().toString(); }
+QString clientOf(const DemoCall &call) {
+    return call.request().remoteAddress().toString();
+}
 
 QHttpServerResponse tooMany() {
-    return DemoReply::error(DemoReply::Status::TooManyRequests, u"Too many requests — please try again later."_s);
+    return DemoReply::error(DemoReply::Status::TooManyRequests,
+                            u"Too many requests — please try again later."_s);
 }
 
 QHttpServerResponse ask(HelpDesk &desk, const DemoCall &call) {
@@ -48,7 +51,8 @@ QHttpServerResponse ask(HelpDesk &desk, const DemoCall &call) {
 QHttpServerResponse ticket(HelpDesk &desk, const DemoCall &call) {
     if (!desk.limit.allow(clientOf(call)))
         return tooMany();
-    Ticket ticket{0, call.body().value(u"name").toString().trimmed(), call.body().value(u"contact").toString().trimmed(),
+    Ticket ticket{0, call.body().value(u"name").toString().trimmed(),
+                  call.body().value(u"contact").toString().trimmed(),
                   call.body().value(u"message").toString().trimmed()};
     if (ticket.contact.isEmpty() || ticket.message.isEmpty())
         return DemoReply::error(DemoReply::Status::BadRequest,
@@ -58,7 +62,9 @@ QHttpServerResponse ticket(HelpDesk &desk, const DemoCall &call) {
     return DemoReply::json(QJsonObject{{u"ok"_s, true}, {u"ticket_id"_s, ticket.id}});
 }
 
-QString escaped(const QJsonValue &value) { return value.toString().toHtmlEscaped(); }
+QString escaped(const QJsonValue &value) {
+    return value.toString().toHtmlEscaped();
+}
 
 QHttpServerResponse page(const HelpDesk &desk) {
     QString items;
@@ -71,8 +77,9 @@ QHttpServerResponse page(const HelpDesk &desk) {
             escaped(topic.value(u"id")), escaped(topic.value(u"icon")), escaped(topic.value(u"title")),
             escaped(topic.value(u"purpose")), steps);
     }
-    return DemoReply::html(u"<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                           "<title>Help Center</title></head><body><h1>Help Center</h1>\n%1</body></html>\n"_s.arg(items));
+    return DemoReply::html(
+        u"<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<title>Help Center</title></head><body><h1>Help Center</h1>\n%1</body></html>\n"_s.arg(items));
 }
 
 } // namespace
@@ -88,8 +95,8 @@ void addHelpRoutes(DemoServer &server, int limitPerMinute) {
         },
         DemoServer::Access::Public);
     server.route(
-        DemoServer::Method::Post, u"/api/v1/help/ask"_s, [desk](const DemoCall &call) { return ask(*desk, call); },
-        DemoServer::Access::Public);
+        DemoServer::Method::Post, u"/api/v1/help/ask"_s,
+        [desk](const DemoCall &call) { return ask(*desk, call); }, DemoServer::Access::Public);
     server.route(
         DemoServer::Method::Post, u"/api/v1/help/ticket"_s,
         [desk](const DemoCall &call) { return ticket(*desk, call); }, DemoServer::Access::Public);

@@ -67,7 +67,8 @@ QHttpServerResponse staticFile(const DemoServer &server, const DemoCall &call) {
     const QString relative = call.arg(0);
     if (relative.startsWith(u"updates/"_s)) {
         const QString name = relative.mid(8);
-        const QByteArray bytes = name.contains(u'/') || name.startsWith(u'.') ? QByteArray() : updateFile(name);
+        const QByteArray bytes =
+            name.contains(u'/') || name.startsWith(u'.') ? QByteArray() : updateFile(name);
         return bytes.isEmpty() ? DemoReply::notFound() : QHttpServerResponse("application/gzip", bytes);
     }
     const QString path = server.data().staticFile(relative);
@@ -75,7 +76,8 @@ QHttpServerResponse staticFile(const DemoServer &server, const DemoCall &call) {
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return DemoReply::notFound();
     if (relative == u"vesk-apps.json")
-        return QHttpServerResponse(mimeTypeOf(path), registryWithUpdate(file.readAll(), call.request().url()));
+        return QHttpServerResponse(mimeTypeOf(path),
+                                   registryWithUpdate(file.readAll(), call.request().url()));
     return QHttpServerResponse(mimeTypeOf(path), file.readAll());
 }
 

@@ -77,7 +77,8 @@ bool pack(const QString &folder, const QString &out) {
 
 int main(int argc, char *argv[]) {
     if (argc != 8) {
-        return fail("usage: vu_sign_update <seed file> <folder> <app id> <platform> <build> <archive out> <entry out>");
+        return fail("usage: vu_sign_update <seed file> <folder> <app id> <platform> <build> <archive out> "
+                    "<entry out>");
     }
     if (sodium_init() < 0) {
         return fail("libsodium did not start");
@@ -104,15 +105,17 @@ int main(int argc, char *argv[]) {
         return fail("cannot read the archive back");
     }
     const QByteArray bytes = packed.readAll();
-    const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const QString sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     const qint64 build = QByteArray(argv[5]).toLongLong();
     const QString platform = QString::fromLocal8Bit(argv[4]);
-    const QByteArray statement = QStringLiteral("vesk-update-v2\napp=%1\nplatform=%2\nbuild=%3\nsize=%4\nsha256=%5\n")
-                                     .arg(QString::fromLocal8Bit(argv[3]), platform)
-                                     .arg(build)
-                                     .arg(bytes.size())
-                                     .arg(sha256)
-                                     .toUtf8();
+    const QByteArray statement =
+        QStringLiteral("vesk-update-v2\napp=%1\nplatform=%2\nbuild=%3\nsize=%4\nsha256=%5\n")
+            .arg(QString::fromLocal8Bit(argv[3]), platform)
+            .arg(build)
+            .arg(bytes.size())
+            .arg(sha256)
+            .toUtf8();
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char *>(statement.constData()),
                          static_cast<unsigned long long>(statement.size()), secretKey);
@@ -124,7 +127,8 @@ int main(int argc, char *argv[]) {
         {QStringLiteral("size"), bytes.size()},
         {QStringLiteral("sha256"), sha256},
         {QStringLiteral("sig"),
-         QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(signature), sizeof signature).toBase64())},
+         QString::fromLatin1(
+             QByteArray(reinterpret_cast<const char *>(signature), sizeof signature).toBase64())},
     };
     QSaveFile out(QString::fromLocal8Bit(argv[7]));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(entry).toJson()) < 0 || !out.commit()) {

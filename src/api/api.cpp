@@ -48,7 +48,9 @@ Api::Reply Api::decodeReply(int status, const QByteArray &body) {
     if (status < 400) {
         return Reply{value, doc.isObject()};
     }
-    auto present = [&](const char *key) { return value.contains(QLatin1StringView(key)) && !value.value(QLatin1StringView(key)).isNull(); };
+    auto present = [&](const char *key) {
+        return value.contains(QLatin1StringView(key)) && !value.value(QLatin1StringView(key)).isNull();
+    };
     QString message;
     if (present("error")) {
         message = jsonTextForm(value.value(u"error"));
@@ -60,7 +62,9 @@ Api::Reply Api::decodeReply(int status, const QByteArray &body) {
     throw ApiException(status, message, value);
 }
 
-QCoro::Task<QJsonObject> Api::get(QString path) { co_return (co_await getReply(std::move(path))).value; }
+QCoro::Task<QJsonObject> Api::get(QString path) {
+    co_return (co_await getReply(std::move(path))).value;
+}
 
 QCoro::Task<Api::Reply> Api::getReply(QString path) {
     const auto reply = co_await m_client->send(HttpClient::Verb::Get, request(path), {}, m_limits.request,
@@ -72,8 +76,8 @@ QCoro::Task<QJsonObject> Api::post(QString path, QJsonObject body) {
     QNetworkRequest req = request(path);
     req.setRawHeader("Content-Type", "application/json; charset=utf-8");
     const auto reply = co_await m_client->send(HttpClient::Verb::Post, req,
-                                               QJsonDocument(body).toJson(QJsonDocument::Compact), m_limits.request,
-                                               m_limits.requestMaxBytes);
+                                               QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                               m_limits.request, m_limits.requestMaxBytes);
     co_return _decode(reply.status, reply.body);
 }
 
@@ -89,7 +93,8 @@ QCoro::Task<QByteArray> Api::getBytes(QString path) {
 QCoro::Task<bool> Api::answers(QString path) {
     try {
         // Any status will do: something answered, within the usual limits.
-        co_await m_client->send(HttpClient::Verb::Get, request(path), {}, m_limits.request, m_limits.requestMaxBytes);
+        co_await m_client->send(HttpClient::Verb::Get, request(path), {}, m_limits.request,
+                                m_limits.requestMaxBytes);
     } catch (const std::exception &) {
         co_return false;
     }

@@ -6,8 +6,8 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <qqmlintegration.h>
 #include <optional>
+#include <qqmlintegration.h>
 
 // The one way to the learning service: absolute URLs, bearer token, JSON in and out.
 class Api : public QObject {
@@ -26,7 +26,8 @@ public:
         qint64 bytesMaxBytes = 64 * 1024 * 1024;
     };
 
-    Api(HttpClient *client, QString base, QObject *parent = nullptr) : Api(client, std::move(base), Limits{}, parent) {}
+    Api(HttpClient *client, QString base, QObject *parent = nullptr)
+        : Api(client, std::move(base), Limits{}, parent) {}
     Api(HttpClient *client, QString base, Limits limits, QObject *parent = nullptr);
 
     const QString &base() const { return m_base; }

@@ -10,7 +10,8 @@
 class ApiException : public std::exception {
 public:
     ApiException(int status, QString message, QJsonObject body = {})
-        : status(status), message(std::move(message)), body(std::move(body)), m_what(this->message.toUtf8()) {}
+        : status(status), message(std::move(message)), body(std::move(body)), m_what(this->message.toUtf8()) {
+    }
 
     const char *what() const noexcept override { return m_what.constData(); }
 

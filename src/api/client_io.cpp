@@ -33,7 +33,8 @@ bool brokeOff(QNetworkReply::NetworkError error) {
 
 bool sameOrigin(const QUrl &a, const QUrl &b) {
     const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           port(a) == port(b);
 }
 
 // Why a redirect from `from` to `to` is not followed; empty when it may be.
@@ -73,7 +74,8 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
     if (request.url().scheme() == u"https") {
         request.setSslConfiguration(ssl());
     }
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     // Counted here too: Qt 6.4 ends a chain past its own maximum as a reply without error.
     request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
     const QUrl origin = request.url();
@@ -163,7 +165,8 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
         const bool whole = !length.isValid() || reply->hasRawHeader("Content-Encoding") ||
                            body.size() >= length.toLongLong();
         if (!whole) {
-            throw TransportError(TransportError::Kind::Socket, u"the connection closed before the reply was complete"_s);
+            throw TransportError(TransportError::Kind::Socket,
+                                 u"the connection closed before the reply was complete"_s);
         }
         co_return Response{status.toInt(), std::move(body)};
     }

@@ -6,8 +6,8 @@
 #include <QSslConfiguration>
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 // Everything that goes wrong before a reply with an HTTP status is read: no network,
@@ -44,8 +44,8 @@ public:
     // Redirects are followed on the same terms as the first request: never from HTTPS to HTTP,
     // and a request that carries credentials only within its own origin.
     // A reply with an HTTP status is returned whatever the status; everything else throws TransportError.
-    QCoro::Task<Response> send(Verb verb, QNetworkRequest request, QByteArray body, std::chrono::milliseconds limit,
-                               qint64 maxBytes);
+    QCoro::Task<Response> send(Verb verb, QNetworkRequest request, QByteArray body,
+                               std::chrono::milliseconds limit, qint64 maxBytes);
 
     QNetworkAccessManager &manager() { return m_manager; }
     const QSslConfiguration &ssl();

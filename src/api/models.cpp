@@ -12,7 +12,9 @@ QString jsonText(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QString _s(const QJsonValue &v) { return jsonTextForm(v); }
+QString _s(const QJsonValue &v) {
+    return jsonTextForm(v);
+}
 
 int _i(const QJsonValue &v) {
     if (v.isDouble()) {
@@ -46,7 +48,9 @@ QList<QJsonObject> _l(const QJsonValue &v) {
     return list;
 }
 
-bool flag(const QJsonValue &v) { return v.isBool() && v.toBool(); }
+bool flag(const QJsonValue &v) {
+    return v.isBool() && v.toBool();
+}
 } // namespace views
 
 QList<LessonRef> SectionView::lessons() const {
@@ -57,7 +61,9 @@ QList<LessonRef> SectionView::lessons() const {
     return list;
 }
 
-QVariantList SectionView::lessonList() const { return toVariantList(lessons()); }
+QVariantList SectionView::lessonList() const {
+    return toVariantList(lessons());
+}
 
 int Progress::goal() const {
     const QJsonValue v = json.value(u"goal");
@@ -143,7 +149,9 @@ QStringList WorksheetQuestion::opts() const {
     return list;
 }
 
-int WorksheetQuestion::n() const { return views::_i(json.value(u"n")); }
+int WorksheetQuestion::n() const {
+    return views::_i(json.value(u"n"));
+}
 
 QList<WorksheetQuestion> Worksheet::questions() const {
     const QJsonValue v = json.value(u"questions");
@@ -200,7 +208,9 @@ std::optional<Worksheet> Lesson::worksheetIn(const QString &lang) const {
     return chosen.isObject() ? std::optional(viewOf<Worksheet>(chosen.toObject())) : std::nullopt;
 }
 
-QJsonObject Lesson::worksheetAnswers() const { return json.value(u"worksheet_answers").toObject(); }
+QJsonObject Lesson::worksheetAnswers() const {
+    return json.value(u"worksheet_answers").toObject();
+}
 
 QuizQuestion::QuizQuestion(const QJsonObject &json)
     : id(views::_i(json.value(u"id"))), text(views::_s(json.value(u"text"))) {
@@ -244,6 +254,10 @@ std::optional<SupportItem> SupportItem::maybe(const QJsonValue &value) {
     return value.isObject() ? std::optional(SupportItem(value.toObject())) : std::nullopt;
 }
 
-QVariantList CourseSupport::practiseList() const { return toVariantList(practise()); }
+QVariantList CourseSupport::practiseList() const {
+    return toVariantList(practise());
+}
 
-QVariantList CourseSupport::businessList() const { return toVariantList(business()); }
+QVariantList CourseSupport::businessList() const {
+    return toVariantList(business());
+}

@@ -10,8 +10,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <qqmlintegration.h>
 #include <optional>
+#include <qqmlintegration.h>
 #include <stdexcept>
 
 class Api;
@@ -371,8 +371,7 @@ public:
 enum class Completion { saved, queued, locked };
 
 // Lists of views as QML reads them.
-template <typename T>
-QVariantList toVariantList(const QList<T> &items) {
+template <typename T> QVariantList toVariantList(const QList<T> &items) {
     QVariantList list;
     list.reserve(items.size());
     for (const T &item : items) {
@@ -381,8 +380,7 @@ QVariantList toVariantList(const QList<T> &items) {
     return list;
 }
 
-template <typename T>
-T viewOf(QJsonObject json) {
+template <typename T> T viewOf(QJsonObject json) {
     T view;
     view.json = std::move(json);
     return view;

@@ -45,25 +45,25 @@ AppLang &appLang() {
 
 const QList<Language> &languages() {
     static const QList<Language> table = {
-        {u"en"_s, u"English"_s},       {u"hi"_s, u"हिंदी"_s},    {u"mr"_s, u"मराठी"_s},
-        {u"bn"_s, u"বাংলা"_s},          {u"te"_s, u"తెలుగు"_s},   {u"ta"_s, u"தமிழ்"_s},
-        {u"gu"_s, u"ગુજરાતી"_s},       {u"kn"_s, u"ಕನ್ನಡ"_s},    {u"ml"_s, u"മലയാളം"_s},
-        {u"pa"_s, u"ਪੰਜਾਬੀ"_s},         {u"or"_s, u"ଓଡ଼ିଆ"_s},    {u"as"_s, u"অসমীয়া"_s},
-        {u"ne"_s, u"नेपाली"_s},          {u"sa"_s, u"संस्कृतम्"_s}, {u"mai"_s, u"मैथिली"_s},
-        {u"kok"_s, u"कोंकणी"_s},        {u"doi"_s, u"डोगरी"_s},
+        {u"en"_s, u"English"_s}, {u"hi"_s, u"हिंदी"_s},  {u"mr"_s, u"मराठी"_s},  {u"bn"_s, u"বাংলা"_s},
+        {u"te"_s, u"తెలుగు"_s},   {u"ta"_s, u"தமிழ்"_s},  {u"gu"_s, u"ગુજરાતી"_s}, {u"kn"_s, u"ಕನ್ನಡ"_s},
+        {u"ml"_s, u"മലയാളം"_s},  {u"pa"_s, u"ਪੰਜਾਬੀ"_s}, {u"or"_s, u"ଓଡ଼ିଆ"_s},    {u"as"_s, u"অসমীয়া"_s},
+        {u"ne"_s, u"नेपाली"_s},   {u"sa"_s, u"संस्कृतम्"_s}, {u"mai"_s, u"मैथिली"_s}, {u"kok"_s, u"कोंकणी"_s},
+        {u"doi"_s, u"डोगरी"_s},
     };
     return table;
 }
 
 bool isLanguage(const QString &code) {
-    return std::any_of(languages().begin(), languages().end(), [&](const Language &l) { return l.code == code; });
+    return std::any_of(languages().begin(), languages().end(),
+                       [&](const Language &l) { return l.code == code; });
 }
 
 QString langShort(const QString &code) {
     static const QHash<QString, QString> labels = {
-        {u"en"_s, u"EN"_s},  {u"hi"_s, u"हिं"_s},  {u"mr"_s, u"मरा"_s},  {u"bn"_s, u"বাং"_s},
-        {u"te"_s, u"తెలు"_s}, {u"ta"_s, u"தமி"_s},  {u"gu"_s, u"ગુજ"_s},  {u"kn"_s, u"ಕನ್"_s},
-        {u"ml"_s, u"മല"_s},  {u"pa"_s, u"ਪੰ"_s},   {u"or"_s, u"ଓଡ଼ି"_s}, {u"as"_s, u"অস"_s},
+        {u"en"_s, u"EN"_s},  {u"hi"_s, u"हिं"_s},  {u"mr"_s, u"मरा"_s}, {u"bn"_s, u"বাং"_s},
+        {u"te"_s, u"తెలు"_s}, {u"ta"_s, u"தமி"_s}, {u"gu"_s, u"ગુજ"_s},  {u"kn"_s, u"ಕನ್"_s},
+        {u"ml"_s, u"മല"_s},  {u"pa"_s, u"ਪੰ"_s},   {u"or"_s, u"ଓଡ଼ି"_s},  {u"as"_s, u"অস"_s},
         {u"ne"_s, u"ने"_s},   {u"sa"_s, u"सं"_s},   {u"mai"_s, u"मै"_s},  {u"kok"_s, u"कों"_s},
         {u"doi"_s, u"डो"_s},
     };
@@ -97,7 +97,8 @@ QHash<QString, QHash<QString, QString>> parseCatalog(const QByteArray &json) {
 
 QCoro::Task<> initI18n(Preferences *prefs, QString catalogPath) {
     QFile file(catalogPath);
-    catalog() = file.open(QIODevice::ReadOnly) ? parseCatalog(file.readAll()) : QHash<QString, QHash<QString, QString>>{};
+    catalog() = file.open(QIODevice::ReadOnly) ? parseCatalog(file.readAll())
+                                               : QHash<QString, QHash<QString, QString>>{};
     try {
         Preferences *store = co_await prefsOrShared(prefs);
         const auto saved = co_await store->getString(u"app_lang"_s);

@@ -37,7 +37,8 @@ AppLang &appLang();
 
 // Loads the catalogue and the saved language. Never fails.
 // `prefs` is the preference store to read "app_lang" from; null means the shared one.
-QCoro::Task<> initI18n(Preferences *prefs = nullptr, QString catalogPath = QStringLiteral(":/assets/i18n.json"));
+QCoro::Task<> initI18n(Preferences *prefs = nullptr,
+                       QString catalogPath = QStringLiteral(":/assets/i18n.json"));
 
 // English text → text in the current language.
 QString t(const QString &text);
@@ -52,7 +53,9 @@ PluralForm pluralForm(const QString &code, qint64 n);
 QString tn(const QString &one, const QString &other, qint64 n);
 
 // Marks a fixed text that is handed on and translated by whoever shows it.
-inline QString tLater(QString text) { return text; }
+inline QString tLater(QString text) {
+    return text;
+}
 
 // Makes `code` the current language (English for an unknown code) and saves it. Never fails.
 QCoro::Task<> setLang(QString code, Preferences *prefs = nullptr);

@@ -8,9 +8,13 @@ Lang::Lang(QObject *parent) : QObject(parent) {
     connect(&appLang(), &AppLang::changed, this, &Lang::codeChanged);
 }
 
-QString Lang::code() const { return appLang().value(); }
+QString Lang::code() const {
+    return appLang().value();
+}
 
-QString Lang::shortLabel() const { return langShort(appLang().value()); }
+QString Lang::shortLabel() const {
+    return langShort(appLang().value());
+}
 
 QVariantList Lang::languageList() const {
     QVariantList list;
@@ -20,8 +24,14 @@ QVariantList Lang::languageList() const {
     return list;
 }
 
-QString Lang::translate(const QString &text) const { return t(text); }
+QString Lang::translate(const QString &text) const {
+    return t(text);
+}
 
-QString Lang::translateCount(const QString &one, const QString &other, qint64 n) const { return tn(one, other, n); }
+QString Lang::translateCount(const QString &one, const QString &other, qint64 n) const {
+    return tn(one, other, n);
+}
 
-void Lang::setLang(const QString &code) { ::setLang(code); }
+void Lang::setLang(const QString &code) {
+    ::setLang(code);
+}

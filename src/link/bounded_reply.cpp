@@ -19,11 +19,12 @@ BoundedReply::BoundedReply(QNetworkReply *reply, std::chrono::milliseconds limit
             refuse();
         }
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maxBytes, refuse](qint64 received, qint64) {
-        if (received > maxBytes) {
-            refuse();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [maxBytes, refuse](qint64 received, qint64) {
+                         if (received > maxBytes) {
+                             refuse();
+                         }
+                     });
     m_deadline.setSingleShot(true);
     QObject::connect(&m_deadline, &QTimer::timeout, reply, refuse);
     m_deadline.start(limit);

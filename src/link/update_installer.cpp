@@ -62,8 +62,8 @@ bool copyTree(const QString &from, const QString &to) {
     if (!QDir().mkpath(to)) {
         return false;
     }
-    const QFileInfoList entries =
-        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries = QDir(from).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const QString target = QDir(to).filePath(entry.fileName());
         if (entry.fileName() == kInPlaceNew || entry.fileName() == kInPlaceOld) {
@@ -118,8 +118,8 @@ bool smallEnoughToCopy(const QString &dest) {
 // before it leaves the old executable to start and finish the move.
 QStringList filesUnder(const QString &root, const QString &last) {
     QStringList files;
-    const QFileInfoList entries =
-        QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries = QDir(root).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir() && !entry.isSymLink()) {
             for (const QString &inner : filesUnder(entry.filePath(), QString())) {
@@ -160,8 +160,8 @@ QList<Listed> readList(const QString &path) {
     QList<Listed> files;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
         const QString name = line.mid(2);
-        if ((line.startsWith(u"o "_s) || line.startsWith(u"n "_s)) && !name.isEmpty() && !name.startsWith(u'/') &&
-            !name.split(u'/').contains(u".."_s)) {
+        if ((line.startsWith(u"o "_s) || line.startsWith(u"n "_s)) && !name.isEmpty() &&
+            !name.startsWith(u'/') && !name.split(u'/').contains(u".."_s)) {
             files.append({name, line.startsWith(u'o')});
         }
     }
@@ -243,7 +243,9 @@ QString UpdateInstaller::oldFolder() const {
     return dest.absolutePath() + u"/."_s + dest.fileName() + u".vu-old"_s;
 }
 
-QString UpdateInstaller::lockPath() const { return QDir(m_staging).filePath(u"install.lock"_s); }
+QString UpdateInstaller::lockPath() const {
+    return QDir(m_staging).filePath(u"install.lock"_s);
+}
 
 std::optional<int> UpdateInstaller::runIfAsked(int argc, char *argv[]) {
     if (argc < 2) {
@@ -279,13 +281,14 @@ void UpdateInstaller::log(const QString &what) const {
 bool UpdateInstaller::probe() const {
     QProcess process;
     process.start(m_exe, {QString::fromLatin1(kProbeArgument)});
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 bool UpdateInstaller::exchange(const QString &fresh) const {
 #ifndef Q_OS_WIN
-    return ::renameat2(AT_FDCWD, QFile::encodeName(fresh).constData(), AT_FDCWD, QFile::encodeName(m_dest).constData(),
-                       RENAME_EXCHANGE) == 0;
+    return ::renameat2(AT_FDCWD, QFile::encodeName(fresh).constData(), AT_FDCWD,
+                       QFile::encodeName(m_dest).constData(), RENAME_EXCHANGE) == 0;
 #else
     Q_UNUSED(fresh);
     return false;
@@ -307,7 +310,8 @@ bool UpdateInstaller::install(qint64 pid, bool restart) {
     if (top.size() != 1 || !top.first().isDir() || top.first().isSymLink()) {
         log(u"empty update"_s);
     } else if (smallEnoughToCopy(m_dest) && UpdateStaging::removeTree(freshFolder()) &&
-               UpdateStaging::removeTree(oldFolder()) && QDir().mkdir(freshFolder()) && QDir().rmdir(freshFolder())) {
+               UpdateStaging::removeTree(oldFolder()) && QDir().mkdir(freshFolder()) &&
+               QDir().rmdir(freshFolder())) {
         // The installation's parent takes a folder: the new build is made beside the old one,
         // as the installation with the archive's files over it (an archive may hold only what
         // changed, as the earlier installs allowed).

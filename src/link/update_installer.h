@@ -6,10 +6,10 @@
 // It must survive being interrupted at any moment (a power cut, a kill): the app must start
 // afterwards as the old build or the new, never as a mix. So the new build (the installation
 // with the archive's files over it) is prepared in a folder beside the installation and
-// switched in with one rename that exchanges the two folders; the old build stays beside it until the new one has started, and comes back when
-// the new one does not start. Where the installation's parent folder cannot be written, the
-// new files are prepared inside the installation and moved into place one by one, the old ones
-// kept aside, under a list that lets whichever build starts next finish or undo the move.
+// switched in with one rename that exchanges the two folders; the old build stays beside it until the new one
+// has started, and comes back when the new one does not start. Where the installation's parent folder cannot
+// be written, the new files are prepared inside the installation and moved into place one by one, the old
+// ones kept aside, under a list that lets whichever build starts next finish or undo the move.
 
 #include <QString>
 #include <QStringList>

@@ -17,7 +17,9 @@ namespace UpdateStaging {
 
 namespace {
 
-QByteArray native(const QString &path) { return QFile::encodeName(path); }
+QByteArray native(const QString &path) {
+    return QFile::encodeName(path);
+}
 
 // Removes what `fd`'s folder holds, entry by entry, never leaving it through a link.
 bool emptyFolder(int fd) {

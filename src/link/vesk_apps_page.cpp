@@ -18,7 +18,8 @@ QVariantMap updateRow(const std::optional<VeskApp> &app, const QString &title,
     return {
         {u"emoji"_s, app ? app->emoji : QString()},
         {u"title"_s, title},
-        {u"subtitle"_s, offer ? QString(rt(u"Released"_s) + u' ' + veskBuildDate(offer->build)) : rt(u"Up to date"_s)},
+        {u"subtitle"_s,
+         offer ? QString(rt(u"Released"_s) + u' ' + veskBuildDate(offer->build)) : rt(u"Up to date"_s)},
         {u"upToDate"_s, !offer.has_value()},
         {u"canRun"_s, offer.has_value() && canRun},
         {u"offer"_s, offer ? QVariant::fromValue(*offer) : QVariant()},
@@ -48,14 +49,16 @@ VeskProfile veskLearnerProfile(const Learning &learning) {
 VeskAppsPageModel::VeskAppsPageModel(QObject *parent)
     : QObject(parent), m_systemManaged(!veskCanUpdateItself()) {
     // A new family list changes the tiles and the rows' emoji and names.
-    QObject::connect(&veskRegistryVersion(), &VeskRegistryVersion::changed, this, &VeskAppsPageModel::changed);
+    QObject::connect(&veskRegistryVersion(), &VeskRegistryVersion::changed, this,
+                     &VeskAppsPageModel::changed);
     // Back in the foreground after a while away: the offers may have changed meanwhile.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QObject::connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive && loaded()) {
-                checkUpdates();
-            }
-        });
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, this,
+                         [this](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive && loaded()) {
+                                 checkUpdates();
+                             }
+                         });
     }
 }
 
@@ -132,8 +135,10 @@ QVariantList VeskAppsPageModel::siblings() const {
     QVariantList out;
     for (const VeskApp &app : veskApps()) {
         if (app.id != kSelfId) {
-            out << QVariantMap{
-                {u"id"_s, app.id}, {u"emoji"_s, app.emoji}, {u"name"_s, app.name}, {u"about"_s, veskAbout(app)}};
+            out << QVariantMap{{u"id"_s, app.id},
+                               {u"emoji"_s, app.emoji},
+                               {u"name"_s, app.name},
+                               {u"about"_s, veskAbout(app)}};
         }
     }
     return out;
@@ -146,10 +151,18 @@ void VeskAppsPageModel::setSystemManaged(bool managed) {
     }
 }
 
-void VeskAppsPageModel::load() { loadTask(); }
-void VeskAppsPageModel::checkUpdates() { checkTask(); }
-void VeskAppsPageModel::connect() { connectTask(); }
-void VeskAppsPageModel::openApp(const QString &id) { openTask(id); }
+void VeskAppsPageModel::load() {
+    loadTask();
+}
+void VeskAppsPageModel::checkUpdates() {
+    checkTask();
+}
+void VeskAppsPageModel::connect() {
+    connectTask();
+}
+void VeskAppsPageModel::openApp(const QString &id) {
+    openTask(id);
+}
 
 QCoro::Task<> VeskAppsPageModel::loadTask() {
     QPointer<VeskAppsPageModel> self(this);
@@ -184,7 +197,8 @@ QCoro::Task<> VeskAppsPageModel::checkTask() {
     if (!self) {
         co_return;
     }
-    const auto waiting = std::count_if(others.cbegin(), others.cend(), [](const VeskUpdate &o) { return !o.install; });
+    const auto waiting =
+        std::count_if(others.cbegin(), others.cend(), [](const VeskUpdate &o) { return !o.install; });
     veskUpdateCount().set(int(waiting) + (own ? 1 : 0));
     m_selfUpdate = own;
     m_otherUpdates = others;

@@ -12,9 +12,9 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <qqmlintegration.h>
 #include <functional>
 #include <optional>
+#include <qqmlintegration.h>
 
 class Learning;
 

@@ -1,7 +1,6 @@
 #include "vesk_content.h"
 
 #include "bounded_reply.h"
-
 #include "store/preferences.h"
 #include "vesk_registry.h"
 
@@ -70,7 +69,6 @@ QCoro::Task<std::optional<QByteArray>> fetch(QNetworkAccessManager &client, QUrl
     }
     co_return raw->readAll();
 }
-
 
 // Backslashes count as separators everywhere, as they do on Windows, so a name means the same
 // path on every system.

@@ -1,10 +1,9 @@
 #include "vesk_help.h"
 
 #include "bounded_reply.h"
-
 #include "i18n/i18n.h"
-#include "utils/json_text.h"
 #include "store/preferences.h"
+#include "utils/json_text.h"
 #include "vesk_link_text.h"
 #include "vesk_registry.h"
 
@@ -54,7 +53,8 @@ struct Exchange {
 QCoro::Task<std::optional<Exchange>> exchange(QNetworkRequest request, std::optional<QByteArray> post,
                                               std::chrono::milliseconds limit) {
     QNetworkReply *raw = post ? helpClient().post(request, *post) : helpClient().get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        raw, [](QNetworkReply *r) { r->deleteLater(); });
     // Help replies are small: a larger one is dropped before it fills memory.
     BoundedReply bounded(raw, limit, kVeskHelpMaxBytes);
     co_await raw;
@@ -77,7 +77,6 @@ QCoro::Task<std::optional<Exchange>> exchange(QNetworkRequest request, std::opti
     }
     co_return out;
 }
-
 
 // A JSON scalar as the learner reads it: 1042 rather than 1042.0; a list or an object is no text.
 QString scalarText(const QJsonValue &value) {
@@ -224,7 +223,8 @@ VeskHelpTopics _shown(const VeskHelpTopics &topics, const QString &query) {
     VeskHelpTopics out;
     for (const QJsonObject &topic : topics) {
         const QString text = _text(topic);
-        const bool all = std::all_of(words.cbegin(), words.cend(), [&text](const QString &w) { return text.contains(w); });
+        const bool all =
+            std::all_of(words.cbegin(), words.cend(), [&text](const QString &w) { return text.contains(w); });
         if (all) {
             out.append(topic);
         }
@@ -232,7 +232,9 @@ VeskHelpTopics _shown(const VeskHelpTopics &topics, const QString &query) {
     return out;
 }
 
-QString veskHelpWebUrl() { return origin() + u"/help/"_s; }
+QString veskHelpWebUrl() {
+    return origin() + u"/help/"_s;
+}
 
 QCoro::Task<VeskHelpTopics> veskHelpSaved() {
     VeskHelpTopics topics;
@@ -317,7 +319,9 @@ VeskHelp::VeskHelp(QObject *parent) : QObject(parent) {
     connect(&appLang(), &AppLang::changed, this, &VeskHelp::changed);
 }
 
-QVariantList VeskHelp::topics() const { return toVariants(m_topics); }
+QVariantList VeskHelp::topics() const {
+    return toVariants(m_topics);
+}
 
 QVariantList VeskHelp::shown() const {
     VeskHelpTopics first;
@@ -361,7 +365,9 @@ QVariantList VeskHelp::chat() const {
     return out;
 }
 
-void VeskHelp::load() { loadTask(); }
+void VeskHelp::load() {
+    loadTask();
+}
 
 QCoro::Task<> VeskHelp::loadTask() {
     QPointer<VeskHelp> self(this);
@@ -404,7 +410,8 @@ QCoro::Task<> VeskHelp::askTask(QString question) {
     m_chat.prepend(Chat{question, std::nullopt, {}});
     m_asking = true;
     Q_EMIT changed();
-    const QJsonObject body{{u"app"_s, u"learning"_s}, {u"question"_s, question}, {u"lang"_s, appLang().value()}};
+    const QJsonObject body{
+        {u"app"_s, u"learning"_s}, {u"question"_s, question}, {u"lang"_s, appLang().value()}};
     const std::optional<QJsonObject> reply = co_await _post(u"ask"_s, body);
     if (!self) {
         co_return;
@@ -469,7 +476,7 @@ QCoro::Task<> VeskHelp::contactTask(QString name, QString contact, QString messa
     }
     if (reply && reply->value(u"ok").toBool(false) == true && reply->value(u"ok").isBool()) {
         Q_EMIT snack(rt(u"Thank you — we will reply on your phone or email. Ticket no."_s) + u' ' +
-                   scalarText(reply->value(u"ticket_id")));
+                     scalarText(reply->value(u"ticket_id")));
     } else if (reply && reply->value(u"_status").toInt() == 429) {
         Q_EMIT snack(rt(u"Too many requests — please try again later."_s));
     } else {

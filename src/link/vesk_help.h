@@ -10,9 +10,9 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <qqmlintegration.h>
 #include <chrono>
 #include <optional>
+#include <qqmlintegration.h>
 
 using VeskHelpTopics = QList<QJsonObject>;
 

@@ -27,7 +27,7 @@ QString jsonText(const QString &value) {
 } // namespace
 
 const QStringList &veskProfileFields() {
-    static const QStringList fields{u"name"_s,  u"dob"_s,    u"mobile"_s,  u"business"_s, u"vehicle"_s,
+    static const QStringList fields{u"name"_s,   u"dob"_s,    u"mobile"_s,  u"business"_s, u"vehicle"_s,
                                     u"plot_l"_s, u"plot_b"_s, u"bearing"_s, u"facing"_s};
     return fields;
 }
@@ -115,4 +115,6 @@ QCoro::Task<bool> openVeskApp(VeskApp app, QString action) {
     co_return co_await UrlLauncher::current()->open(url);
 }
 
-QCoro::Task<QStringList> veskDeviceAbis() { co_return QStringList{}; }
+QCoro::Task<QStringList> veskDeviceAbis() {
+    co_return QStringList{};
+}

@@ -1,7 +1,6 @@
 #include "vesk_registry.h"
 
 #include "bounded_reply.h"
-
 #include "store/preferences.h"
 #include "utils/json_text.h"
 
@@ -129,7 +128,9 @@ QString veskJsonText(const QJsonValue &value) {
 
 std::function<void()> veskStartContentRefresh;
 
-QString VeskApp::webUrl() const { return veskServiceUrl() + u"/static/"_s + web + u"/"_s; }
+QString VeskApp::webUrl() const {
+    return veskServiceUrl() + u"/static/"_s + web + u"/"_s;
+}
 
 QVariantMap VeskApp::aboutTMap() const {
     QVariantMap map;
@@ -171,7 +172,9 @@ VeskRegistryVersion &veskRegistryVersion() {
     return *version;
 }
 
-QString veskServiceUrl() { return serviceUrl(); }
+QString veskServiceUrl() {
+    return serviceUrl();
+}
 
 void setVeskServiceUrl(const QString &url) {
     QString clean = url;
@@ -184,7 +187,8 @@ void setVeskServiceUrl(const QString &url) {
 const QList<VeskApp> &builtInVeskApps() {
     static const QList<VeskApp> apps{
         row("learning", "Vu Viduraze", "🎓", "vuviduraze", "in.vesk.learning", "learning-app",
-            "Study your courses — lessons, quizzes and certificates, with lessons saved for reading offline."),
+            "Study your courses — lessons, quizzes and certificates, with lessons saved for reading "
+            "offline."),
         row("khata", "Vu Khata", "📒", "vukhata", "in.vesk.khata", "khata",
             "A simple shop ledger — record credit and payments, and send polite reminders."),
         row("bill", "Vu Bill", "🧾", "vubill", "in.vesk.bill", "bill",
@@ -219,7 +223,9 @@ const QList<VeskApp> &builtInVeskApps() {
     return apps;
 }
 
-const QList<VeskApp> &veskApps() { return familyList(); }
+const QList<VeskApp> &veskApps() {
+    return familyList();
+}
 
 void setVeskApps(QList<VeskApp> apps) {
     if (!apps.isEmpty()) {
@@ -328,8 +334,8 @@ bool _apply(const QString &text) {
         if (apps.size() < 2) {
             return false;
         }
-        const bool hasSelf = std::any_of(apps.cbegin(), apps.cend(),
-                                         [](const VeskApp &app) { return app.id == u"learning"; });
+        const bool hasSelf =
+            std::any_of(apps.cbegin(), apps.cend(), [](const VeskApp &app) { return app.id == u"learning"; });
         if (!hasSelf) {
             apps.append(builtInVeskApps().first());
         }
@@ -341,7 +347,9 @@ bool _apply(const QString &text) {
     }
 }
 
-void _setVeskFetchLimit(std::chrono::milliseconds limit) { fetchLimit() = limit; }
+void _setVeskFetchLimit(std::chrono::milliseconds limit) {
+    fetchLimit() = limit;
+}
 
 void _resetVeskRegistry() {
     state() = RegistryState{};

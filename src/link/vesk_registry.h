@@ -10,10 +10,10 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <qqmlintegration.h>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <qqmlintegration.h>
 
 // One family app, an immutable value.
 class VeskApp {

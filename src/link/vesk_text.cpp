@@ -2,4 +2,6 @@
 
 #include "vesk_link_text.h"
 
-QString VeskText::rt(const QString &text) const { return ::rt(text); }
+QString VeskText::rt(const QString &text) const {
+    return ::rt(text);
+}

@@ -2,11 +2,11 @@
 
 #include "platform/folder_access.h"
 #include "store/preferences.h"
+#include "update_installer.h"
+#include "update_staging.h"
 #include "utils/links.h"
 #include "vesk_link.h"
 #include "vesk_link_text.h"
-#include "update_installer.h"
-#include "update_staging.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -20,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <limits>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
@@ -30,6 +29,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cmath>
+#include <limits>
 #include <sodium.h>
 
 #ifndef VU_UPDATE_PUBLIC_KEY
@@ -65,7 +65,9 @@ State &state() {
     return s;
 }
 
-bool haveKey() { return state().publicKey.size() == crypto_sign_PUBLICKEYBYTES; }
+bool haveKey() {
+    return state().publicKey.size() == crypto_sign_PUBLICKEYBYTES;
+}
 
 QString executable() {
     return state().exe.isEmpty() ? QCoreApplication::applicationFilePath() : state().exe;
@@ -85,7 +87,8 @@ std::optional<qint64> wholeNumber(const QJsonValue &value, qint64 missing) {
 
 // What the publisher signs for one archive. The platform is part of it, so that an archive
 // signed for one platform is never installed on another.
-QByteArray statement(const QString &appId, const QString &platform, qint64 build, qint64 size, const QString &sha256) {
+QByteArray statement(const QString &appId, const QString &platform, qint64 build, qint64 size,
+                     const QString &sha256) {
     return u"vesk-update-v2\napp=%1\nplatform=%2\nbuild=%3\nsize=%4\nsha256=%5\n"_s.arg(appId, platform)
         .arg(build)
         .arg(size)
@@ -129,7 +132,9 @@ la_ssize_t readArchive(struct archive *, void *data, const void **block) {
 
 la_int64_t seekArchive(struct archive *, void *data, la_int64_t offset, int whence) {
     auto *source = static_cast<ArchiveSource *>(data);
-    const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source->device->pos() : source->device->size();
+    const qint64 base = whence == SEEK_SET   ? 0
+                        : whence == SEEK_CUR ? source->device->pos()
+                                             : source->device->size();
     return source->device->seek(base + offset) ? la_int64_t(base + offset) : la_int64_t(ARCHIVE_FATAL);
 }
 
@@ -194,7 +199,8 @@ std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 current, const QS
             if (!size || *size < 0) {
                 return std::nullopt;
             }
-            return VeskUpdate{app, *build, *size, address.toString(), install, QString(), QString(), platform};
+            return VeskUpdate{app,     *build,    *size,     address.toString(),
+                              install, QString(), QString(), platform};
         }
         if (!abis.isEmpty()) {
             break;
@@ -218,7 +224,9 @@ QCoro::Task<std::optional<VeskUpdate>> veskSelfUpdate(bool force) {
     }
 }
 
-QCoro::Task<QList<VeskUpdate>> veskOtherUpdates() { co_return QList<VeskUpdate>(); }
+QCoro::Task<QList<VeskUpdate>> veskOtherUpdates() {
+    co_return QList<VeskUpdate>();
+}
 
 bool veskCanUpdateItself() {
     return folderAcceptsNewFiles(QFileInfo(executable()).absolutePath());
@@ -235,15 +243,18 @@ bool _verify(QIODevice &archive, const VeskUpdate &offer) {
         offer.platform != veskPlatform()) {
         return false;
     }
-    const QByteArray signature = QByteArray::fromBase64(offer.signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray signature =
+        QByteArray::fromBase64(offer.signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (signature.size() != crypto_sign_BYTES) {
         return false;
     }
-    const QByteArray signedText = statement(offer.app.id, offer.platform, offer.build, offer.size, offer.sha256);
+    const QByteArray signedText =
+        statement(offer.app.id, offer.platform, offer.build, offer.size, offer.sha256);
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
                                     reinterpret_cast<const unsigned char *>(signedText.constData()),
                                     static_cast<unsigned long long>(signedText.size()),
-                                    reinterpret_cast<const unsigned char *>(state().publicKey.constData())) != 0) {
+                                    reinterpret_cast<const unsigned char *>(state().publicKey.constData())) !=
+        0) {
         return false;
     }
     if (!archive.seek(0) || archive.size() != offer.size) {
@@ -374,7 +385,8 @@ bool _unpack(QIODevice &archive, const QString &work) {
         const QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
         // Only plain files and folders, named inside the work folder.
         if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(u':') ||
-            parts.contains(u".."_s) || (type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry)) {
+            parts.contains(u".."_s) || (type != AE_IFREG && type != AE_IFDIR) ||
+            archive_entry_hardlink(entry)) {
             ok = false;
             break;
         }
@@ -441,7 +453,8 @@ QString veskPowerShellQuoted(const QString &value) {
     return u"'"_s + quoted + u"'"_s;
 }
 
-QString veskApplyScript(const QString &dest, const QString &exe, qint64 pid, bool restart, const QString &staging) {
+QString veskApplyScript(const QString &dest, const QString &exe, qint64 pid, bool restart,
+                        const QString &staging) {
     const QFileInfo destInfo(dest);
     // The same folders beside the installation that UpdateInstaller::tidy clears at the next start.
     const QString fresh = destInfo.absolutePath() + u"/."_s + destInfo.fileName() + u".vu-new"_s;
@@ -449,7 +462,8 @@ QString veskApplyScript(const QString &dest, const QString &exe, qint64 pid, boo
     QStringList lines{
         u"$staging = %1; $dest = %2; $exe = %3; $fresh = %4; $old = %5"_s.arg(
             veskPowerShellQuoted(staging), veskPowerShellQuoted(dest), veskPowerShellQuoted(exe),
-            veskPowerShellQuoted(QDir::toNativeSeparators(fresh)), veskPowerShellQuoted(QDir::toNativeSeparators(old))),
+            veskPowerShellQuoted(QDir::toNativeSeparators(fresh)),
+            veskPowerShellQuoted(QDir::toNativeSeparators(old))),
         u"$work = Join-Path $staging 'unpacked'; $log = Join-Path $staging 'install.log'"_s,
         u"Wait-Process -Id %1 -Timeout 120 -ErrorAction SilentlyContinue"_s.arg(pid),
         u"Start-Sleep -Milliseconds 700"_s,
@@ -509,17 +523,18 @@ QCoro::Task<bool> startInstall(VeskUpdate offer, bool restart) {
 #ifdef Q_OS_WIN
     const QString script = dir.filePath(u"install.ps1"_s);
     QFile out;
-    const QByteArray text = "\xEF\xBB\xBF" + veskApplyScript(QDir::toNativeSeparators(QFileInfo(exe).absolutePath()),
-                                                             QDir::toNativeSeparators(exe), pid, restart,
-                                                             QDir::toNativeSeparators(folder))
-                                                 .toUtf8();
+    const QByteArray text =
+        "\xEF\xBB\xBF" + veskApplyScript(QDir::toNativeSeparators(QFileInfo(exe).absolutePath()),
+                                         QDir::toNativeSeparators(exe), pid, restart,
+                                         QDir::toNativeSeparators(folder))
+                             .toUtf8();
     if (!UpdateStaging::openNew(out, script) || out.write(text) != text.size() || !out.flush()) {
         co_return false;
     }
     out.close();
-    const bool started = QProcess::startDetached(u"powershell.exe"_s, {u"-NoProfile"_s, u"-ExecutionPolicy"_s,
-                                                                       u"Bypass"_s, u"-WindowStyle"_s, u"Hidden"_s,
-                                                                       u"-File"_s, QDir::toNativeSeparators(script)});
+    const bool started = QProcess::startDetached(
+        u"powershell.exe"_s, {u"-NoProfile"_s, u"-ExecutionPolicy"_s, u"Bypass"_s, u"-WindowStyle"_s,
+                              u"Hidden"_s, u"-File"_s, QDir::toNativeSeparators(script)});
 #else
     const bool started = UpdateInstaller(folder, exe).startDetached(pid, restart);
 #endif
@@ -543,7 +558,6 @@ QCoro::Task<bool> _apply(VeskUpdate offer, bool restart) {
     }
     co_return true;
 }
-
 
 void _installOnExit(const VeskUpdate &offer) {
     QObject::disconnect(state().onExit);
@@ -569,11 +583,13 @@ QCoro::Task<bool> _pendingInstall(QObject *view, Preferences *prefs) {
     const QPointer<QObject> shown(view);
     try {
         const std::optional<QString> stored = co_await prefs->getString(kReadyKey);
-        const VeskUpdate offer = offerFromRecord(QJsonDocument::fromJson(stored.value_or(u"{}"_s).toUtf8()).object());
+        const VeskUpdate offer =
+            offerFromRecord(QJsonDocument::fromJson(stored.value_or(u"{}"_s).toUtf8()).object());
         const QString folder = _updatesDir();
         // Only a record that still names a whole, signed archive waits; an older record's
         // (which named a path) never does.
-        if (offer.build > appBuild && !folder.isEmpty() && _verify(QDir(folder).filePath(UpdateStaging::kArchive), offer)) {
+        if (offer.build > appBuild && !folder.isEmpty() &&
+            _verify(QDir(folder).filePath(UpdateStaging::kArchive), offer)) {
             const std::optional<qint64> tried = co_await prefs->getInt(kTriedKey);
             if (tried == offer.build) {
                 co_return false;
@@ -608,8 +624,8 @@ QCoro::Task<> veskCheckForUpdates(QObject *view) {
         }
         const std::optional<VeskUpdate> own = co_await veskSelfUpdate(false);
         const QList<VeskUpdate> others = co_await veskOtherUpdates();
-        const int count = static_cast<int>(std::count_if(others.cbegin(), others.cend(),
-                                                         [](const VeskUpdate &u) { return !u.install; }));
+        const int count = static_cast<int>(
+            std::count_if(others.cbegin(), others.cend(), [](const VeskUpdate &u) { return !u.install; }));
         veskUpdateCount().set(count + (own ? 1 : 0));
         if (!own || !shown || !veskCanUpdateItself()) {
             co_return;
@@ -620,7 +636,8 @@ QCoro::Task<> veskCheckForUpdates(QObject *view) {
             co_return;
         }
         const QJsonObject record = readyRecord(*own);
-        co_await prefs->setString(kReadyKey, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+        co_await prefs->setString(kReadyKey,
+                                  QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
         _installOnExit(*own);
         if (shown) {
             VeskUpdates::instance()->announceReady(*own);
@@ -648,15 +665,21 @@ QCoro::Task<bool> runVeskUpdate(QObject *view, VeskUpdate offer, std::function<v
     co_return false;
 }
 
-void _setVeskUpdateKey(const QByteArray &publicKeyBase64) { state().publicKey = QByteArray::fromBase64(publicKeyBase64); }
-void _setVeskUpdateTarget(const QString &exe) { state().exe = exe; }
+void _setVeskUpdateKey(const QByteArray &publicKeyBase64) {
+    state().publicKey = QByteArray::fromBase64(publicKeyBase64);
+}
+void _setVeskUpdateTarget(const QString &exe) {
+    state().exe = exe;
+}
 void _setVeskDownloadLimits(std::chrono::milliseconds firstResponse, std::chrono::milliseconds idle,
                             qint64 minBytesPerSecond) {
     state().firstResponse = firstResponse;
     state().idle = idle;
     state().minBytesPerSecond = minBytesPerSecond;
 }
-void _setVeskUpdateExit(std::function<void()> exit) { state().exit = std::move(exit); }
+void _setVeskUpdateExit(std::function<void()> exit) {
+    state().exit = std::move(exit);
+}
 void _resetVeskUpdateForTests() {
     QObject::disconnect(state().onExit);
     state() = State();
@@ -681,7 +704,9 @@ VeskUpdates *VeskUpdates::create(QQmlEngine *, QJSEngine *) {
     return instance();
 }
 
-void VeskUpdates::checkForUpdates(QObject *view) { veskCheckForUpdates(view); }
+void VeskUpdates::checkForUpdates(QObject *view) {
+    veskCheckForUpdates(view);
+}
 
 Pending *VeskUpdates::selfUpdateLater(bool force) {
     return Pending::start([](bool fresh) -> QCoro::Task<QVariant> {
@@ -705,7 +730,9 @@ Pending *VeskUpdates::runLater(QObject *view, const VeskUpdate &offer) {
     setProgress(true, -1);
     return Pending::start([](QPointer<QObject> host, VeskUpdate chosen) -> QCoro::Task<QVariant> {
         VeskUpdates *self = VeskUpdates::instance();
-        const std::function<void(double)> progress = [self](double fraction) { self->setProgress(true, fraction); };
+        const std::function<void(double)> progress = [self](double fraction) {
+            self->setProgress(true, fraction);
+        };
         const bool done = co_await runVeskUpdate(host, std::move(chosen), progress);
         self->setProgress(false, -1);
         co_return done;

@@ -12,10 +12,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <qqmlintegration.h>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <qqmlintegration.h>
 
 class Preferences;
 class QIODevice;
@@ -115,7 +115,8 @@ bool _unpack(const QString &archive, const QString &work);
 // The Windows install script (PowerShell): waits for the process, puts the new build in place
 // of the installation folder, logs a failure, restarts when asked. Every value in it is a fixed
 // name or a path of the app's own, quoted. Elsewhere the app's own executable installs.
-QString veskApplyScript(const QString &dest, const QString &exe, qint64 pid, bool restart, const QString &staging);
+QString veskApplyScript(const QString &dest, const QString &exe, qint64 pid, bool restart,
+                        const QString &staging);
 // PowerShell's single-quoted literal of `value`: every character PowerShell reads as a single
 // quote doubled.
 QString veskPowerShellQuoted(const QString &value);

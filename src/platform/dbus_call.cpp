@@ -18,8 +18,8 @@ QCoro::Task<QDBusMessage> callSessionBus(QDBusMessage call, int timeoutMs) {
     }
     const QDBusPendingCall pending = bus.asyncCall(call, timeoutMs);
     // Deleted later: the wait ends inside the watcher's own signal.
-    const std::shared_ptr<QDBusPendingCallWatcher> watcher(new QDBusPendingCallWatcher(pending),
-                                                           [](QDBusPendingCallWatcher *w) { w->deleteLater(); });
+    const std::shared_ptr<QDBusPendingCallWatcher> watcher(
+        new QDBusPendingCallWatcher(pending), [](QDBusPendingCallWatcher *w) { w->deleteLater(); });
     // Already answered or not, the watcher signals from the event loop.
     co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
     co_return watcher->reply();
@@ -37,10 +37,12 @@ QCoro::Task<bool> sessionServiceReachable(QString name, bool activatable) {
     if (!activatable) {
         co_return false;
     }
-    const QDBusMessage list = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                                             u"org.freedesktop.DBus"_s, u"ListActivatableNames"_s);
+    const QDBusMessage list =
+        QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                       u"org.freedesktop.DBus"_s, u"ListActivatableNames"_s);
     const QDBusMessage names = co_await callSessionBus(list, kBusAnswersWithinMs);
-    co_return names.type() == QDBusMessage::ReplyMessage && names.arguments().value(0).toStringList().contains(name);
+    co_return names.type() ==
+        QDBusMessage::ReplyMessage &&names.arguments().value(0).toStringList().contains(name);
 }
 
 #endif

@@ -19,4 +19,6 @@ FileReveal *FileReveal::current() {
     return s_current ? s_current : &desktop;
 }
 
-void FileReveal::setCurrent(FileReveal *reveal) { s_current = reveal; }
+void FileReveal::setCurrent(FileReveal *reveal) {
+    s_current = reveal;
+}

@@ -16,7 +16,8 @@ public:
     static constexpr auto kService = "org.freedesktop.FileManager1";
 
     // `service`: the bus name to ask; a test gives the name of its own fake.
-    explicit FreedesktopFileReveal(QString service = QString::fromLatin1(kService)) : m_service(std::move(service)) {}
+    explicit FreedesktopFileReveal(QString service = QString::fromLatin1(kService))
+        : m_service(std::move(service)) {}
 
     QCoro::Task<bool> reveal(QString path) override;
 

@@ -6,8 +6,7 @@
 
 namespace {
 // Runs one keychain job to its end; the job is deleted once the caller is done with it.
-template <typename Job>
-QCoro::Task<std::shared_ptr<Job>> run(std::shared_ptr<Job> job) {
+template <typename Job> QCoro::Task<std::shared_ptr<Job>> run(std::shared_ptr<Job> job) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false); // never a plain-text file
     job->start();
@@ -15,8 +14,7 @@ QCoro::Task<std::shared_ptr<Job>> run(std::shared_ptr<Job> job) {
     co_return job;
 }
 
-template <typename Job>
-std::shared_ptr<Job> make(const QString &service, const QString &key) {
+template <typename Job> std::shared_ptr<Job> make(const QString &service, const QString &key) {
     std::shared_ptr<Job> job(new Job(service), [](Job *j) { j->deleteLater(); });
     job->setKey(key);
     return job;

@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 
-QCoro::Task<> LocalNotifications::flush() { co_return; }
+QCoro::Task<> LocalNotifications::flush() {
+    co_return;
+}
 
 QCoro::Task<std::unique_ptr<LocalNotifications>> LocalNotifications::forThisDesktop() {
 #ifdef Q_OS_WIN

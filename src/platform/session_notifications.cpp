@@ -21,7 +21,9 @@ SessionNotifications::SessionNotifications() {
     QObject::connect(&m_timer, &QTimer::timeout, [this] { showDue(); });
 }
 
-QCoro::Task<bool> SessionNotifications::init() { co_return co_await FreedesktopNotifier::reachable(); }
+QCoro::Task<bool> SessionNotifications::init() {
+    co_return co_await FreedesktopNotifier::reachable();
+}
 
 QCoro::Task<> SessionNotifications::cancelAll() {
     m_pending.clear();

@@ -14,7 +14,8 @@ constexpr QByteArrayView kRaise = "raise\n";
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder) {
     // The server's name follows the folder, so each account (and each test's folder) has its own.
-    const QByteArray digest = QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray digest =
+        QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha1);
     m_name = u"vu-viduraze-"_s + QString::fromLatin1(digest.toHex().left(16));
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {

@@ -31,7 +31,8 @@ QCoro::Task<QDBusMessage> callManager(QString method, QVariantList arguments) {
 QCoro::Task<> mustCallManager(QString method, QVariantList arguments) {
     const QDBusMessage answer = co_await callManager(method, arguments);
     if (answer.type() != QDBusMessage::ReplyMessage) {
-        throw NotificationError(QString(u"systemd "_s + method + u": "_s + answer.errorMessage()).toStdString());
+        throw NotificationError(
+            QString(u"systemd "_s + method + u": "_s + answer.errorMessage()).toStdString());
     }
 }
 
@@ -39,7 +40,8 @@ void writeUnit(const QString &path, const QString &text) {
     // Replaced in one step: the manager may read the folder at any moment.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        throw NotificationError(QString(u"cannot write "_s + path + u": "_s + file.errorString()).toStdString());
+        throw NotificationError(
+            QString(u"cannot write "_s + path + u": "_s + file.errorString()).toStdString());
     }
 }
 } // namespace
@@ -55,7 +57,9 @@ QString SystemdTimerNotifications::userUnitFolder() {
     return config + u"/systemd/user"_s;
 }
 
-QString SystemdTimerNotifications::unitName(int id) { return kPrefix + QString::number(id); }
+QString SystemdTimerNotifications::unitName(int id) {
+    return kPrefix + QString::number(id);
+}
 
 QString SystemdTimerNotifications::calendar(const QDateTime &at) {
     return at.toTimeZone(indianTime()).toString(u"yyyy-MM-dd HH:mm:ss"_s) + u" Asia/Kolkata"_s;
@@ -65,13 +69,25 @@ QString SystemdTimerNotifications::quoted(const QString &argument) {
     QString out = u"\""_s;
     for (const QChar c : argument) {
         switch (c.unicode()) {
-        case u'\\': out += u"\\\\"_s; break;
-        case u'"': out += u"\\\""_s; break;
-        case u'\n': out += u"\\n"_s; break;
-        case u'\t': out += u"\\t"_s; break;
+        case u'\\':
+            out += u"\\\\"_s;
+            break;
+        case u'"':
+            out += u"\\\""_s;
+            break;
+        case u'\n':
+            out += u"\\n"_s;
+            break;
+        case u'\t':
+            out += u"\\t"_s;
+            break;
         // Specifiers and variables: the manager would expand them.
-        case u'%': out += u"%%"_s; break;
-        case u'$': out += u"$$"_s; break;
+        case u'%':
+            out += u"%%"_s;
+            break;
+        case u'$':
+            out += u"$$"_s;
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
                 out += u"\\x"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0');
@@ -102,7 +118,8 @@ QCoro::Task<> SystemdTimerNotifications::cancelAll() {
         const QVariantList arguments{timer, u"replace"_s};
         co_await callManager(stop, arguments);
     }
-    const QStringList units = folder.entryList({kPrefix + u"*.timer"_s, kPrefix + u"*.service"_s}, QDir::Files);
+    const QStringList units =
+        folder.entryList({kPrefix + u"*.timer"_s, kPrefix + u"*.service"_s}, QDir::Files);
     for (const QString &unit : units) {
         QFile::remove(folder.filePath(kWants + u'/' + unit));
         if (!QFile::remove(folder.filePath(unit))) {
@@ -110,7 +127,8 @@ QCoro::Task<> SystemdTimerNotifications::cancelAll() {
         }
     }
     // Links left by a unit file removed by hand.
-    const QStringList links = QDir(folder.filePath(kWants)).entryList({kPrefix + u"*"_s}, QDir::System | QDir::Files);
+    const QStringList links =
+        QDir(folder.filePath(kWants)).entryList({kPrefix + u"*"_s}, QDir::System | QDir::Files);
     for (const QString &link : links) {
         QFile::remove(folder.filePath(kWants + u'/' + link));
     }
@@ -119,10 +137,11 @@ QCoro::Task<> SystemdTimerNotifications::cancelAll() {
 
 QCoro::Task<> SystemdTimerNotifications::schedule(ScheduledNotification notification) {
     const QString name = unitName(notification.id);
-    const QString description = u"Description=Vu Viduraze reminder "_s + QString::number(notification.id) + u'\n';
+    const QString description =
+        u"Description=Vu Viduraze reminder "_s + QString::number(notification.id) + u'\n';
     writeUnit(m_folder + u'/' + name + u".service"_s,
-              u"[Unit]\n"_s + description + u"\n[Service]\nType=oneshot\nExecStart="_s + quoted(m_program) + u' ' +
-                  QString::fromUtf16(kShowArgument) + u' ' + quoted(notification.title) + u' ' +
+              u"[Unit]\n"_s + description + u"\n[Service]\nType=oneshot\nExecStart="_s + quoted(m_program) +
+                  u' ' + QString::fromUtf16(kShowArgument) + u' ' + quoted(notification.title) + u' ' +
                   quoted(notification.body) + u'\n');
     writeUnit(m_folder + u'/' + name + u".timer"_s,
               u"[Unit]\n"_s + description + u"\n[Timer]\nOnCalendar="_s + calendar(notification.at) +

@@ -17,9 +17,13 @@ namespace {
 // The app's toast activator: one GUID, the same in every release.
 constexpr auto kActivator = u"{6B3E1F52-9C4D-4E7A-8B21-5D0F3C7A9E14}";
 
-ToastNotifier notifier() { return ToastNotificationManager::CreateToastNotifier(ToastNotifications::kAppUserModelId); }
+ToastNotifier notifier() {
+    return ToastNotificationManager::CreateToastNotifier(ToastNotifications::kAppUserModelId);
+}
 
-winrt::hstring text(const QString &value) { return winrt::hstring(reinterpret_cast<const wchar_t *>(value.utf16())); }
+winrt::hstring text(const QString &value) {
+    return winrt::hstring(reinterpret_cast<const wchar_t *>(value.utf16()));
+}
 } // namespace
 
 QCoro::Task<bool> ToastNotifications::init() {
@@ -62,11 +66,13 @@ QCoro::Task<> ToastNotifications::schedule(ScheduledNotification notification) {
     try {
         // Texts go in as text nodes, never as markup.
         XmlDocument xml;
-        xml.LoadXml(L"<toast><visual><binding template=\"ToastGeneric\"><text/><text/></binding></visual></toast>");
+        xml.LoadXml(
+            L"<toast><visual><binding template=\"ToastGeneric\"><text/><text/></binding></visual></toast>");
         const XmlNodeList lines = xml.GetElementsByTagName(L"text");
         lines.Item(0).AppendChild(xml.CreateTextNode(text(notification.title)));
         lines.Item(1).AppendChild(xml.CreateTextNode(text(notification.body)));
-        const std::chrono::system_clock::time_point at{std::chrono::milliseconds(notification.at.toMSecsSinceEpoch())};
+        const std::chrono::system_clock::time_point at{
+            std::chrono::milliseconds(notification.at.toMSecsSinceEpoch())};
         ScheduledToastNotification toast(xml, winrt::clock::from_sys(at));
         toast.Id(text(QString::number(notification.id)));
         notifier().AddToSchedule(toast);

@@ -11,6 +11,10 @@ UrlLauncher *UrlLauncher::current() {
     return s_current ? s_current : &desktop;
 }
 
-void UrlLauncher::setCurrent(UrlLauncher *launcher) { s_current = launcher; }
+void UrlLauncher::setCurrent(UrlLauncher *launcher) {
+    s_current = launcher;
+}
 
-QCoro::Task<bool> DesktopUrlLauncher::open(QUrl url) { co_return QDesktopServices::openUrl(url); }
+QCoro::Task<bool> DesktopUrlLauncher::open(QUrl url) {
+    co_return QDesktopServices::openUrl(url);
+}

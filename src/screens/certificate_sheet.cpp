@@ -11,8 +11,9 @@
 using namespace Qt::StringLiterals;
 
 QString CertificateSheet::shareTextFor(const CertificateView &certificate, const QString &link) {
-    return t(u"I completed"_s) + u" \""_s + certificate.course() + u"\" — "_s + certificate.store() + u".\n"_s +
-           t(u"Certificate"_s) + u' ' + certificate.serial() + u'\n' + t(u"Check it here"_s) + u": "_s + link;
+    return t(u"I completed"_s) + u" \""_s + certificate.course() + u"\" — "_s + certificate.store() +
+           u".\n"_s + t(u"Certificate"_s) + u' ' + certificate.serial() + u'\n' + t(u"Check it here"_s) +
+           u": "_s + link;
 }
 
 QString CertificateSheet::tierLineFor(const CertificateView &certificate) {
@@ -95,7 +96,9 @@ QString CertificateSheet::reason() const {
     return m_reason && !m_reason->isEmpty() ? t(*m_reason) : QString();
 }
 
-QString CertificateSheet::monoFamily() { return QFontDatabase::systemFont(QFontDatabase::FixedFont).family(); }
+QString CertificateSheet::monoFamily() {
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
 
 void CertificateSheet::copyLink(QObject *view) {
     setClipboardText(m_link);
@@ -104,4 +107,6 @@ void CertificateSheet::copyLink(QObject *view) {
     }
 }
 
-void CertificateSheet::openCheckPage(QObject *view) { openLink(view, m_link); }
+void CertificateSheet::openCheckPage(QObject *view) {
+    openLink(view, m_link);
+}

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <qqmlintegration.h>
 #include <optional>
+#include <qqmlintegration.h>
 
 // The certificate screen's rules: which face the pending answer gives (the certificate, why it
 // is not earned yet, or what went wrong), the check link made absolute on the service, the

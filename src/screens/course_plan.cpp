@@ -8,7 +8,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString unreachable() { return t(u"Could not reach the server. Check your internet connection."_s); }
+QString unreachable() {
+    return t(u"Could not reach the server. Check your internet connection."_s);
+}
 } // namespace
 
 CoursePlan::CoursePlan(QObject *parent) : QObject(parent) {
@@ -49,7 +51,8 @@ void CoursePlan::takeOutline() {
         setChoosing(false);
     }
     // A reload shows the progress indicator until its outline is there, not the last one.
-    if (m_pending && !m_pending->loading() && !m_pending->failed() && m_pending->value().canConvert<Outline>()) {
+    if (m_pending && !m_pending->loading() && !m_pending->failed() &&
+        m_pending->value().canConvert<Outline>()) {
         setOutline(m_pending->value().value<Outline>());
     } else {
         setOutline(std::nullopt);
@@ -117,8 +120,8 @@ QVariantList CoursePlan::tracks() const {
 }
 
 QString CoursePlan::quizSubtitle(const QuizRef &quiz) {
-    QString text = t(u"questions"_s) + u": "_s + QString::number(quiz.count()) + u" · "_s + t(u"pass mark"_s) + u' ' +
-                   QString::number(quiz.passPct()) + u'%';
+    QString text = t(u"questions"_s) + u": "_s + QString::number(quiz.count()) + u" · "_s +
+                   t(u"pass mark"_s) + u' ' + QString::number(quiz.passPct()) + u'%';
     if (const std::optional<int> score = quiz.score()) {
         text += u" · "_s + t(u"last score"_s) + u' ' + QString::number(*score) + u'%';
     }
@@ -222,7 +225,9 @@ QVariantMap CoursePlan::resume() {
     return target ? open(QVariant::fromValue(*target)) : QVariantMap();
 }
 
-void CoursePlan::snack(const QString &text) { Q_EMIT Links::instance()->snack(this, text); }
+void CoursePlan::snack(const QString &text) {
+    Q_EMIT Links::instance()->snack(this, text);
+}
 
 void CoursePlan::setSavedAt(const QString &at) {
     if (at != m_savedAt) {

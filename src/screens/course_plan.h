@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <qqmlintegration.h>
 #include <memory>
 #include <optional>
+#include <qqmlintegration.h>
 
 // The course screen's rules and actions: what the outline's header, quizzes and certificate
 // say, which lesson a tap or "Continue" opens and with which sequence, the offline copy's

@@ -17,7 +17,8 @@ LessonSteps::Outcome LessonSteps::outcome(std::optional<Completion> answer, std:
     Outcome result;
     if (!answer) {
         // A refusal without a message still tells the learner something went wrong.
-        result.snack = apiMessage && !apiMessage->isEmpty() ? *apiMessage : tLater(u"Something went wrong."_s);
+        result.snack =
+            apiMessage && !apiMessage->isEmpty() ? *apiMessage : tLater(u"Something went wrong."_s);
         return result;
     }
     switch (*answer) {
@@ -54,7 +55,9 @@ LessonSteps::Parts LessonSteps::parts(const Lesson &lesson, const QString &lang)
     return parts;
 }
 
-int LessonSteps::clampIndex(int index, int count) { return count <= 0 ? 0 : std::clamp(index, 0, count - 1); }
+int LessonSteps::clampIndex(int index, int count) {
+    return count <= 0 ? 0 : std::clamp(index, 0, count - 1);
+}
 
 QString LessonSteps::titleFor(int position, int count) {
     return t(u"Lesson"_s) + u' ' + QString::number(position + 1) + u" / "_s + QString::number(count);
@@ -119,7 +122,9 @@ QString LessonSteps::errorText() const {
     return m_pending->apiError() ? t(m_pending->error()) : t(u"Something went wrong."_s);
 }
 
-QString LessonSteps::mainLabel() const { return t(main().label); }
+QString LessonSteps::mainLabel() const {
+    return t(main().label);
+}
 
 QString LessonSteps::absolute(const QString &path) const {
     return path.isEmpty() || !m_learning ? QString() : m_learning->api()->abs(path);

@@ -12,8 +12,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <qqmlintegration.h>
 #include <optional>
+#include <qqmlintegration.h>
 
 // The lesson screen's state and rules: the position in the course's lessons, the pending
 // lesson, the blocks it shows, the navigation row, and what a completion leads to. The

@@ -14,11 +14,17 @@ LessonText *LessonText::create(QQmlEngine *, QJSEngine *) {
     return instance();
 }
 
-void LessonText::smaller() { setTenths(m_tenths - 1); }
+void LessonText::smaller() {
+    setTenths(m_tenths - 1);
+}
 
-void LessonText::larger() { setTenths(m_tenths + 1); }
+void LessonText::larger() {
+    setTenths(m_tenths + 1);
+}
 
-void LessonText::reset() { setTenths(kStartTenths); }
+void LessonText::reset() {
+    setTenths(kStartTenths);
+}
 
 void LessonText::setTenths(int tenths) {
     tenths = std::clamp(tenths, kMinTenths, kMaxTenths);

@@ -50,7 +50,9 @@ void LoginForm::setOtherStore(bool shown) {
     }
 }
 
-QString LoginForm::signInSlug() const { return m_otherStore ? m_store : kDefaultStore; }
+QString LoginForm::signInSlug() const {
+    return m_otherStore ? m_store : kDefaultStore;
+}
 
 QString LoginForm::forgotPasswordUrl() const {
     const QString typed = m_store.trimmed();

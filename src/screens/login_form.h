@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <qqmlintegration.h>
 #include <optional>
+#include <qqmlintegration.h>
 
 // The sign-in screen's state and rules: the three field texts, the store-field switch, the
 // busy flag, the error line, and the store links. The screen's QML binds to it.

@@ -13,8 +13,9 @@ QString QuizAnswers::confirmTextFor(int unanswered) {
 }
 
 QString QuizAnswers::resultTextFor(bool passed, int passPct) {
-    return passed ? t(u"Passed — well done!"_s)
-                  : t(u"Not passed yet. The pass mark is {p}%."_s).replace(u"{p}"_s, QString::number(passPct));
+    return passed
+               ? t(u"Passed — well done!"_s)
+               : t(u"Not passed yet. The pass mark is {p}%."_s).replace(u"{p}"_s, QString::number(passPct));
 }
 
 QuizAnswers::QuizAnswers(QObject *parent) : QObject(parent) {
@@ -148,9 +149,10 @@ QCoro::Task<> QuizAnswers::send(QPointer<QuizAnswers> self, QPointer<Learning> l
         Q_EMIT self->phaseChanged();
     } else {
         // The answers stay as they were, for another try.
-        const QString text = !refusal           ? u"You need the internet to submit a quiz. Your answers are kept here — try again."_s
-                             : refusal->isEmpty() ? u"Something went wrong."_s
-                                                  : *refusal;
+        const QString text =
+            !refusal ? u"You need the internet to submit a quiz. Your answers are kept here — try again."_s
+            : refusal->isEmpty() ? u"Something went wrong."_s
+                                 : *refusal;
         Q_EMIT self->snack(t(text));
     }
     Q_EMIT self->answersChanged();

@@ -13,8 +13,8 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-#include <qqmlintegration.h>
 #include <optional>
+#include <qqmlintegration.h>
 
 // The quiz screen's state and rules: the quiz loaded once, one chosen option per question,
 // the submission and its result, and the texts each state shows. The QML lays them out.

@@ -18,9 +18,9 @@ void SectionRows::setSection(const SectionView &section) {
     m_section = section;
     m_lessons = section.lessons();
     m_done = std::count_if(m_lessons.cbegin(), m_lessons.cend(), [](const LessonRef &l) { return l.done(); });
-    m_allPlan = !m_lessons.isEmpty() && std::all_of(m_lessons.cbegin(), m_lessons.cend(), [](const LessonRef &l) {
-        return l.locked() == u"plan"_s;
-    });
+    m_allPlan =
+        !m_lessons.isEmpty() && std::all_of(m_lessons.cbegin(), m_lessons.cend(),
+                                            [](const LessonRef &l) { return l.locked() == u"plan"_s; });
     Q_EMIT changed();
 }
 
@@ -34,7 +34,8 @@ QString SectionRows::subtitle() const {
     if (m_allPlan && upgrade) {
         return u"🔒 "_s + *upgrade;
     }
-    QString text = QString::number(m_done) + u" / "_s + QString::number(m_lessons.size()) + u' ' + t(u"done"_s);
+    QString text =
+        QString::number(m_done) + u" / "_s + QString::number(m_lessons.size()) + u' ' + t(u"done"_s);
     const std::optional<QString> track = m_section.trackLabel();
     if (track && m_section.track() != u"core"_s) {
         text += u" · "_s + *track;
@@ -50,8 +51,8 @@ QString SectionRows::glyph(const LessonRef &lesson) {
         return u"check_circle"_s;
     }
     const QString type = lesson.type();
-    return type == u"video"_s ? u"ondemand_video"_s
-           : type == u"pdf"_s ? u"picture_as_pdf"_s
+    return type == u"video"_s   ? u"ondemand_video"_s
+           : type == u"pdf"_s   ? u"picture_as_pdf"_s
            : type == u"image"_s ? u"image"_s
                                 : u"article"_s;
 }
@@ -78,9 +79,9 @@ QVariantList SectionRows::rows() const {
     QVariantList rows;
     rows.reserve(m_lessons.size());
     for (const LessonRef &lesson : m_lessons) {
-        const QString worksheet = !lesson.hasWorksheet()                ? QString()
+        const QString worksheet = !lesson.hasWorksheet()            ? QString()
                                   : lesson.worksheet() == u"done"_s ? u"done"_s
-                                                                        : u"open"_s;
+                                                                    : u"open"_s;
         rows.append(QVariantMap{{u"lesson"_s, QVariant::fromValue(lesson)},
                                 {u"title"_s, lesson.title()},
                                 {u"locked"_s, lesson.locked().has_value()},

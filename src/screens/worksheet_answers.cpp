@@ -26,11 +26,17 @@ constexpr int kMaxEntries = 100;
 // Room for a long worksheet number without nearing the file system's name limit.
 constexpr int kMaxNumInName = 100;
 
-QString somethingWrong() { return tLater(u"Something went wrong."_s); }
-QString pdfOffline() { return tLater(u"The PDF needs the internet. Try again when you are online."_s); }
+QString somethingWrong() {
+    return tLater(u"Something went wrong."_s);
+}
+QString pdfOffline() {
+    return tLater(u"The PDF needs the internet. Try again when you are online."_s);
+}
 
 // Whole numbers that a 64-bit integer holds exactly are written and stored as integers.
-bool wholeInteger(double value) { return std::isfinite(value) && std::floor(value) == value && std::abs(value) < 1e15; }
+bool wholeInteger(double value) {
+    return std::isfinite(value) && std::floor(value) == value && std::abs(value) < 1e15;
+}
 
 // Writes the PDF into the documents folder under `name`, or the first free name after it; the
 // path, or empty when it cannot be written. A file of the same bytes is written over only once
@@ -79,9 +85,10 @@ bool unsafeInName(char32_t c) {
         return true;
     }
     const QChar::Category category = QChar::category(c);
-    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate ||
-           category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse ||
-           category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+    return category == QChar::Other_Control || category == QChar::Other_Format ||
+           category == QChar::Other_Surrogate || category == QChar::Other_NotAssigned ||
+           category == QChar::Other_PrivateUse || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
 }
 
 // Names Windows keeps for devices, in any case and with any extension.
@@ -119,7 +126,8 @@ bool WorksheetAnswers::isEmpty(const QJsonValue &answer) {
     }
     if (answer.isArray()) {
         const QJsonArray list = answer.toArray();
-        return std::all_of(list.begin(), list.end(), [](const QJsonValue &v) { return views::_s(v).isEmpty(); });
+        return std::all_of(list.begin(), list.end(),
+                           [](const QJsonValue &v) { return views::_s(v).isEmpty(); });
     }
     return false;
 }
@@ -296,7 +304,8 @@ QString WorksheetAnswers::freePdfPath(const QString &folder, const QString &name
     const QDir dir(folder);
     const QString base = name.endsWith(u".pdf"_s) ? name.chopped(4) : name;
     for (int n = 1; n < 1000; ++n) {
-        const QString candidate = dir.filePath(n == 1 ? name : u"%1 (%2).pdf"_s.arg(base, QString::number(n)));
+        const QString candidate =
+            dir.filePath(n == 1 ? name : u"%1 (%2).pdf"_s.arg(base, QString::number(n)));
         const QFileInfo info(candidate);
         if (!info.exists() && !info.isSymLink()) {
             return candidate;
@@ -312,7 +321,9 @@ QString WorksheetAnswers::freePdfPath(const QString &folder, const QString &name
     return {};
 }
 
-QString WorksheetAnswers::pdfSavedText() { return tLater(u"Saved as {name} in {folder}"_s); }
+QString WorksheetAnswers::pdfSavedText() {
+    return tLater(u"Saved as {name} in {folder}"_s);
+}
 
 QString WorksheetAnswers::savedText(bool sent, bool finish) {
     if (!sent) {
@@ -524,7 +535,9 @@ void WorksheetAnswers::updateHold() {
     }
 }
 
-QCoro::Task<> WorksheetAnswers::saveBeforeClosing() { return runClosingSave(this); }
+QCoro::Task<> WorksheetAnswers::saveBeforeClosing() {
+    return runClosingSave(this);
+}
 
 namespace {
 // A draft sent as Back sends it: 1 sent, 0 kept on the device by the store, -1 refused.
@@ -732,10 +745,11 @@ QCoro::Task<> WorksheetAnswers::runPdf(QPointer<WorksheetAnswers> self) {
         } else {
             const QFileInfo written(path);
             // In one pass, so that a brace in the name is never read as a placeholder.
-            const QString text = t(pdfSavedText())
-                                     .replace(u"{name}"_s, u"%1"_s)
-                                     .replace(u"{folder}"_s, u"%2"_s)
-                                     .arg(written.fileName(), QDir::toNativeSeparators(written.absolutePath()));
+            const QString text =
+                t(pdfSavedText())
+                    .replace(u"{name}"_s, u"%1"_s)
+                    .replace(u"{folder}"_s, u"%2"_s)
+                    .arg(written.fileName(), QDir::toNativeSeparators(written.absolutePath()));
             Q_EMIT self->pdfSaved(text, path);
         }
     }

@@ -16,8 +16,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <qqmlintegration.h>
 #include <chrono>
+#include <qqmlintegration.h>
 
 // The worksheet screen's state and rules: the working answers and the form each question type
 // stores, the texts the fields start with (kept across rebuilds, as a field's own controller
@@ -152,9 +152,13 @@ public:
     // For the fields and chips.
     Q_INVOKABLE QVariant answer(const QString &key) const { return m_a.value(key).toVariant(); }
     Q_INVOKABLE QString firstTextOf(const QString &key) const;
-    Q_INVOKABLE bool selected(const QString &key, int value) const { return chipSelected(m_a.value(key), value); }
+    Q_INVOKABLE bool selected(const QString &key, int value) const {
+        return chipSelected(m_a.value(key), value);
+    }
     Q_INVOKABLE bool ticked(const QString &key, int position) const;
-    Q_INVOKABLE QStringList entries(const QString &key, int n) const { return listEntries(m_a.value(key), n); }
+    Q_INVOKABLE QStringList entries(const QString &key, int n) const {
+        return listEntries(m_a.value(key), n);
+    }
     Q_INVOKABLE void setText(const QString &key, const QString &text) { set(key, text); }
     // Stores the number; a text that is not one removes the answer and is kept as typed.
     Q_INVOKABLE void setNumber(const QString &key, const QString &text);
@@ -169,7 +173,9 @@ public:
     }
     // A field's text: the one it had when it was last built, else `first`, which it keeps.
     Q_INVOKABLE QString fieldText(const QString &fieldKey, const QString &first);
-    Q_INVOKABLE void keepFieldText(const QString &fieldKey, const QString &text) { m_fields.insert(fieldKey, text); }
+    Q_INVOKABLE void keepFieldText(const QString &fieldKey, const QString &text) {
+        m_fields.insert(fieldKey, text);
+    }
 
     // Saves the answers as a draft, or as finished; the outcome comes as `snack`. Not while a
     // number field holds a text that is not a number.

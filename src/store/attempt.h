@@ -9,15 +9,13 @@
 // One request's outcome, sorted into the store's two failure classes: a refusal by the service,
 // or the service out of reach. (A coroutine cannot await inside a catch block, so callers get
 // the outcome back and act on it afterwards.)
-template <typename T>
-struct Attempt {
+template <typename T> struct Attempt {
     std::optional<T> value;
     std::optional<ApiException> refusal;
     bool unreachable = false;
 };
 
-template <typename T>
-QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> request) {
+template <typename T> QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> request) {
     Attempt<T> outcome;
     try {
         outcome.value = co_await std::move(request);

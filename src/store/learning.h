@@ -12,10 +12,10 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <qqmlintegration.h>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <qqmlintegration.h>
 
 class CredentialStore;
 class Preferences;

@@ -1,9 +1,8 @@
 // Catalogue, outlines, lessons and offline packs: online first, the device's copies when
 // the network is away. A refusal by the service is never answered from the device.
-#include "learning.h"
-
-#include "i18n/i18n.h"
 #include "attempt.h"
+#include "i18n/i18n.h"
+#include "learning.h"
 #include "preferences.h"
 
 #include <QJsonArray>
@@ -13,9 +12,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString packKey(int courseId) { return u"lr.pack."_s + QString::number(courseId); }
+QString packKey(int courseId) {
+    return u"lr.pack."_s + QString::number(courseId);
+}
 
-bool isOfflineMiss(const ApiException &e) { return e.status == 0; }
+bool isOfflineMiss(const ApiException &e) {
+    return e.status == 0;
+}
 
 // Lessons of an outline that `done` holds and the outline does not show as done yet: the ones
 // the service will count once the queue is sent (a locked one it would refuse).
@@ -25,7 +28,8 @@ int queuedIn(const QJsonObject &outline, const QList<int> &done) {
         for (const QJsonValue &item : section.toObject().value(u"lessons").toArray()) {
             const QJsonObject lesson = item.toObject();
             const bool locked = !views::_s(lesson.value(u"locked")).isEmpty();
-            if (!locked && !views::flag(lesson.value(u"done")) && done.contains(views::_i(lesson.value(u"id")))) {
+            if (!locked && !views::flag(lesson.value(u"done")) &&
+                done.contains(views::_i(lesson.value(u"id")))) {
                 ++count;
             }
         }
@@ -141,7 +145,8 @@ QCoro::Task<Outline> Learning::outline(int courseId) {
     }
     if (queuedMinutes > 0 && reply.value(u"progress").isObject()) {
         QJsonObject progress = reply.value(u"progress").toObject();
-        progress.insert(u"practice_minutes"_s, views::_i(progress.value(u"practice_minutes")) + queuedMinutes);
+        progress.insert(u"practice_minutes"_s,
+                        views::_i(progress.value(u"practice_minutes")) + queuedMinutes);
         reply.insert(u"progress"_s, progress);
     }
     if (!m_done.isEmpty()) {

@@ -1,8 +1,7 @@
 // Sign-in, restore and sign-out of the learning store.
-#include "learning.h"
-
 #include "api/models.h"
 #include "i18n/i18n.h"
+#include "learning.h"
 #include "platform/credential_store.h"
 #include "preferences.h"
 #include "return_watch.h"
@@ -74,7 +73,9 @@ void Learning::keepWatch() {
     }
 }
 
-bool Learning::hasPending() const { return !m_done.isEmpty() || !m_wsPending.isEmpty() || !m_practice.isEmpty(); }
+bool Learning::hasPending() const {
+    return !m_done.isEmpty() || !m_wsPending.isEmpty() || !m_practice.isEmpty();
+}
 
 QueueCounts Learning::queueCounts() const {
     QueueCounts counts{m_done.size(), m_wsPending.size(), 0, m_practice.size()};
@@ -92,9 +93,13 @@ QString Learning::storeSlug() const {
     return slug.isEmpty() ? kDefaultStore : slug;
 }
 
-QString Learning::storeName() const { return m_store ? views::_s(m_store->value(u"name")) : QString(); }
+QString Learning::storeName() const {
+    return m_store ? views::_s(m_store->value(u"name")) : QString();
+}
 
-QString Learning::name() const { return m_customer ? views::_s(m_customer->value(u"name")) : QString(); }
+QString Learning::name() const {
+    return m_customer ? views::_s(m_customer->value(u"name")) : QString();
+}
 
 QCoro::Task<Preferences *> Learning::_prefs() {
     if (!m_prefs) {
@@ -116,8 +121,7 @@ std::optional<QJsonObject> Learning::_map(const std::optional<QString> &text) {
 
 namespace {
 // Reads one saved value; a value that cannot be read loses only itself.
-template <typename T>
-QCoro::Task<std::optional<T>> readAlone(QCoro::Task<std::optional<T>> read) {
+template <typename T> QCoro::Task<std::optional<T>> readAlone(QCoro::Task<std::optional<T>> read) {
     try {
         co_return co_await std::move(read);
     } catch (const std::exception &) {
@@ -179,7 +183,8 @@ QCoro::Task<> Learning::restore() {
     for (auto it = ws.cbegin(); it != ws.cend(); ++it) {
         setWorksheetPending(it.key(), it.value());
     }
-    m_practice = practiceFrom((co_await readAlone(prefs->getString(u"lr.practice.pending"_s))).value_or(u"[]"_s));
+    m_practice =
+        practiceFrom((co_await readAlone(prefs->getString(u"lr.practice.pending"_s))).value_or(u"[]"_s));
     co_await restoreToken();
 }
 
@@ -329,7 +334,9 @@ QCoro::Task<> Learning::_confirm() {
     co_await std::move(going);
 }
 
-QCoro::Task<> Learning::logout() { co_await _clear(); }
+QCoro::Task<> Learning::logout() {
+    co_await _clear();
+}
 
 QCoro::Task<> Learning::_clear() {
     m_api->setToken(std::nullopt);
@@ -367,7 +374,9 @@ QCoro::Task<> Learning::forgetLocalData() {
     }
 }
 
-void Learning::start() { init(); }
+void Learning::start() {
+    init();
+}
 
 Pending *Learning::loginLater(const QString &slug, const QString &login, const QString &password) {
     return Pending::start([](Learning *self, QString s, QString l, QString p) -> QCoro::Task<QVariant> {

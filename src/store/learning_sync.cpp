@@ -1,9 +1,8 @@
 // Work done on the device while the network is away: finished lessons, worksheet answers and
 // practice logs wait in three queues, kept on disk, and go out together in one sync.
-#include "learning.h"
-
-#include "i18n/i18n.h"
 #include "attempt.h"
+#include "i18n/i18n.h"
+#include "learning.h"
 #include "preferences.h"
 #include "return_watch.h"
 
@@ -53,7 +52,8 @@ QCoro::Task<bool> Learning::_savePending() {
     for (const QJsonObject &log : m_practice) {
         practice.append(log);
     }
-    queues.setString(u"lr.practice.pending"_s, QString::fromUtf8(QJsonDocument(practice).toJson(QJsonDocument::Compact)));
+    queues.setString(u"lr.practice.pending"_s,
+                     QString::fromUtf8(QJsonDocument(practice).toJson(QJsonDocument::Compact)));
     try {
         // One transaction: a crash never leaves one queue new and another old.
         Preferences *prefs = co_await _prefs();
@@ -273,7 +273,9 @@ void Learning::setWorksheetPending(int lessonId, QJsonObject entry) {
 Pending *Learning::completeLater(int lessonId) {
     return Pending::start([](Learning *self, int id) -> QCoro::Task<QVariant> {
         const Completion result = co_await self->complete(id);
-        co_return result == Completion::saved ? u"saved"_s : result == Completion::queued ? u"queued"_s : u"locked"_s;
+        co_return result == Completion::saved ? u"saved"_s
+        : result == Completion::queued        ? u"queued"_s
+                                              : u"locked"_s;
     }(this, lessonId));
 }
 

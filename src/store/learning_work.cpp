@@ -1,9 +1,8 @@
 // Quizzes, worksheets and certificates. Quizzes and certificates seen once can be shown again
 // offline; worksheet answers that cannot be sent wait in the queue for the next sync.
-#include "learning.h"
-
-#include "i18n/i18n.h"
 #include "attempt.h"
+#include "i18n/i18n.h"
+#include "learning.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -132,9 +131,10 @@ Pending *Learning::submitQuizLater(int quizId, const QVariantMap &answers) {
 }
 
 Pending *Learning::saveWorksheetLater(int lessonId, const QVariantMap &answers, bool done) {
-    return Pending::start([](Learning *self, int id, QJsonObject given, bool finished) -> QCoro::Task<QVariant> {
-        co_return co_await self->saveWorksheet(id, std::move(given), finished);
-    }(this, lessonId, QJsonObject::fromVariantMap(answers), done));
+    return Pending::start(
+        [](Learning *self, int id, QJsonObject given, bool finished) -> QCoro::Task<QVariant> {
+            co_return co_await self->saveWorksheet(id, std::move(given), finished);
+        }(this, lessonId, QJsonObject::fromVariantMap(answers), done));
 }
 
 Pending *Learning::worksheetPdfLater(int lessonId, const QString &lang) {

@@ -21,7 +21,8 @@ QCoro::Task<> Pending::run(QPointer<Pending> self, QCoro::Task<QVariant> task) {
     } catch (const ApiException &e) {
         if (self) {
             // A refusal with an empty message is still a failure, and the learner still reads why.
-            self->settle({}, e.message.isEmpty() ? tLater(u"Something went wrong."_s) : e.message, e.status, true);
+            self->settle({}, e.message.isEmpty() ? tLater(u"Something went wrong."_s) : e.message, e.status,
+                         true);
         }
     } catch (const std::exception &) {
         if (self) {
@@ -35,7 +36,8 @@ void Pending::settle(QVariant value, std::optional<QString> error, int status, b
         // Answered before the caller holds this object: told on the next turn of the event
         // loop, so that a handler connected on return still hears it.
         QMetaObject::invokeMethod(
-            this, [this, value = std::move(value), error, status, apiError]() mutable {
+            this,
+            [this, value = std::move(value), error, status, apiError]() mutable {
                 settle(std::move(value), error, status, apiError);
             },
             Qt::QueuedConnection);

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-#include <qqmlintegration.h>
 #include <optional>
+#include <qqmlintegration.h>
 
 // One awaited store operation as QML sees it: loading, then a value or an error.
 // Results that arrive after the screen dropped this object are discarded.

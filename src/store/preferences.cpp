@@ -56,7 +56,8 @@ std::unique_ptr<Preferences> Preferences::openOrRecover(const QString &path) {
     }
     // The WAL and shared-memory files belong to the bad file: left in place they would be
     // replayed into the fresh one.
-    const QString aside = path + u".unreadable-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
+    const QString aside =
+        path + u".unreadable-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
     for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
         if (QFile::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix)) {
             QFile::remove(path + suffix);
@@ -348,8 +349,7 @@ QStringList Preferences::allKeys() {
 // Runs `work` on the worker thread and hands back its result, or its exception, to the
 // awaiting coroutine on the thread that asked. (Named locals rather than temporaries inside
 // the co_await expressions: GCC 12 mishandles temporaries with captures there.)
-template <typename F>
-auto Preferences::onWorker(F work) -> QCoro::Task<std::invoke_result_t<F>> {
+template <typename F> auto Preferences::onWorker(F work) -> QCoro::Task<std::invoke_result_t<F>> {
     using T = std::invoke_result_t<F>;
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     using Outcome = std::variant<Value, std::exception_ptr>;

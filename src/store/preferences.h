@@ -103,8 +103,7 @@ private:
     void write(const QString &key, Kind kind, const QByteArray &value);
     void erased(const QString &key);
     [[noreturn]] void fail(const char *what);
-    template <typename F>
-    auto onWorker(F work) -> QCoro::Task<std::invoke_result_t<F>>;
+    template <typename F> auto onWorker(F work) -> QCoro::Task<std::invoke_result_t<F>>;
 
     QString m_path;
     QString m_setAside;

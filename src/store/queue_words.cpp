@@ -27,7 +27,10 @@ QString queueList(const QueueCounts &counts) {
     case 2:
         return t(u"{a} and {b}"_s).replace(u"{a}"_s, parts[0]).replace(u"{b}"_s, parts[1]);
     default:
-        return t(u"{a}, {b} and {c}"_s).replace(u"{a}"_s, parts[0]).replace(u"{b}"_s, parts[1]).replace(u"{c}"_s, parts[2]);
+        return t(u"{a}, {b} and {c}"_s)
+            .replace(u"{a}"_s, parts[0])
+            .replace(u"{b}"_s, parts[1])
+            .replace(u"{c}"_s, parts[2]);
     }
 }
 
@@ -39,7 +42,9 @@ QString withList(QString text, const QueueCounts &counts) {
 }
 } // namespace
 
-QString sentNotice(const QueueCounts &counts) { return withList(t(u"{list} sent."_s), counts); }
+QString sentNotice(const QueueCounts &counts) {
+    return withList(t(u"{list} sent."_s), counts);
+}
 
 QString waitingNotice(const QueueCounts &counts) {
     return withList(t(u"{list} will be sent when you are back online."_s), counts);

@@ -16,7 +16,8 @@ QString written(const QDate &date) {
     static const QString months[] = {tLater(u"Jan"_s), tLater(u"Feb"_s), tLater(u"Mar"_s), tLater(u"Apr"_s),
                                      tLater(u"May"_s), tLater(u"Jun"_s), tLater(u"Jul"_s), tLater(u"Aug"_s),
                                      tLater(u"Sep"_s), tLater(u"Oct"_s), tLater(u"Nov"_s), tLater(u"Dec"_s)};
-    return QString::number(date.day()) + u' ' + t(months[date.month() - 1]) + u' ' + QString::number(date.year());
+    return QString::number(date.day()) + u' ' + t(months[date.month() - 1]) + u' ' +
+           QString::number(date.year());
 }
 
 QDateTime parseIso(const QString &text) {
@@ -28,7 +29,9 @@ QDateTime parseIso(const QString &text) {
 }
 } // namespace
 
-bool indianTimeKnown() { return QTimeZone::isTimeZoneIdAvailable(QByteArrayLiteral("Asia/Kolkata")); }
+bool indianTimeKnown() {
+    return QTimeZone::isTimeZoneIdAvailable(QByteArrayLiteral("Asia/Kolkata"));
+}
 
 QTimeZone indianTime() {
     static const QTimeZone zone =
@@ -42,9 +45,11 @@ QString istDate(const std::optional<QString> &text) {
     }
     QString value = *text;
     // A time without a zone is read as UTC; a negative offset is a zone too.
-    static const QRegularExpression zoned(u"(Z|[+-]\\d\\d(:?\\d\\d)?)$"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression zoned(u"(Z|[+-]\\d\\d(:?\\d\\d)?)$"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
     const qsizetype time = value.indexOf(u'T', 0, Qt::CaseInsensitive);
-    if (!value.endsWith(u'Z') && !value.contains(u'+') && (time < 0 || !zoned.match(value.mid(time)).hasMatch())) {
+    if (!value.endsWith(u'Z') && !value.contains(u'+') &&
+        (time < 0 || !zoned.match(value.mid(time)).hasMatch())) {
         value += u'Z';
     }
     const QDateTime parsed = parseIso(value);

@@ -16,7 +16,8 @@ bool isOpenableLink(const QUrl &url) {
     // never files, network shares or other registered handlers.
     static const QStringList schemes{u"http"_s, u"https"_s, u"mailto"_s, u"tel"_s};
     return url.isValid() && schemes.contains(url.scheme().toLower()) &&
-           (url.scheme().startsWith(u"http", Qt::CaseInsensitive) ? !url.host().isEmpty() : !url.path().isEmpty());
+           (url.scheme().startsWith(u"http", Qt::CaseInsensitive) ? !url.host().isEmpty()
+                                                                  : !url.path().isEmpty());
 }
 
 QCoro::Task<> openLink(QPointer<QObject> view, QString url) {
@@ -51,9 +52,13 @@ Links *Links::create(QQmlEngine *, QJSEngine *) {
     return instance();
 }
 
-void Links::open(QObject *view, const QString &url) { openLink(view, url); }
+void Links::open(QObject *view, const QString &url) {
+    openLink(view, url);
+}
 
-void Links::openItem(QObject *view, const SupportItem &item, Api *api) { item.open(view, api); }
+void Links::openItem(QObject *view, const SupportItem &item, Api *api) {
+    item.open(view, api);
+}
 
 // An item naming a sibling app opens that app; any other item, or an app the family does not
 // know, opens its link.

@@ -34,7 +34,9 @@ int timePiece(const QString &piece, int fallback) {
 }
 
 QJsonObject ReminderSettings::toJson() const {
-    return QJsonObject{{u"study"_s, study}, {u"practice"_s, practice}, {u"study_at"_s, studyAt},
+    return QJsonObject{{u"study"_s, study},
+                       {u"practice"_s, practice},
+                       {u"study_at"_s, studyAt},
                        {u"practice_at"_s, practiceAt}};
 }
 
@@ -59,6 +61,6 @@ ReminderSettings ReminderSettings::fromJson(const QJsonObject &json) {
 }
 
 ReminderTexts ReminderTexts::current() {
-    return {t(u"Time to study"_s), t(u"Open Vu Viduraze and continue your course."_s), t(u"Time to practise"_s),
-            t(u"A few minutes of practice today keeps your streak going."_s)};
+    return {t(u"Time to study"_s), t(u"Open Vu Viduraze and continue your course."_s),
+            t(u"Time to practise"_s), t(u"A few minutes of practice today keeps your streak going."_s)};
 }

@@ -45,7 +45,6 @@ State &state() {
     return s;
 }
 
-
 QCoro::Task<Preferences *> preferences() {
     // Named: a lambda's result inside co_await miscompiles with this compiler.
     auto source = state().prefs;
@@ -90,7 +89,9 @@ QCoro::Task<> StudyReminders::renew(ReminderTexts texts) {
     }
 }
 
-QCoro::Task<bool> StudyReminders::requestPermission() { co_return co_await _init(); }
+QCoro::Task<bool> StudyReminders::requestPermission() {
+    co_return co_await _init();
+}
 
 QCoro::Task<bool> StudyReminders::_init() {
     State &s = state();
@@ -148,7 +149,8 @@ QCoro::Task<> StudyReminders::_apply(ReminderSettings settings, ReminderTexts te
         for (qsizetype i = 0; i < reminders.size(); ++i) {
             const QDateTime first = nextAt(reminders[i].at);
             for (int day = 0; day < kDays; ++day) {
-                ScheduledNotification one{kFirstId + 100 * int(i) + day, reminders[i].title, reminders[i].body,
+                ScheduledNotification one{kFirstId + 100 * int(i) + day, reminders[i].title,
+                                          reminders[i].body,
                                           first.addSecs(qint64(day) * 86400).toTimeZone(indianTime())};
                 co_await notifications->schedule(std::move(one));
             }
@@ -168,7 +170,8 @@ QDateTime StudyReminders::nextAt(const QString &time) {
     const int minute = pieces.size() >= 2 ? timePiece(pieces.value(1), 0) : 0;
     const QDateTime now = state().clock().toTimeZone(indianTime());
     // Counted from midnight, so hours and minutes beyond their range roll over as a clock would.
-    const QDateTime at = QDateTime(now.date(), QTime(0, 0), indianTime()).addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
+    const QDateTime at =
+        QDateTime(now.date(), QTime(0, 0), indianTime()).addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
     return at > now ? at : at.addSecs(86400);
 }
 
@@ -186,7 +189,9 @@ void StudyReminders::setClock(std::function<QDateTime()> clock) {
     state().clock = clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); };
 }
 
-void StudyReminders::resetForTests() { state().ready = false; }
+void StudyReminders::resetForTests() {
+    state().ready = false;
+}
 
 Pending *StudyReminders::loadLater() {
     return Pending::start([]() -> QCoro::Task<QVariant> {

@@ -5,8 +5,8 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <qqmlintegration.h>
 #include <functional>
+#include <qqmlintegration.h>
 
 class LocalNotifications;
 class Pending;

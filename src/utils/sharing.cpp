@@ -55,9 +55,13 @@ Sharing *Sharing::create(QQmlEngine *, QJSEngine *) {
     return instance();
 }
 
-QUrl Sharing::mailLink(const QString &text) { return withQuery("mailto:?body=", text); }
+QUrl Sharing::mailLink(const QString &text) {
+    return withQuery("mailto:?body=", text);
+}
 
-QUrl Sharing::whatsAppLink(const QString &text) { return withQuery("https://wa.me/?text=", text); }
+QUrl Sharing::whatsAppLink(const QString &text) {
+    return withQuery("https://wa.me/?text=", text);
+}
 
 void Sharing::copy(QObject *view, const QString &text) {
     setClipboardText(text);
@@ -66,8 +70,14 @@ void Sharing::copy(QObject *view, const QString &text) {
     }
 }
 
-void Sharing::mail(QObject *view, const QString &text) { launch(view, mailLink(text)); }
+void Sharing::mail(QObject *view, const QString &text) {
+    launch(view, mailLink(text));
+}
 
-void Sharing::whatsApp(QObject *view, const QString &text) { launch(view, whatsAppLink(text)); }
+void Sharing::whatsApp(QObject *view, const QString &text) {
+    launch(view, whatsAppLink(text));
+}
 
-void Sharing::reveal(QObject *view, const QString &path) { showFile(view, path); }
+void Sharing::reveal(QObject *view, const QString &path) {
+    showFile(view, path);
+}

@@ -10,7 +10,9 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-QJsonObject json(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject json(const QByteArray &text) {
+    return QJsonDocument::fromJson(text).object();
+}
 } // namespace
 
 class TestApi : public QObject {
@@ -49,8 +51,8 @@ private Q_SLOTS:
                                     << QByteArray(R"({"error":"Bad","detail":"d"})");
         QTest::newRow("null error") << 400 << QByteArray(R"({"error":null,"detail":"d"})") << u"d"_s
                                     << QByteArray(R"({"error":null,"detail":"d"})");
-        QTest::newRow("number error") << 422 << QByteArray(R"({"error":7})") << u"7"_s
-                                      << QByteArray(R"({"error":7})");
+        QTest::newRow("number error")
+            << 422 << QByteArray(R"({"error":7})") << u"7"_s << QByteArray(R"({"error":7})");
         QTest::newRow("html") << 500 << QByteArray("<html>oops</html>") << u"Something went wrong (500)."_s
                               << QByteArray("{}");
         QTest::newRow("bad utf8") << 502 << QByteArray("\xff\xfe{") << u"Something went wrong (502)."_s
@@ -165,8 +167,8 @@ private Q_SLOTS:
                                      "Content-Length: 1000\r\n\r\n{\"courses\":[";
         QTest::newRow("closed before the length") << shortBody << false;
         QTest::newRow("reset before the length") << shortBody << true;
-        QTest::newRow("refusal cut off") << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 500\r\n\r\n{\"err")
-                                         << false;
+        QTest::newRow("refusal cut off")
+            << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 500\r\n\r\n{\"err") << false;
     }
     void cutOffReplyIsATransportError() {
         QFETCH(QByteArray, response);
@@ -201,7 +203,8 @@ private Q_SLOTS:
         QCOMPARE(await(api.get(u"/slow"_s)), json(R"({"ok":true})"));
 
         SilentServer silent; // takes the connection, never says a word of TLS
-        Api stuck(&client, u"https://127.0.0.1:"_s + QString::number(silent.serverPort()), Api::Limits{5s, 5s});
+        Api stuck(&client, u"https://127.0.0.1:"_s + QString::number(silent.serverPort()),
+                  Api::Limits{5s, 5s});
         try {
             await(stuck.get(u"/x"_s));
             QFAIL("no exception");

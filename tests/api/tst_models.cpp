@@ -6,7 +6,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QJsonObject obj(const char *text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject obj(const char *text) {
+    return QJsonDocument::fromJson(text).object();
+}
 QJsonValue val(const char *text) {
     const QByteArray wrapped = QByteArray("{\"v\":") + text + "}";
     return obj(wrapped.constData()).value(u"v");
@@ -52,7 +54,9 @@ private Q_SLOTS:
     void listsKeepOnlyObjects() {
         QCOMPARE(views::_l(val("[{\"a\":1}, \"x\", 3, {\"b\":2}]")).size(), 2);
         QVERIFY(views::_l(val("{\"a\":1}")).isEmpty());
-        const Outline outline = viewOf<Outline>(obj("{\"sections\": [{\"title\":\"A\",\"lessons\":[{\"id\":1},{\"id\":2}]}, \"stray\", {\"title\":\"B\",\"lessons\":[{\"id\":3}, 9]}], \"course\": {\"id\": 5, \"pct\": \"75\"}}"));
+        const Outline outline = viewOf<Outline>(
+            obj("{\"sections\": [{\"title\":\"A\",\"lessons\":[{\"id\":1},{\"id\":2}]}, \"stray\", "
+                "{\"title\":\"B\",\"lessons\":[{\"id\":3}, 9]}], \"course\": {\"id\": 5, \"pct\": \"75\"}}"));
         QCOMPARE(outline.sections().size(), 2);
         QCOMPARE(outline.lessons().size(), 3);
         QCOMPARE(outline.lessons().last().id(), 3);
@@ -64,7 +68,8 @@ private Q_SLOTS:
 
     void lessonRefLocks() {
         QVERIFY(!viewOf<LessonRef>(obj("{\"locked\": \"\"}")).locked().has_value());
-        QCOMPARE(viewOf<LessonRef>(obj("{\"locked\": \"drip\", \"unlock_on\": \"2025-03-07\"}")).locked(), u"drip"_s);
+        QCOMPARE(viewOf<LessonRef>(obj("{\"locked\": \"drip\", \"unlock_on\": \"2025-03-07\"}")).locked(),
+                 u"drip"_s);
         QVERIFY(!viewOf<LessonRef>(obj("{\"has_worksheet\": \"true\"}")).hasWorksheet());
     }
 
@@ -72,7 +77,10 @@ private Q_SLOTS:
         QCOMPARE(viewOf<Progress>(obj("{}")).goal(), 5);
         QCOMPARE(viewOf<Progress>(obj("{\"goal\": null}")).goal(), 5);
         QCOMPARE(viewOf<Progress>(obj("{\"goal\": 0}")).goal(), 0);
-        const auto days = viewOf<Progress>(obj("{\"last14\": [{\"day\":\"2026-12-01\",\"active\":true,\"minutes\":\"12\"}, 4]}")).last14();
+        const auto days =
+            viewOf<Progress>(
+                obj("{\"last14\": [{\"day\":\"2026-12-01\",\"active\":true,\"minutes\":\"12\"}, 4]}"))
+                .last14();
         QCOMPARE(days.size(), 1);
         QCOMPARE(days[0].day, u"2026-12-01"_s);
         QVERIFY(days[0].active && !days[0].practice);
@@ -88,10 +96,12 @@ private Q_SLOTS:
     }
 
     void worksheetLanguage() {
-        const Lesson both = viewOf<Lesson>(obj("{\"worksheet\": {\"en\": {\"num\":\"1\"}, \"hi\": {\"num\":\"१\"}}}"));
+        const Lesson both =
+            viewOf<Lesson>(obj("{\"worksheet\": {\"en\": {\"num\":\"1\"}, \"hi\": {\"num\":\"१\"}}}"));
         QCOMPARE(both.worksheetIn(u"hi"_s)->num(), u"१"_s);
         QCOMPARE(both.worksheetIn(u"ta"_s)->num(), u"1"_s);
-        const Lesson english = viewOf<Lesson>(obj("{\"worksheet\": {\"en\": {\"num\":\"1\"}, \"hi\": null}}"));
+        const Lesson english =
+            viewOf<Lesson>(obj("{\"worksheet\": {\"en\": {\"num\":\"1\"}, \"hi\": null}}"));
         QCOMPARE(english.worksheetIn(u"hi"_s)->num(), u"1"_s);
         QVERIFY(!viewOf<Lesson>(obj("{\"worksheet\": [1]}")).worksheetIn(u"hi"_s).has_value());
         QVERIFY(!viewOf<Lesson>(obj("{\"video\": \"x\"}")).videoUrl().has_value());
@@ -100,9 +110,11 @@ private Q_SLOTS:
 
     void worksheetQuestionsAreStrict() {
         QCOMPARE(viewOf<Worksheet>(obj("{\"questions\": null}")).questions().size(), 0);
-        QCOMPARE(viewOf<Worksheet>(obj("{\"questions\": [{\"i\":1,\"opts\":[\"a\",2]}]}")).questions()[0].opts(),
-                 QStringList({u"a"_s, u"2"_s}));
-        QVERIFY_THROWS_EXCEPTION(ViewError, viewOf<Worksheet>(obj("{\"questions\": [{\"i\":1}, 2]}")).questions());
+        QCOMPARE(
+            viewOf<Worksheet>(obj("{\"questions\": [{\"i\":1,\"opts\":[\"a\",2]}]}")).questions()[0].opts(),
+            QStringList({u"a"_s, u"2"_s}));
+        QVERIFY_THROWS_EXCEPTION(ViewError,
+                                 viewOf<Worksheet>(obj("{\"questions\": [{\"i\":1}, 2]}")).questions());
         QVERIFY_THROWS_EXCEPTION(ViewError, viewOf<Worksheet>(obj("{\"questions\": \"x\"}")).questions());
     }
 
@@ -114,7 +126,9 @@ private Q_SLOTS:
         QCOMPARE(SupportItem::list(val("[{\"id\":1}, \"x\"]")).size(), 1);
         QCOMPARE(SupportItem::list(val("{\"id\":1}")).size(), 0);
         QVERIFY(!SupportItem::maybe(val("[1]")).has_value());
-        const auto questions = viewOf<QuizView>(obj("{\"questions\": [{\"id\": 4, \"text\": \"Q\", \"options\": [\"a\", 1]}]}")).questions();
+        const auto questions =
+            viewOf<QuizView>(obj("{\"questions\": [{\"id\": 4, \"text\": \"Q\", \"options\": [\"a\", 1]}]}"))
+                .questions();
         QCOMPARE(questions[0].options, QStringList({u"a"_s, u"1"_s}));
         QVERIFY(!viewOf<QuizRef>(obj("{\"score\": null}")).score().has_value());
         QCOMPARE(viewOf<QuizRef>(obj("{\"score\": 80}")).score(), 80);

@@ -31,9 +31,20 @@ namespace {
 enum class Client { Service, Pictures, Registry, Content, Help, Update };
 
 enum class Case {
-    Huge, Endless, Drip, DeepJson, InvalidUtf8, WrongTypes,
-    OtherOrigin, SameOrigin, HttpsToHttp, Loop,
-    TlsValid, TlsExpired, TlsOtherHost, TlsSelfSigned
+    Huge,
+    Endless,
+    Drip,
+    DeepJson,
+    InvalidUtf8,
+    WrongTypes,
+    OtherOrigin,
+    SameOrigin,
+    HttpsToHttp,
+    Loop,
+    TlsValid,
+    TlsExpired,
+    TlsOtherHost,
+    TlsSelfSigned
 };
 
 constexpr qint64 kServiceMaxBytes = 1024 * 1024;
@@ -182,18 +193,17 @@ private Q_SLOTS:
         const QList<QPair<const char *, Client>> clients{
             {"service", Client::Service}, {"pictures", Client::Pictures}, {"registry", Client::Registry},
             {"content", Client::Content}, {"help", Client::Help},         {"update", Client::Update}};
-        const QList<QPair<const char *, Case>> transport{
-            {"huge", Case::Huge},
-            {"endless", Case::Endless},
-            {"drip", Case::Drip},
-            {"redirect to another origin", Case::OtherOrigin},
-            {"redirect within the origin", Case::SameOrigin},
-            {"redirect from https to http", Case::HttpsToHttp},
-            {"redirect loop", Case::Loop},
-            {"tls valid", Case::TlsValid},
-            {"tls expired", Case::TlsExpired},
-            {"tls other host", Case::TlsOtherHost},
-            {"tls self-signed", Case::TlsSelfSigned}};
+        const QList<QPair<const char *, Case>> transport{{"huge", Case::Huge},
+                                                         {"endless", Case::Endless},
+                                                         {"drip", Case::Drip},
+                                                         {"redirect to another origin", Case::OtherOrigin},
+                                                         {"redirect within the origin", Case::SameOrigin},
+                                                         {"redirect from https to http", Case::HttpsToHttp},
+                                                         {"redirect loop", Case::Loop},
+                                                         {"tls valid", Case::TlsValid},
+                                                         {"tls expired", Case::TlsExpired},
+                                                         {"tls other host", Case::TlsOtherHost},
+                                                         {"tls self-signed", Case::TlsSelfSigned}};
         // What each client makes of a case; the rest of the table gives nothing.
         const auto expected = [](Client client, Case hostile) {
             switch (hostile) {
@@ -212,7 +222,8 @@ private Q_SLOTS:
         };
         for (const auto &[clientName, client] : clients) {
             for (const auto &[caseName, hostile] : transport) {
-                QTest::addRow("%s: %s", clientName, caseName) << client << hostile << expected(client, hostile);
+                QTest::addRow("%s: %s", clientName, caseName)
+                    << client << hostile << expected(client, hostile);
             }
             if (client == Client::Pictures || client == Client::Update) {
                 continue; // not JSON: the signature or the picture decoder judges their bytes
@@ -221,7 +232,8 @@ private Q_SLOTS:
                  QList<QPair<const char *, Case>>{{"deep JSON", Case::DeepJson},
                                                   {"invalid UTF-8", Case::InvalidUtf8},
                                                   {"wrong types", Case::WrongTypes}}) {
-                QTest::addRow("%s: %s", clientName, caseName) << client << hostile << expected(client, hostile);
+                QTest::addRow("%s: %s", clientName, caseName)
+                    << client << hostile << expected(client, hostile);
             }
         }
     }
@@ -232,10 +244,10 @@ private Q_SLOTS:
         QFETCH(bool, gotData);
 
         const Tls tls = hostile == Case::HttpsToHttp || hostile == Case::TlsValid ? Tls::Valid
-                        : hostile == Case::TlsExpired                          ? Tls::Expired
-                        : hostile == Case::TlsOtherHost                        ? Tls::OtherHost
-                        : hostile == Case::TlsSelfSigned                       ? Tls::SelfSigned
-                                                                               : Tls::None;
+                        : hostile == Case::TlsExpired                             ? Tls::Expired
+                        : hostile == Case::TlsOtherHost                           ? Tls::OtherHost
+                        : hostile == Case::TlsSelfSigned                          ? Tls::SelfSigned
+                                                                                  : Tls::None;
         HostileServer server(tls);
         HostileServer other;
         serveGood(server);
@@ -253,7 +265,9 @@ private Q_SLOTS:
             Act drip;
             drip.kind = Act::Kind::Drip;
             drip.dripMs = 150;
-            drip.body = client == Client::Update ? kArchive : QByteArray(R"({"courses":[],"apps":[],"topics":[],"files":{}})");
+            drip.body = client == Client::Update
+                            ? kArchive
+                            : QByteArray(R"({"courses":[],"apps":[],"topics":[],"files":{}})");
             server.act(path, drip);
             break;
         }
@@ -261,21 +275,29 @@ private Q_SLOTS:
             server.act(path, Act{.body = deepJson()});
             break;
         case Case::InvalidUtf8:
-            server.act(path, Act{.body = "{\"apps\":[{\"id\":\"\xff\xfe\",\"name\":\"\xc3\"}],\"topics\":[{\"id\":\"\xff\"}],"
-                                         "\"courses\":\"\xed\xa0\x80\"}"});
+            server.act(
+                path,
+                Act{.body =
+                        "{\"apps\":[{\"id\":\"\xff\xfe\",\"name\":\"\xc3\"}],\"topics\":[{\"id\":\"\xff\"}],"
+                        "\"courses\":\"\xed\xa0\x80\"}"});
             break;
         case Case::WrongTypes:
-            server.act(path, Act{.body = R"({"apps":{"id":5},"topics":"none","files":[1,true,null],"courses":7})"});
+            server.act(path,
+                       Act{.body = R"({"apps":{"id":5},"topics":"none","files":[1,true,null],"courses":7})"});
             break;
         case Case::OtherOrigin:
-            server.act(path, Act{.kind = Act::Kind::Redirect, .status = 302, .location = other.base().toUtf8() + path});
+            server.act(
+                path,
+                Act{.kind = Act::Kind::Redirect, .status = 302, .location = other.base().toUtf8() + path});
             break;
         case Case::SameOrigin:
             server.act(path, Act{.kind = Act::Kind::Redirect, .status = 301, .location = "/moved" + path});
             server.act("/moved" + path, goodActs().value(path));
             break;
         case Case::HttpsToHttp:
-            server.act(path, Act{.kind = Act::Kind::Redirect, .status = 302, .location = other.base().toUtf8() + path});
+            server.act(
+                path,
+                Act{.kind = Act::Kind::Redirect, .status = 302, .location = other.base().toUtf8() + path});
             break;
         case Case::Loop:
             server.act(path, Act{.kind = Act::Kind::Redirect, .status = 307, .location = path});
@@ -300,8 +322,8 @@ private Q_SLOTS:
         if (client == Client::Service && !gotData && hostile != Case::WrongTypes) {
             QVERIFY(!outcome.reason.isEmpty() || hostile == Case::DeepJson || hostile == Case::InvalidUtf8);
         }
-        if (client == Client::Service &&
-            (hostile == Case::TlsExpired || hostile == Case::TlsOtherHost || hostile == Case::TlsSelfSigned)) {
+        if (client == Client::Service && (hostile == Case::TlsExpired || hostile == Case::TlsOtherHost ||
+                                          hostile == Case::TlsSelfSigned)) {
             QCOMPARE(outcome.reason, u"secure connection (certificate) failed"_s);
         }
         // Floods are cut near their limit, not read to the end.

@@ -66,7 +66,8 @@ class TestI18n : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_prefs = std::make_unique<Preferences>(m_dir.filePath(u"p%1.sqlite"_s.arg(QDateTime::currentMSecsSinceEpoch())));
+        m_prefs = std::make_unique<Preferences>(
+            m_dir.filePath(u"p%1.sqlite"_s.arg(QDateTime::currentMSecsSinceEpoch())));
         appLang().setValue(u"en"_s);
     }
 
@@ -84,8 +85,8 @@ private Q_SLOTS:
         QTest::newRow("empty text") << good << u"hi"_s << u""_s << u""_s;
         QTest::newRow("one language is a list") << QByteArray(R"({"mr": {"Sign in": "x"}, "hi": ["a"]})")
                                                 << u"mr"_s << u"Sign in"_s << u"Sign in"_s;
-        QTest::newRow("nested object value") << QByteArray(R"({"hi": {"Sign in": {"a": 1}}})") << u"hi"_s
-                                             << u"Sign in"_s << u"Sign in"_s;
+        QTest::newRow("nested object value")
+            << QByteArray(R"({"hi": {"Sign in": {"a": 1}}})") << u"hi"_s << u"Sign in"_s << u"Sign in"_s;
         QTest::newRow("not json") << QByteArray("{oops") << u"hi"_s << u"Sign in"_s << u"Sign in"_s;
         QTest::newRow("no file") << QByteArray() << u"hi"_s << u"Sign in"_s << u"Sign in"_s;
     }
@@ -94,7 +95,8 @@ private Q_SLOTS:
         QFETCH(QString, lang);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const QString path = catalogue.isNull() ? m_dir.filePath(u"absent.json"_s) : writeFile(m_dir, catalogue);
+        const QString path =
+            catalogue.isNull() ? m_dir.filePath(u"absent.json"_s) : writeFile(m_dir, catalogue);
         await(initI18n(m_prefs.get(), path));
         appLang().setValue(lang);
         QCOMPARE(t(text), expected);
@@ -191,7 +193,7 @@ private Q_SLOTS:
         }
         missing.sort();
         QVERIFY2(missing.isEmpty(), qPrintable(u"%1 missing, first ones:\n"_s.arg(missing.size()) +
-                                                 missing.mid(0, 40).join(u'\n')));
+                                               missing.mid(0, 40).join(u'\n')));
     }
 };
 

@@ -29,8 +29,9 @@ const QByteArray kPath = "/static/vesk-apps.json";
 // This app (newer build published when `selfBuild` is set), two siblings and a third.
 QByteArray registry(qint64 selfBuild = 0) {
     // In the entry of this build's platform: the one it reads.
-    const QByteArray entry = selfBuild > 0 ? ",\"" + veskPlatform().toLatin1() + "\":{\"build\":" +
-                                                 QByteArray::number(selfBuild) + ",\"zip\":\"http://h/learning.zip\",\"size\":10}"
+    const QByteArray entry = selfBuild > 0 ? ",\"" + veskPlatform().toLatin1() +
+                                                 "\":{\"build\":" + QByteArray::number(selfBuild) +
+                                                 ",\"zip\":\"http://h/learning.zip\",\"size\":10}"
                                            : QByteArray();
     return R"({"apps":[)"
            R"({"id":"khata","name":"Vu Khata","emoji":"📒","scheme":"k","package":"p","web":"khata","about":"Ledger."},)"
@@ -139,7 +140,8 @@ private Q_SLOTS:
         page->connect();
         QVERIFY(snack.count() == 1 || snack.wait(5000));
         QVERIFY(!page->connecting());
-        QCOMPARE(snack.first().first().toString(), u"Connected — your other VESK apps now have these details."_s);
+        QCOMPARE(snack.first().first().toString(),
+                 u"Connected — your other VESK apps now have these details."_s);
 
         QFile written(this->file());
         QVERIFY(written.open(QIODevice::ReadOnly));

@@ -1,7 +1,7 @@
+#include "demo_service.h"
 #include "i18n/i18n.h"
 #include "link/vesk_help.h"
 #include "link/vesk_registry.h"
-#include "demo_service.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "wait.h"
@@ -83,8 +83,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("wrapped") << uR"({"topics":[{"id":"a"},{"id":"b"}]})"_s << QStringList{u"a"_s, u"b"_s};
         QTest::newRow("bare list") << uR"([{"id":"a"}])"_s << QStringList{u"a"_s};
-        QTest::newRow("non-objects skipped") << uR"([1,"x",{"id":"a"},null,[],{"id":"b"}])"_s
-                                             << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("non-objects skipped")
+            << uR"([1,"x",{"id":"a"},null,[],{"id":"b"}])"_s << QStringList{u"a"_s, u"b"_s};
         QTest::newRow("topics not a list") << uR"({"topics":{"id":"a"}})"_s << QStringList{};
         QTest::newRow("object without topics") << uR"({"id":"a"})"_s << QStringList{};
         QTest::newRow("scalar") << u"42"_s << QStringList{};
@@ -100,7 +100,8 @@ private Q_SLOTS:
     void search_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty shows all") << u"  "_s << QStringList{u"cert"_s, u"quiz"_s, u"flow"_s, u"bare"_s};
+        QTest::newRow("empty shows all")
+            << u"  "_s << QStringList{u"cert"_s, u"quiz"_s, u"flow"_s, u"bare"_s};
         QTest::newRow("tag and step, blanks") << u"CERT  quiz"_s << QStringList{u"cert"_s};
         QTest::newRow("title") << u"quizzes"_s << QStringList{u"quiz"_s};
         QTest::newRow("summary and purpose") << u"marks pass"_s << QStringList{u"quiz"_s};
@@ -269,8 +270,9 @@ private Q_SLOTS:
         ScriptedServer server;
         setVeskServiceUrl(server.base());
         appLang().setValue(u"hi"_s);
-        server.reply("/api/v1/help/ask", 200,
-                     R"({"answer":"Use **Mark complete**.","sources":[{"id":"t1","title":"Lessons"},"x",{"id":"t2","title":"Sync"}]})");
+        server.reply(
+            "/api/v1/help/ask", 200,
+            R"({"answer":"Use **Mark complete**.","sources":[{"id":"t1","title":"Lessons"},"x",{"id":"t2","title":"Sync"}]})");
         VeskHelp help;
         QVERIFY(!help.sendQuestion(u"   "_s));
         QVERIFY(server.requests().isEmpty());
@@ -280,7 +282,9 @@ private Q_SLOTS:
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.header("content-type"), QByteArray("application/json"));
         const QJsonObject sent = QJsonDocument::fromJson(request.body).object();
-        QCOMPARE(sent, (QJsonObject{{u"app"_s, u"learning"_s}, {u"question"_s, u"How do I finish a lesson?"_s}, {u"lang"_s, u"hi"_s}}));
+        QCOMPARE(sent, (QJsonObject{{u"app"_s, u"learning"_s},
+                                    {u"question"_s, u"How do I finish a lesson?"_s},
+                                    {u"lang"_s, u"hi"_s}}));
         QVERIFY(!help.asking());
         const QVariantMap entry = help.chat().first().toMap();
         QCOMPARE(entry.value(u"answer"_s).toString(), u"Use Mark complete."_s);
@@ -334,7 +338,9 @@ private Q_SLOTS:
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks.first().first().toString(), snack);
         QCOMPARE(QJsonDocument::fromJson(server.requests().first().body).object(),
-                 (QJsonObject{{u"app"_s, u"learning"_s}, {u"name"_s, u"Asha"_s}, {u"contact"_s, u"98765"_s},
+                 (QJsonObject{{u"app"_s, u"learning"_s},
+                              {u"name"_s, u"Asha"_s},
+                              {u"contact"_s, u"98765"_s},
                               {u"message"_s, u"Cannot open lesson 3"_s}}));
     }
 
@@ -363,7 +369,8 @@ private Q_SLOTS:
         QVERIFY(topics->size() > 6);
 
         const std::optional<QJsonObject> hindi =
-            await(_post(u"ask"_s, QJsonObject{{u"app"_s, u"learning"_s}, {u"question"_s, u"How do I get my certificate?"_s},
+            await(_post(u"ask"_s, QJsonObject{{u"app"_s, u"learning"_s},
+                                              {u"question"_s, u"How do I get my certificate?"_s},
                                               {u"lang"_s, u"hi"_s}}));
         QVERIFY(hindi);
         QCOMPARE(hindi->value(u"_status").toInt(), 200);

@@ -56,7 +56,8 @@ private Q_SLOTS:
         QTest::newRow("values as text")
             << R"({"name":"Asha","plot_l":40,"plot_b":12.5,"ok":true,"none":null,"_by":"bills","x":"y"})"_ba
             << VeskProfile{{u"name"_s, u"Asha"_s}, {u"plot_l"_s, u"40"_s}, {u"plot_b"_s, u"12.5"_s},
-                           {u"ok"_s, u"true"_s}, {u"none"_s, u"null"_s}, {u"_by"_s, u"bills"_s}, {u"x"_s, u"y"_s}};
+                           {u"ok"_s, u"true"_s},   {u"none"_s, u"null"_s}, {u"_by"_s, u"bills"_s},
+                           {u"x"_s, u"y"_s}};
     }
     void loading() {
         QFETCH(QByteArray, text);
@@ -70,8 +71,10 @@ private Q_SLOTS:
     // apps are not written back.
     void sharing() {
         write(R"({"name":"Old","bills_key":"kept?"})");
-        const VeskProfile profile{{u"mobile"_s, u" 98765 43210 "_s}, {u"name"_s, u"  Asha Verma "_s},
-                                  {u"business"_s, u"   "_s}, {u"bills_key"_s, u"mine"_s}};
+        const VeskProfile profile{{u"mobile"_s, u" 98765 43210 "_s},
+                                  {u"name"_s, u"  Asha Verma "_s},
+                                  {u"business"_s, u"   "_s},
+                                  {u"bills_key"_s, u"mine"_s}};
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         QCOMPARE(QCoro::waitFor(shareVeskProfile(profile)), int(veskApps().size()) - 1);
         const QByteArray text = read();
@@ -129,8 +132,9 @@ private Q_SLOTS:
         item.app = sibling.id;
         item.kind = u"link"_s;
         QCoro::waitFor(item.open(nullptr, nullptr));
-        QCOMPARE(m_launcher.opened, (QStringList{sibling.webUrl() + u"?do=practice&from=learning"_s,
-                                                 u"https://example.org/tool"_s, u"https://example.org/tool"_s}));
+        QCOMPARE(m_launcher.opened,
+                 (QStringList{sibling.webUrl() + u"?do=practice&from=learning"_s,
+                              u"https://example.org/tool"_s, u"https://example.org/tool"_s}));
     }
 };
 

@@ -1,6 +1,6 @@
+#include "demo_service.h"
 #include "link/vesk_registry.h"
 #include "link/vesk_update.h"
-#include "demo_service.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "wait.h"
@@ -19,7 +19,8 @@ const QByteArray kPath = "/static/vesk-apps.json";
 QByteArray registry(const QStringList &ids) {
     QByteArray apps;
     for (const QString &id : ids) {
-        apps += (apps.isEmpty() ? "" : ",") + u"{\"id\":\"%1\",\"name\":\"App %1\",\"scheme\":\"s\",\"package\":\"p\"}"_s.arg(id).toUtf8();
+        apps += (apps.isEmpty() ? "" : ",") +
+                u"{\"id\":\"%1\",\"name\":\"App %1\",\"scheme\":\"s\",\"package\":\"p\"}"_s.arg(id).toUtf8();
     }
     return "{\"apps\":[" + apps + "]}";
 }
@@ -71,8 +72,9 @@ private Q_SLOTS:
         QCOMPARE(self->name, u"Vu Viduraze"_s);
         QCOMPARE(self->emoji, u"🎓"_s);
         QCOMPARE(self->web, u"learning-app"_s);
-        QCOMPARE(self->about,
-                 u"Study your courses — lessons, quizzes and certificates, with lessons saved for reading offline."_s);
+        QCOMPARE(
+            self->about,
+            u"Study your courses — lessons, quizzes and certificates, with lessons saved for reading offline."_s);
         QCOMPARE(self->webUrl(), veskServiceUrl() + u"/static/learning-app/"_s);
         for (const VeskApp &app : apps) {
             QVERIFY2(!app.name.isEmpty() && !app.web.isEmpty() && !app.about.isEmpty(), qPrintable(app.id));
@@ -90,18 +92,19 @@ private Q_SLOTS:
         QTest::newRow("array document") << QByteArray("[{\"id\":\"a\"},{\"id\":\"b\"}]") << QStringList();
         QTest::newRow("no apps") << QByteArray("{\"list\":[]}") << QStringList();
         QTest::newRow("apps not an array") << QByteArray("{\"apps\":{\"id\":\"a\"}}") << QStringList();
-        QTest::newRow("element not an object") << QByteArray("{\"apps\":[{\"id\":\"a\"},\"b\"]}") << QStringList();
+        QTest::newRow("element not an object")
+            << QByteArray("{\"apps\":[{\"id\":\"a\"},\"b\"]}") << QStringList();
         QTest::newRow("one app") << registry({u"learning"_s}) << QStringList();
         QTest::newRow("about_t not an object")
             << QByteArray("{\"apps\":[{\"id\":\"a\",\"about_t\":\"x\"},{\"id\":\"b\"}]}") << QStringList();
         QTest::newRow("android not an object")
             << QByteArray("{\"apps\":[{\"id\":\"a\",\"android\":[]},{\"id\":\"b\"}]}") << QStringList();
-        QTest::newRow("windows null") << QByteArray("{\"apps\":[{\"id\":\"a\",\"windows\":null},{\"id\":\"b\"}]}")
-                                      << QStringList();
-        QTest::newRow("two apps, self appended") << registry({u"a"_s, u"b"_s})
-                                                 << QStringList{u"a"_s, u"b"_s, u"learning"_s};
-        QTest::newRow("self kept in place") << registry({u"learning"_s, u"b"_s})
-                                            << QStringList{u"learning"_s, u"b"_s};
+        QTest::newRow("windows null")
+            << QByteArray("{\"apps\":[{\"id\":\"a\",\"windows\":null},{\"id\":\"b\"}]}") << QStringList();
+        QTest::newRow("two apps, self appended")
+            << registry({u"a"_s, u"b"_s}) << QStringList{u"a"_s, u"b"_s, u"learning"_s};
+        QTest::newRow("self kept in place")
+            << registry({u"learning"_s, u"b"_s}) << QStringList{u"learning"_s, u"b"_s};
         QTest::newRow("other top-level keys ignored")
             << QByteArray("{\"v\":3,\"apps\":[{\"id\":\"a\"},{\"id\":\"learning\"}]}")
             << QStringList{u"a"_s, u"learning"_s};
@@ -200,10 +203,11 @@ private Q_SLOTS:
         QTest::newRow("not utf-8") << 200 << QByteArray("{\"apps\":[{\"id\":\"\xff\"},{\"id\":\"b\"}]}")
                                    << QByteArray("application/json") << false << 0;
         QTest::newRow("truncated") << 200 << good << QByteArray("application/json") << true << 0;
-        QTest::newRow("slower than the limit") << 200 << good << QByteArray("application/json") << false << 1500;
+        QTest::newRow("slower than the limit")
+            << 200 << good << QByteArray("application/json") << false << 1500;
         // Valid JSON, but far larger than any registry: padded inside an ignored key.
-        QByteArray huge = "{\"pad\":\"" + QByteArray(kVeskRegistryMaxBytes + 10, 'x') + "\",\"apps\":" +
-                          good.mid(8);
+        QByteArray huge =
+            "{\"pad\":\"" + QByteArray(kVeskRegistryMaxBytes + 10, 'x') + "\",\"apps\":" + good.mid(8);
         QTest::newRow("oversized") << 200 << huge << QByteArray("application/json") << false << 0;
     }
     void fetchFailures() {
@@ -306,7 +310,8 @@ private Q_SLOTS:
         // This app's row is the built-in one, with the signed demo build offered in the entry of
         // the platform the demo was built on.
         VeskApp learning = *veskAppById(u"learning"_s);
-        std::optional<QJsonObject> &entry = veskPlatform() == u"windows" ? learning.windows : learning.linuxDesktop;
+        std::optional<QJsonObject> &entry =
+            veskPlatform() == u"windows" ? learning.windows : learning.linuxDesktop;
         QVERIFY(entry.has_value());
         QCOMPARE(entry->value(u"build").toInteger(), 429700);
         entry.reset();

@@ -10,16 +10,14 @@
 #include "link/update_staging.h"
 #include "link/vesk_update.h"
 #include "scripted_server.h"
-#include "update_publisher.h"
 #include "store/preferences.h"
+#include "update_publisher.h"
 #include "wait.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QThread>
-#include <QTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -27,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <archive.h>
 #include <archive_entry.h>
 #include <csignal>
@@ -85,7 +85,9 @@ const QByteArray kArchive = tarGz({{"vu-new/", {}, AE_IFDIR}, {"vu-new/build.txt
 
 using Publisher = UpdatePublisher;
 
-QString sha(const QByteArray &bytes) { return sha256Hex(bytes); }
+QString sha(const QByteArray &bytes) {
+    return sha256Hex(bytes);
+}
 
 // This app with `entry` as the registry entry of this build's platform.
 VeskApp self(const QJsonObject &entry) {
@@ -97,7 +99,8 @@ VeskApp self(const QJsonObject &entry) {
 }
 
 // This app's offer for `bytes`, signed as the publisher says.
-VeskUpdate offerFor(const Publisher &publisher, const QString &url, const QByteArray &bytes, qint64 build = kNewer) {
+VeskUpdate offerFor(const Publisher &publisher, const QString &url, const QByteArray &bytes,
+                    qint64 build = kNewer) {
     VeskUpdate offer;
     offer.app = self({});
     offer.build = build;
@@ -181,7 +184,8 @@ struct Installation {
     }
     QString staging() const { return home + u"/data/update_target/updates"_s; }
     void reset() const {
-        for (const QString &name : QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        for (const QString &name :
+             QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (name != u"data"_s && name != u"config"_s) {
                 UpdateStaging::removeTree(home + u'/' + name);
             }
@@ -200,7 +204,8 @@ struct Installation {
         }
         process.setProcessEnvironment(e);
         process.start(exe, {});
-        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
     }
 };
 
@@ -238,21 +243,27 @@ private Q_SLOTS:
     void offer_data() {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<qint64>("build");
-        QTest::newRow("same build") << QByteArray(R"({"build":429605,"zip":"http:\/\/h\/learning-1.zip","size":10})")
+        QTest::newRow("same build") << QByteArray(
+                                           R"({"build":429605,"zip":"http:\/\/h\/learning-1.zip","size":10})")
                                     << qint64(-1);
-        QTest::newRow("one newer") << QByteArray(R"({"build":429606,"zip":"http:\/\/h\/learning-1.zip","size":10})")
+        QTest::newRow("one newer") << QByteArray(
+                                          R"({"build":429606,"zip":"http:\/\/h\/learning-1.zip","size":10})")
                                    << qint64(429606);
-        QTest::newRow("fraction truncated") << QByteArray(R"({"build":429606.9,"zip":"http:\/\/h\/a.zip"})") << qint64(429606);
+        QTest::newRow("fraction truncated")
+            << QByteArray(R"({"build":429606.9,"zip":"http:\/\/h\/a.zip"})") << qint64(429606);
         QTest::newRow("no zip") << QByteArray(R"({"build":429700,"size":10})") << qint64(-1);
         QTest::newRow("empty zip") << QByteArray(R"({"build":429700,"zip":""})") << qint64(-1);
-        QTest::newRow("build as text") << QByteArray(R"({"build":"429700","zip":"http:\/\/h\/a.zip"})") << qint64(-1);
-        QTest::newRow("size as text") << QByteArray(R"({"build":429700,"zip":"http:\/\/h\/a.zip","size":"9"})") << qint64(-1);
+        QTest::newRow("build as text")
+            << QByteArray(R"({"build":"429700","zip":"http:\/\/h\/a.zip"})") << qint64(-1);
+        QTest::newRow("size as text")
+            << QByteArray(R"({"build":429700,"zip":"http:\/\/h\/a.zip","size":"9"})") << qint64(-1);
         QTest::newRow("no build") << QByteArray(R"({"zip":"http:\/\/h\/a.zip"})") << qint64(-1);
     }
     void offer() {
         QFETCH(QByteArray, entry);
         QFETCH(qint64, build);
-        const std::optional<VeskUpdate> offer = veskOffer(self(QJsonDocument::fromJson(entry).object()), appBuild, {}, false);
+        const std::optional<VeskUpdate> offer =
+            veskOffer(self(QJsonDocument::fromJson(entry).object()), appBuild, {}, false);
         QCOMPARE(offer ? offer->build : -1, build);
         if (offer) {
             QVERIFY(offer->isSelf());
@@ -264,20 +275,24 @@ private Q_SLOTS:
     // Each platform reads its own entry: a Linux build never takes the Windows archive.
     void otherPlatformsEntry() {
         VeskApp app = self({});
-        const QJsonObject entry = QJsonDocument::fromJson(R"({"build":429700,"zip":"http:\/\/h\/a.zip","size":10})").object();
+        const QJsonObject entry =
+            QJsonDocument::fromJson(R"({"build":429700,"zip":"http:\/\/h\/a.zip","size":10})").object();
         (veskPlatform() == u"windows" ? app.linuxDesktop : app.windows) = entry;
         (veskPlatform() == u"windows" ? app.windows : app.linuxDesktop).reset();
         QVERIFY(!veskOffer(app, appBuild, {}, false));
-        QCOMPARE(VeskApp::fromJson(QJsonDocument::fromJson(R"({"id":"learning","linux":{"build":7}})").object())
-                     .linuxDesktop->value(u"build").toInt(),
-                 7);
+        QCOMPARE(
+            VeskApp::fromJson(QJsonDocument::fromJson(R"({"id":"learning","linux":{"build":7}})").object())
+                .linuxDesktop->value(u"build")
+                .toInt(),
+            7);
     }
 
     void androidOffer() {
         VeskApp app = self({});
-        app.android = QJsonDocument::fromJson(R"({"build":429700,"apk":{"arm64-v8a":"http:\/\/h\/a64.apk","x86_64":""},
+        app.android =
+            QJsonDocument::fromJson(R"({"build":429700,"apk":{"arm64-v8a":"http:\/\/h\/a64.apk","x86_64":""},
                                                   "size":{"arm64-v8a":77}})")
-                          .object();
+                .object();
         QCOMPARE(veskOffer(app, appBuild, {}, true)->url, u"http://h/a64.apk"_s);
         QCOMPARE(veskOffer(app, appBuild, {}, true)->size, 77);
         // A device that names its ABI gets that ABI's package or none.
@@ -292,7 +307,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tamper");
         QTest::addColumn<bool>("kept");
         QTest::newRow("signed") << kArchive << QString() << true;
-        QTest::newRow("other bytes, same size") << QByteArray(kArchive).replace(20, 1, "x") << QString() << false;
+        QTest::newRow("other bytes, same size")
+            << QByteArray(kArchive).replace(20, 1, "x") << QString() << false;
         QTest::newRow("longer than signed") << kArchive + QByteArray(5000, 'x') << QString() << false;
         QTest::newRow("shorter than signed") << kArchive.left(50) << QString() << false;
         QTest::newRow("signed by someone else") << kArchive << u"stranger"_s << false;
@@ -366,7 +382,8 @@ private Q_SLOTS:
         ScriptedServer server;
         server.reply("/learning.tar.gz", {200, kArchive, "application/gzip"});
         _setVeskUpdateKey(QByteArray());
-        QVERIFY(!await(_download(offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive), {})));
+        QVERIFY(
+            !await(_download(offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive), {})));
         QVERIFY(server.requests().isEmpty());
     }
 
@@ -378,7 +395,8 @@ private Q_SLOTS:
         _setVeskDownloadLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!await(_download(offerFor(m_publisher, server.base() + u"/learning-429700.tar.gz"_s, kArchive), {})));
+        QVERIFY(!await(
+            _download(offerFor(m_publisher, server.base() + u"/learning-429700.tar.gz"_s, kArchive), {})));
         QVERIFY2(timer.elapsed() < 2500, "gave up at the limit");
         QCOMPARE(filesIn(_updatesDir()), QStringList());
     }
@@ -389,7 +407,8 @@ private Q_SLOTS:
         QTest::newRow("one folder") << kArchive << true;
         QTest::newRow("absolute") << tarGz({{"vu/", {}, AE_IFDIR}, {"/tmp/vu-evil", "x"}}) << false;
         QTest::newRow("climbs") << tarGz({{"vu/../../vu-evil", "x"}}) << false;
-        QTest::newRow("symlink") << tarGz({{"vu/", {}, AE_IFDIR}, {"vu/l", {}, AE_IFLNK, "/etc/passwd"}}) << false;
+        QTest::newRow("symlink") << tarGz({{"vu/", {}, AE_IFDIR}, {"vu/l", {}, AE_IFLNK, "/etc/passwd"}})
+                                 << false;
         QTest::newRow("hard link") << tarGz({{"vu/a", "x"}, {"vu/b", {}, AE_IFREG, "vu/a", true}}) << false;
         QTest::newRow("fifo") << tarGz({{"vu/f", {}, AE_IFIFO}}) << false;
         QTest::newRow("not an archive") << QByteArray("plain text, not an archive") << false;
@@ -428,14 +447,15 @@ private Q_SLOTS:
                                                                            {u"sha256"_s, offer.sha256},
                                                                            {u"sig"_s, offer.signature},
                                                                            {u"platform"_s, offer.platform}})
-                                                      .toJson(QJsonDocument::Compact));
+                                                     .toJson(QJsonDocument::Compact));
         await(prefs->setString(u"vesk.update.ready"_s, record));
         await(prefs->setInt(u"vesk.update.tried"_s, kNewer));
         QVERIFY(!await(_pendingInstall(nullptr, prefs)));
         QCOMPARE(await(prefs->getString(u"vesk.update.ready"_s)), std::optional<QString>(record));
 
-        for (const QString &stale : {u"{\"build\":%1,\"path\":\"%2\"}"_s.arg(kNewer).arg(_updatesDir() + u"/archive"_s),
-                                     u"{\"build\":%1,\"path\":\"x\"}"_s.arg(appBuild)}) {
+        for (const QString &stale :
+             {u"{\"build\":%1,\"path\":\"%2\"}"_s.arg(kNewer).arg(_updatesDir() + u"/archive"_s),
+              u"{\"build\":%1,\"path\":\"x\"}"_s.arg(appBuild)}) {
             await(prefs->setString(u"vesk.update.ready"_s, stale));
             QVERIFY(!await(_pendingInstall(nullptr, prefs)));
             QVERIFY(!await(prefs->getString(u"vesk.update.ready"_s)));
@@ -559,7 +579,7 @@ private Q_SLOTS:
         QTest::newRow("plain") << u"C:\\Apps\\Vu"_s << u"'C:\\Apps\\Vu'"_s;
         QTest::newRow("ascii quote") << u"it's"_s << u"'it''s'"_s;
         QTest::newRow("typographic quotes") << u"a\u2018b\u2019c\u201Ad\u201Be"_s
-                                           << u"'a\u2018\u2018b\u2019\u2019c\u201A\u201Ad\u201B\u201Be'"_s;
+                                            << u"'a\u2018\u2018b\u2019\u2019c\u201A\u201Ad\u201B\u201Be'"_s;
         QTest::newRow("Devanagari name") << u"C:\\Users\\आशा"_s << u"'C:\\Users\\आशा'"_s;
     }
     void powerShellQuoting() {
@@ -570,13 +590,15 @@ private Q_SLOTS:
 
     // The Windows script holds fixed names and the app's own paths, and nothing else.
     void windowsScript() {
-        const QString script = veskApplyScript(u"C:\\Apps\\Vu\u2019s"_s, u"C:\\Apps\\Vu\u2019s\\vu.exe"_s, 42, true,
-                                               u"C:\\Users\\a\\AppData\\Local\\Vesk\\Vu Viduraze\\updates"_s);
+        const QString script =
+            veskApplyScript(u"C:\\Apps\\Vu\u2019s"_s, u"C:\\Apps\\Vu\u2019s\\vu.exe"_s, 42, true,
+                            u"C:\\Users\\a\\AppData\\Local\\Vesk\\Vu Viduraze\\updates"_s);
         QVERIFY(script.contains(u"$dest = 'C:\\Apps\\Vu\u2019\u2019s'"_s));
         QVERIFY(script.contains(u"Wait-Process -Id 42"_s));
         QVERIFY(script.contains(u"Join-Path $staging 'unpacked'"_s));
         QVERIFY(script.trimmed().endsWith(u"Start-Process -FilePath $exe"_s));
-        QVERIFY(!veskApplyScript(u"C:\\d"_s, u"C:\\d\\a.exe"_s, 1, false, u"C:\\s"_s).contains(u"Start-Process"_s));
+        QVERIFY(!veskApplyScript(u"C:\\d"_s, u"C:\\d\\a.exe"_s, 1, false, u"C:\\s"_s)
+                     .contains(u"Start-Process"_s));
     }
 
     // The demo service's signed build, installed over a copy of a small program after it exits,
@@ -596,7 +618,9 @@ private Q_SLOTS:
         QTRY_VERIFY(processesNaming(install.folder).isEmpty());
         // Nothing stays behind: no archive, no work folder, no old build, no failure logged.
         QCOMPARE(treeOf(install.staging()), QStringList());
-        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(u".vu-"_s),
+        QCOMPARE(QDir(home.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .filter(u".vu-"_s),
                  QStringList());
     }
 
@@ -618,7 +642,8 @@ private Q_SLOTS:
         writeFile(dest + u"/.vu-old/update_target"_s, "old program");
         writeFile(dest + u"/update_target"_s, "new program");
         UpdateInstaller(staging, dest + u"/update_target"_s).tidy();
-        QCOMPARE(treeOf(dest), (QStringList{u"README.txt"_s, u"build.txt"_s, u"old-only.txt"_s, u"update_target"_s}));
+        QCOMPARE(treeOf(dest),
+                 (QStringList{u"README.txt"_s, u"build.txt"_s, u"old-only.txt"_s, u"update_target"_s}));
         QCOMPARE(readFile(dest + u"/build.txt"_s), QByteArray("429700\n"));
         QCOMPARE(readFile(dest + u"/update_target"_s), QByteArray("new program"));
 
@@ -638,9 +663,12 @@ private Q_SLOTS:
     // build or the new, whole, and nothing stays behind. VU_UPDATE_KILLS sets the number of
     // kills (5 by default; scripts/update_kill_loop.sh runs 200), VU_UPDATE_SEED replays a run.
     void killedAtAnyMomentStillStarts() {
-        const int kills = qEnvironmentVariableIsSet("VU_UPDATE_KILLS") ? qEnvironmentVariableIntValue("VU_UPDATE_KILLS") : 5;
-        const quint32 seed = qEnvironmentVariableIsSet("VU_UPDATE_SEED") ? quint32(qEnvironmentVariableIntValue("VU_UPDATE_SEED"))
-                                                                         : QRandomGenerator::global()->generate();
+        const int kills = qEnvironmentVariableIsSet("VU_UPDATE_KILLS")
+                              ? qEnvironmentVariableIntValue("VU_UPDATE_KILLS")
+                              : 5;
+        const quint32 seed = qEnvironmentVariableIsSet("VU_UPDATE_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("VU_UPDATE_SEED"))
+                                 : QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
         DemoService service;
         QVERIFY(service.start());
@@ -679,23 +707,29 @@ private Q_SLOTS:
             app.waitForFinished(5000);
 
             const qsizetype logged = install.log().size();
-            QVERIFY2(install.run(true), qPrintable(u"seed %1 round %2: does not start"_s.arg(seed).arg(round)));
+            QVERIFY2(install.run(true),
+                     qPrintable(u"seed %1 round %2: does not start"_s.arg(seed).arg(round)));
             const QString started = install.log().mid(logged).trimmed();
             const qint64 build = started.section(u' ', 1).toLongLong();
-            QVERIFY2(build == 429605 || build == 429700, qPrintable(u"seed %1 round %2: %3"_s.arg(seed).arg(round).arg(started)));
+            QVERIFY2(build == 429605 || build == 429700,
+                     qPrintable(u"seed %1 round %2: %3"_s.arg(seed).arg(round).arg(started)));
             ++builds[build];
             const QString context = u"seed %1 round %2"_s.arg(seed).arg(round);
             QCOMPARE(readFile(install.folder + u"/build.txt"_s), QByteArray::number(build) + '\n');
             QVERIFY2(treeOf(install.folder) == (build == 429605 ? oldTree : newTree),
                      qPrintable(context + u": "_s + treeOf(install.folder).join(u", "_s)));
-            QVERIFY2(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(u".vu-"_s).isEmpty(),
+            QVERIFY2(QDir(home.path())
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                         .filter(u".vu-"_s)
+                         .isEmpty(),
                      qPrintable(context));
             for (const QString &left : treeOf(install.staging())) {
-                QVERIFY2(left == u"archive"_s || left == u"install.log"_s, qPrintable(context + u": "_s + left));
+                QVERIFY2(left == u"archive"_s || left == u"install.log"_s,
+                         qPrintable(context + u": "_s + left));
             }
         }
-        qInfo("%d kills (seed %u): the old build started after %d, the new after %d; an update takes %lld ms", kills,
-              seed, builds.value(429605), builds.value(429700), span);
+        qInfo("%d kills (seed %u): the old build started after %d, the new after %d; an update takes %lld ms",
+              kills, seed, builds.value(429605), builds.value(429700), span);
     }
 };
 

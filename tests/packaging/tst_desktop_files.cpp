@@ -114,10 +114,13 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("build");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("changelog");
-        QTest::newRow("a release") << qint64(429605) << u"2026-10-26"_s << u"Mon, 26 Oct 2026 00:00:00 +0530"_s;
+        QTest::newRow("a release") << qint64(429605) << u"2026-10-26"_s
+                                   << u"Mon, 26 Oct 2026 00:00:00 +0530"_s;
         // The day turns at midnight in India, 18:30 UTC.
-        QTest::newRow("18:29 UTC") << qint64(18 * 60 + 29) << u"2026-01-01"_s << u"Thu, 01 Jan 2026 00:00:00 +0530"_s;
-        QTest::newRow("18:30 UTC") << qint64(18 * 60 + 30) << u"2026-01-02"_s << u"Fri, 02 Jan 2026 00:00:00 +0530"_s;
+        QTest::newRow("18:29 UTC") << qint64(18 * 60 + 29) << u"2026-01-01"_s
+                                   << u"Thu, 01 Jan 2026 00:00:00 +0530"_s;
+        QTest::newRow("18:30 UTC") << qint64(18 * 60 + 30) << u"2026-01-02"_s
+                                   << u"Fri, 02 Jan 2026 00:00:00 +0530"_s;
         QTest::newRow("a leap day") << qint64((365 + 365 + 31 + 28) * 1440) << u"2028-02-29"_s
                                     << u"Tue, 29 Feb 2028 00:00:00 +0530"_s;
     }

@@ -128,7 +128,8 @@ private Q_SLOTS:
     }
     void noFileManager() {
         QFETCH(bool, accept);
-        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.vu.test.NoFileManager"_s));
+        QVERIFY(
+            !QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.vu.test.NoFileManager"_s));
         m_launcher.accept = accept;
         FreedesktopFileReveal reveal(u"org.vu.test.NoFileManager"_s);
         QCOMPARE(await(reveal.reveal(m_file)), accept);

@@ -17,7 +17,9 @@ namespace {
 const QString kManager = u"org.freedesktop.systemd1"_s;
 const QString kNotifications = u"org.freedesktop.Notifications"_s;
 
-QString managerTemplate() { return QStringLiteral(VU_SOURCE_DIR) + u"/tests/support/systemd_user_manager.py"_s; }
+QString managerTemplate() {
+    return QStringLiteral(VU_SOURCE_DIR) + u"/tests/support/systemd_user_manager.py"_s;
+}
 
 QString run(const QString &program, const QStringList &arguments, int *code = nullptr) {
     QProcess process;
@@ -106,11 +108,13 @@ private Q_SLOTS:
         QVERIFY(QFile::link(u"../vu-viduraze-reminder-8050.timer"_s,
                             folder + u"/timers.target.wants/vu-viduraze-reminder-8050.timer"_s));
         QCoro::waitFor(timers.cancelAll());
-        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{u"backup.timer"_s, u"vu-viduraze-other.service"_s}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{u"backup.timer"_s, u"vu-viduraze-other.service"_s}));
         QVERIFY(QDir(folder + u"/timers.target.wants"_s).isEmpty());
 
         const QDateTime first = QDateTime(QDate(2030, 1, 2), QTime(7, 5), indianTime());
-        QCoro::waitFor(timers.schedule({8000, u"Time to study"_s, u"Open \"Vu\" $HOME 100% \\ done"_s, first}));
+        QCoro::waitFor(
+            timers.schedule({8000, u"Time to study"_s, u"Open \"Vu\" $HOME 100% \\ done"_s, first}));
         QCoro::waitFor(timers.schedule({8001, u"पढ़ाई का समय"_s, u"Body"_s, first.addDays(1)}));
         QCoro::waitFor(timers.flush());
 
@@ -126,31 +130,38 @@ private Q_SLOTS:
             const QString timer = fileText(base + u".timer"_s);
             QVERIFY(timer.contains(u"Persistent=false\n"_s));
             QVERIFY(timer.contains(u"WantedBy=timers.target\n"_s));
-            QCOMPARE(QFileInfo(folder + u"/timers.target.wants/vu-viduraze-reminder-"_s + QString::number(id) +
-                               u".timer"_s)
+            QCOMPARE(QFileInfo(folder + u"/timers.target.wants/vu-viduraze-reminder-"_s +
+                               QString::number(id) + u".timer"_s)
                          .canonicalFilePath(),
                      QFileInfo(base + u".timer"_s).canonicalFilePath());
 
             // The manager's own reading of the calendar: the instant, whatever this machine's zone.
             const QString calendar = QRegularExpression(u"OnCalendar=(.*)\n"_s).match(timer).captured(1);
-            QCOMPARE(calendar, first.addDays(id - 8000).toTimeZone(indianTime()).toString(u"yyyy-MM-dd HH:mm:ss"_s) +
-                                   u" Asia/Kolkata"_s);
+            QCOMPARE(calendar,
+                     first.addDays(id - 8000).toTimeZone(indianTime()).toString(u"yyyy-MM-dd HH:mm:ss"_s) +
+                         u" Asia/Kolkata"_s);
             int code = -1;
             const QString analysed =
-                run(u"env"_s, {u"TZ=UTC"_s, u"systemd-analyze"_s, u"calendar"_s, u"--iterations=1"_s, calendar}, &code);
+                run(u"env"_s,
+                    {u"TZ=UTC"_s, u"systemd-analyze"_s, u"calendar"_s, u"--iterations=1"_s, calendar}, &code);
             QCOMPARE(code, 0);
             const QString utc = first.addDays(id - 8000).toUTC().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-            QVERIFY2(analysed.contains(u"Next elapse: "_s) && analysed.contains(utc + u" UTC"_s), qPrintable(analysed));
-            const QString verified = run(u"systemd-analyze"_s, {u"verify"_s, base + u".timer"_s, base + u".service"_s}, &code);
+            QVERIFY2(analysed.contains(u"Next elapse: "_s) && analysed.contains(utc + u" UTC"_s),
+                     qPrintable(analysed));
+            const QString verified =
+                run(u"systemd-analyze"_s, {u"verify"_s, base + u".timer"_s, base + u".service"_s}, &code);
             QVERIFY2(code == 0, qPrintable(verified));
         }
-        QVERIFY(fileText(folder + u"/vu-viduraze-reminder-8000.service"_s)
-                    .contains(u"ExecStart=\"/usr/bin/true\" --show-reminder \"Time to study\" \"Open \\\"Vu\\\" $$HOME 100%% \\\\ done\""_s));
+        QVERIFY(
+            fileText(folder + u"/vu-viduraze-reminder-8000.service"_s)
+                .contains(
+                    u"ExecStart=\"/usr/bin/true\" --show-reminder \"Time to study\" \"Open \\\"Vu\\\" $$HOME 100%% \\\\ done\""_s));
 
         // Cancelling takes exactly ours away again.
         QCoro::waitFor(timers.cancelAll());
         QCoro::waitFor(timers.flush());
-        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{u"backup.timer"_s, u"vu-viduraze-other.service"_s}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{u"backup.timer"_s, u"vu-viduraze-other.service"_s}));
         QCOMPARE(m_bus.calls(u"manager"_s).filter(u"StopUnit"_s).size(), 3);
         QVERIFY(m_bus.calls(u"manager"_s).last().endsWith(u" Reload"_s));
     }
@@ -175,13 +186,16 @@ private Q_SLOTS:
 
         // Run by a reminder's timer: the program shows it and ends, with no window.
         int code = -1;
-        const QString output = run(QString::fromLocal8Bit(qgetenv("VU_APP")),
-                                   {u"--show-reminder"_s, u"Time to study"_s, u"Open Vu Viduraze and continue your course."_s},
-                                   &code);
+        const QString output =
+            run(QString::fromLocal8Bit(qgetenv("VU_APP")),
+                {u"--show-reminder"_s, u"Time to study"_s, u"Open Vu Viduraze and continue your course."_s},
+                &code);
         QVERIFY2(code == 0, qPrintable(output));
         QStringList shown = notified(m_bus, 1);
-        QVERIFY2(shown[0].contains(uR"(Notify "Vu Viduraze" 0 "vu-viduraze" "Time to study" "Open Vu Viduraze and continue your course.")"_s),
-                 qPrintable(shown[0]));
+        QVERIFY2(
+            shown[0].contains(
+                uR"(Notify "Vu Viduraze" 0 "vu-viduraze" "Time to study" "Open Vu Viduraze and continue your course.")"_s),
+            qPrintable(shown[0]));
         QVERIFY(shown[0].contains(uR"("desktop-entry": "vu-viduraze")"_s));
 
         // While the app runs without a service manager: those due are shown, one long past is not.

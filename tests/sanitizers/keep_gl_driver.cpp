@@ -5,9 +5,9 @@
 // and reports them with a stack into a library that is gone, which no suppression can name.
 // Kept loaded, the driver's own data still points at them and nothing is reported.
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
-#include <QByteArray>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -31,7 +31,9 @@ void keepGlDriversLoaded() {
 }
 
 // Post routines run as the application object goes, before the display is closed.
-void registerKeep() { qAddPostRoutine(keepGlDriversLoaded); }
+void registerKeep() {
+    qAddPostRoutine(keepGlDriversLoaded);
+}
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(registerKeep)

@@ -28,12 +28,15 @@ QJsonObject json(const QByteArray &text) {
     return object;
 }
 
-CertificateView certificate(const QByteArray &text) { return viewOf<CertificateView>(json(text)); }
+CertificateView certificate(const QByteArray &text) {
+    return viewOf<CertificateView>(json(text));
+}
 
 // The store's answer as certificateLater gives it, already there.
 Pending *earned(const CertificateView &view) {
     return Pending::start([](CertificateView v) -> QCoro::Task<QVariant> {
-        co_return QVariantMap{{u"certificate"_s, QVariant::fromValue(v)}, {u"reason"_s, QVariant::fromValue(nullptr)}};
+        co_return QVariantMap{{u"certificate"_s, QVariant::fromValue(v)},
+                              {u"reason"_s, QVariant::fromValue(nullptr)}};
     }(view));
 }
 Pending *notEarned(const QString &reason) {
@@ -77,8 +80,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("verify");
         QTest::addColumn<QString>("link");
         QTest::newRow("empty stays empty") << QString() << QString();
-        QTest::newRow("https unchanged") << u"https://check.example.in/v/A-1"_s << u"https://check.example.in/v/A-1"_s;
-        QTest::newRow("http unchanged") << u"http://check.example.in/v/A-1"_s << u"http://check.example.in/v/A-1"_s;
+        QTest::newRow("https unchanged")
+            << u"https://check.example.in/v/A-1"_s << u"https://check.example.in/v/A-1"_s;
+        QTest::newRow("http unchanged")
+            << u"http://check.example.in/v/A-1"_s << u"http://check.example.in/v/A-1"_s;
         QTest::newRow("leading slash") << u"/verify/A-1"_s << kBase + u"/verify/A-1"_s;
         QTest::newRow("no leading slash") << u"verify/A-1?lang=hi"_s << kBase + u"/verify/A-1?lang=hi"_s;
     }
@@ -91,8 +96,10 @@ private Q_SLOTS:
         Shown shown(m_device.learning.get(), earned(viewOf<CertificateView>(object)));
         QCOMPARE(shown.sheet.phase(), u"earned"_s);
         QCOMPARE(shown.sheet.link(), link);
-        QCOMPARE(shown.sheet.shareText(), u"I completed \"Shop \"local\" marketing\" — Tavrino.\nCertificate TAV-5-1\n"
-                                          u"Check it here: "_s + link);
+        QCOMPARE(shown.sheet.shareText(),
+                 u"I completed \"Shop \"local\" marketing\" — Tavrino.\nCertificate TAV-5-1\n"
+                 u"Check it here: "_s +
+                     link);
         QCOMPARE(shown.sheet.certificate().name(), u"Asha Verma"_s);
     }
 
@@ -101,10 +108,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::newRow("consultant") << QByteArray(R"("tier_label":"Plus","consultant":true)")
                                     << u"Plus · Consultant certificate"_s;
-        QTest::newRow("consultant as text") << QByteArray(R"("tier_label":"Plus","consultant":"true")") << u"Plus"_s;
+        QTest::newRow("consultant as text")
+            << QByteArray(R"("tier_label":"Plus","consultant":"true")") << u"Plus"_s;
         QTest::newRow("consultant as 1") << QByteArray(R"("tier_label":"Plus","consultant":1)") << u"Plus"_s;
-        QTest::newRow("consultant without a tier") << QByteArray(R"("consultant":true)")
-                                                   << u" · Consultant certificate"_s;
+        QTest::newRow("consultant without a tier")
+            << QByteArray(R"("consultant":true)") << u" · Consultant certificate"_s;
         QTest::newRow("neither") << QByteArray(R"("consultant":false)") << QString();
     }
     void tierLine() {
@@ -118,7 +126,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("date");
         QTest::newRow("late UTC evening is the next day in India")
             << QByteArray(R"("issued_at":"2024-03-31T20:00:00Z")") << u"1 Apr 2024"_s;
-        QTest::newRow("no zone is UTC") << QByteArray(R"("issued_at":"2024-03-31T18:29:59")") << u"31 Mar 2024"_s;
+        QTest::newRow("no zone is UTC")
+            << QByteArray(R"("issued_at":"2024-03-31T18:29:59")") << u"31 Mar 2024"_s;
         QTest::newRow("absent") << QByteArray() << QString();
         QTest::newRow("empty") << QByteArray(R"("issued_at":"")") << QString();
         QTest::newRow("unreadable") << QByteArray(R"("issued_at":"last Diwali")") << QString();
@@ -140,7 +149,8 @@ private Q_SLOTS:
         QTest::newRow("loading") << u"en"_s << 0 << QString() << u"loading"_s << QString();
         QTest::newRow("not earned") << u"en"_s << 1 << u"Finish 2 more lessons to earn this certificate."_s
                                     << u"notEarned"_s << QString();
-        QTest::newRow("not earned without a reason") << u"en"_s << 1 << QString() << u"notEarned"_s << QString();
+        QTest::newRow("not earned without a reason")
+            << u"en"_s << 1 << QString() << u"notEarned"_s << QString();
         QTest::newRow("refused") << u"en"_s << 2 << QString() << u"error"_s << u"Course not found."_s;
         QTest::newRow("offline, nothing saved")
             << u"en"_s << 3 << QString() << u"error"_s
@@ -149,7 +159,8 @@ private Q_SLOTS:
             << u"hi"_s << 3 << QString() << u"error"_s
             << u"You are offline and this has not been saved on this device yet."_s;
         QTest::newRow("unreadable") << u"en"_s << 4 << QString() << u"error"_s << u"Something went wrong."_s;
-        QTest::newRow("unreadable, in Hindi") << u"hi"_s << 4 << QString() << u"error"_s << u"Something went wrong."_s;
+        QTest::newRow("unreadable, in Hindi")
+            << u"hi"_s << 4 << QString() << u"error"_s << u"Something went wrong."_s;
     }
     void faces() {
         QFETCH(QString, lang);

@@ -3,11 +3,11 @@
 // section and its rows, and the offline copy and track choice against a loopback service.
 
 #include "api/models.h"
+#include "device.h"
 #include "screens/card_texts.h"
 #include "screens/course_plan.h"
-#include "device.h"
-#include "scripted_server.h"
 #include "screens/section_rows.h"
+#include "scripted_server.h"
 #include "store/pending.h"
 #include "utils/links.h"
 #include "wait.h"
@@ -80,16 +80,19 @@ private Q_SLOTS:
         const QByteArray lockedTwoAndFour = R"([{"lessons":[{"id":1},{"id":2,"locked":"plan"},{"id":3}]},
             {"lessons":[{"id":4,"locked":"drip","unlock_on":"2025-03-07"},{"id":5,"locked":null}]}])";
         QTest::newRow("continue after two done") << QByteArray(R"([{"lessons":[{"id":1,"done":true},
-            {"id":2,"done":true}]},{"lessons":[{"id":3},{"id":4}]}])") << 0 << ints({1, 2, 3, 4}) << 2 << QString();
+            {"id":2,"done":true}]},{"lessons":[{"id":3},{"id":4}]}])")
+                                                 << 0 << ints({1, 2, 3, 4}) << 2 << QString();
         QTest::newRow("continue skips locked unfinished lessons") << QByteArray(R"([{"lessons":[
-            {"id":1,"done":true},{"id":2,"locked":"plan"},{"id":3}]}])") << 0 << ints({1, 3}) << 1 << QString();
+            {"id":1,"done":true},{"id":2,"locked":"plan"},{"id":3}]}])")
+                                                                  << 0 << ints({1, 3}) << 1 << QString();
         QTest::newRow("continue with every open lesson done") << QByteArray(R"([{"lessons":[
-            {"id":1,"locked":"plan"},{"id":2,"done":true},{"id":3,"done":true}]}])") << 0 << ints({2, 3}) << 0
-                                                               << QString();
+            {"id":1,"locked":"plan"},{"id":2,"done":true},{"id":3,"done":true}]}])")
+                                                              << 0 << ints({2, 3}) << 0 << QString();
         QTest::newRow("continue with every lesson locked")
             << QByteArray(R"([{"lessons":[{"id":1,"locked":"plan"},{"id":2,"locked":"drip"}]}])") << 0
             << QVariantList() << -1 << QString();
-        QTest::newRow("tap leaves locked lessons out") << lockedTwoAndFour << 3 << ints({1, 3, 5}) << 1 << QString();
+        QTest::newRow("tap leaves locked lessons out")
+            << lockedTwoAndFour << 3 << ints({1, 3, 5}) << 1 << QString();
         QTest::newRow("tap on a plan lock")
             << lockedTwoAndFour << 2 << QVariantList() << -1
             << u"This lesson is not in your plan. Upgrade at the course store to open it."_s;
@@ -100,8 +103,8 @@ private Q_SLOTS:
             << QVariantList() << -1 << u"This lesson opens on after Diwali."_s;
         // Another lock would give the lesson screen a sequence without the lesson, or none.
         QTest::newRow("tap on a track lock")
-            << QByteArray(R"([{"lessons":[{"id":1},{"id":2,"locked":"track"}]}])") << 2 << QVariantList() << -1
-            << u"This lesson is locked."_s;
+            << QByteArray(R"([{"lessons":[{"id":1},{"id":2,"locked":"track"}]}])") << 2 << QVariantList()
+            << -1 << u"This lesson is locked."_s;
     }
     void openingLessons() {
         QFETCH(QByteArray, sections);
@@ -118,7 +121,8 @@ private Q_SLOTS:
             step = plan.resume();
         } else {
             const QList<LessonRef> lessons = o.lessons();
-            const auto it = std::find_if(lessons.begin(), lessons.end(), [&](const LessonRef &l) { return l.id() == tap; });
+            const auto it = std::find_if(lessons.begin(), lessons.end(),
+                                         [&](const LessonRef &l) { return l.id() == tap; });
             QVERIFY(it != lessons.end());
             step = plan.open(QVariant::fromValue(*it));
         }
@@ -153,10 +157,10 @@ private Q_SLOTS:
         for (const QVariant &quiz : plan.quizzes()) {
             subtitles << quiz.toMap().value(u"subtitle"_s).toString();
         }
-        QCOMPARE(subtitles, QStringList({u"questions: 10 · pass mark 70% · last score 80%"_s,
-                                         u"questions: 5 · pass mark 60%"_s,
-                                         u"questions: 4 · pass mark 50% · last score 0%"_s,
-                                         u"questions: 4 · pass mark 50%"_s}));
+        QCOMPARE(subtitles,
+                 QStringList(
+                     {u"questions: 10 · pass mark 70% · last score 80%"_s, u"questions: 5 · pass mark 60%"_s,
+                      u"questions: 4 · pass mark 50% · last score 0%"_s, u"questions: 4 · pass mark 50%"_s}));
         QVERIFY(plan.quizzes().first().toMap().value(u"passed"_s).toBool());
         QCOMPARE(plan.certificateText(), u"You have earned your certificate."_s);
         QCOMPARE(plan.certificateButton(), u"View certificate"_s);
@@ -200,7 +204,8 @@ private Q_SLOTS:
         QCOMPARE(plan.errorText(), u"Something went wrong."_s);
 
         // A reply whose course cannot be read.
-        plan.setPending(owned(settled(QVariant::fromValue(viewOf<Outline>(json(R"({"course":7,"sections":[]})"))))));
+        plan.setPending(
+            owned(settled(QVariant::fromValue(viewOf<Outline>(json(R"({"course":7,"sections":[]})"))))));
         QTRY_COMPARE(plan.phase(), u"error"_s);
         QCOMPARE(plan.errorText(), u"Something went wrong."_s);
 
@@ -216,8 +221,8 @@ private Q_SLOTS:
         QTest::newRow("nothing done") << QByteArray(R"({"pct":0})") << u"Start learning"_s;
         QTest::newRow("under way") << QByteArray(R"({"pct":40})") << u"Continue"_s;
         QTest::newRow("all done") << QByteArray(R"({"pct":100})") << u"All lessons done"_s;
-        QTest::newRow("certificate first") << QByteArray(R"({"pct":0,"certificate":"VU-9"})")
-                                           << u"Certificate earned"_s;
+        QTest::newRow("certificate first")
+            << QByteArray(R"({"pct":0,"certificate":"VU-9"})") << u"Certificate earned"_s;
     }
     void tileActions() {
         QFETCH(QByteArray, card);
@@ -234,18 +239,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("expanded");
         QTest::newRow("outside the plan, with a note")
             << QByteArray(R"({"title":"Pro","upgrade":"Upgrade to Pro.","lessons":[{"locked":"plan"},
-                {"locked":"plan","done":true}]})") << u"Pro"_s << u"🔒 Upgrade to Pro."_s << true << false;
+                {"locked":"plan","done":true}]})")
+            << u"Pro"_s << u"🔒 Upgrade to Pro."_s << true << false;
         QTest::newRow("outside the plan, no note")
             << QByteArray(R"({"title":"Pro","lessons":[{"locked":"plan"}]})") << u"Pro"_s << u"0 / 1 done"_s
             << true << false;
         QTest::newRow("all done") << QByteArray(R"({"title":"B","lessons":[{"done":true},{"done":true}]})")
                                   << u"B"_s << u"2 / 2 done"_s << false << false;
         QTest::newRow("core track shows no label")
-            << QByteArray(R"({"title":"B","track":"core","track_label":"Everyone","lessons":[{"done":true},{}]})")
+            << QByteArray(
+                   R"({"title":"B","track":"core","track_label":"Everyone","lessons":[{"done":true},{}]})")
             << u"B"_s << u"1 / 2 done"_s << false << true;
         QTest::newRow("another track, no title")
             << QByteArray(R"({"track":"business","track_label":"Business track","lessons":[{"done":true},{},
-                {"locked":"drip"}]})") << u"Lessons"_s << u"1 / 3 done · Business track"_s << false << true;
+                {"locked":"drip"}]})")
+            << u"Lessons"_s << u"1 / 3 done · Business track"_s << false << true;
         QTest::newRow("an upgrade note on a mixed section is not shown")
             << QByteArray(R"({"title":"M","upgrade":"Upgrade.","lessons":[{"locked":"plan"},{}]})") << u"M"_s
             << u"0 / 2 done"_s << false << true;
@@ -288,8 +296,9 @@ private Q_SLOTS:
         QCOMPARE(list.size(), 7);
         for (int i = 0; i < list.size(); ++i) {
             const QVariantMap row = list[i].toMap();
-            const QStringList got{row[u"glyph"_s].toString(), row[u"tone"_s].toString(), row[u"subtitle"_s].toString(),
-                                  row[u"worksheet"_s].toString(), row[u"worksheetTip"_s].toString()};
+            const QStringList got{row[u"glyph"_s].toString(), row[u"tone"_s].toString(),
+                                  row[u"subtitle"_s].toString(), row[u"worksheet"_s].toString(),
+                                  row[u"worksheetTip"_s].toString()};
             QCOMPARE(got, expected[i]);
             QCOMPARE(row[u"lesson"_s].value<LessonRef>().id(), i + 1);
         }
@@ -303,9 +312,10 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i) {
             lessons.append(QJsonObject{{u"id"_s, i + 1}});
         }
-        server.reply("/api/v1/learning/course/7/offline", 200,
-                     QJsonDocument(QJsonObject{{u"saved_at"_s, u"2025-03-07T20:00:00Z"_s}, {u"lessons"_s, lessons}})
-                         .toJson());
+        server.reply(
+            "/api/v1/learning/course/7/offline", 200,
+            QJsonDocument(QJsonObject{{u"saved_at"_s, u"2025-03-07T20:00:00Z"_s}, {u"lessons"_s, lessons}})
+                .toJson());
         server.delay("/api/v1/learning/course/7/offline", 100);
         Device device(server.base());
         device.signIn();
@@ -380,7 +390,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("snack");
         QTest::newRow("refused") << 403 << u"Offline use is not part of your plan."_s;
         QTest::newRow("broken off") << 0 << u"Could not reach the server. Check your internet connection."_s;
-        QTest::newRow("not a pack") << 200 << u"Could not reach the server. Check your internet connection."_s;
+        QTest::newRow("not a pack") << 200
+                                    << u"Could not reach the server. Check your internet connection."_s;
     }
     void saveFailures() {
         QFETCH(int, status);
@@ -391,7 +402,8 @@ private Q_SLOTS:
         } else if (status == 200) {
             server.reply("/api/v1/learning/course/7/offline", 200, "[1]");
         } else {
-            server.reply("/api/v1/learning/course/7/offline", status, R"({"error":"Offline use is not part of your plan."})");
+            server.reply("/api/v1/learning/course/7/offline", status,
+                         R"({"error":"Offline use is not part of your plan."})");
         }
         Device device(server.base());
         device.signIn();

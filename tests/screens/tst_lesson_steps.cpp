@@ -24,8 +24,12 @@ QJsonObject json(const QByteArray &text) {
     return object;
 }
 
-QByteArray lessonPath(int id) { return "/api/v1/learning/lesson/" + QByteArray::number(id); }
-QByteArray completePath(int id) { return lessonPath(id) + "/complete"; }
+QByteArray lessonPath(int id) {
+    return "/api/v1/learning/lesson/" + QByteArray::number(id);
+}
+QByteArray completePath(int id) {
+    return lessonPath(id) + "/complete";
+}
 
 // Lessons 1 to `count`, each a short text lesson; `done` ones are finished.
 void serveLessons(ScriptedServer &server, int count, QList<int> done = {}) {
@@ -63,25 +67,31 @@ struct BlockCase {
     const char *lesson;
     QString lang, picture, video, pdf;
     int paragraphs;
-    QString practice; // the item's id; empty for no card
+    QString practice;  // the item's id; empty for no card
     QString worksheet; // its aim; empty for no card
     bool noContent;
 };
 const BlockCase kBlockCases[] = {
-    {"everything", R"({"id":1,"title":"All","minutes":9,"image":"/static/a.png","video":{"url":"https://v.example/1"},"pdf":"/static/a.pdf","text":"One.\r\n\r\nTwo.\n \t\nThree.","practice":{"id":"bolo","label":"Speak"},"worksheet":{"en":{"aim":"Aim EN","questions":[{}]}}})",
-     u"en"_s, u"/static/a.png"_s, u"https://v.example/1"_s, u"/static/a.pdf"_s, 3, u"bolo"_s, u"Aim EN"_s, false},
-    {"worksheet alone still says there is no content", R"({"id":1,"text":"\n\n  \n","worksheet":{"en":{"aim":"Aim EN"}}})",
-     u"en"_s, QString(), QString(), QString(), 0, QString(), u"Aim EN"_s, true},
-    {"a picture is content", R"({"id":1,"image":"/p.svg","practice":{"id":"t"}})",
-     u"en"_s, u"/p.svg"_s, QString(), QString(), 0, u"t"_s, QString(), false},
-    {"empty or ill-typed links show nothing", R"({"id":1,"image":"","pdf":null,"video":"https://v.example/1","practice":"bolo","text":"Just text."})",
+    {"everything",
+     R"({"id":1,"title":"All","minutes":9,"image":"/static/a.png","video":{"url":"https://v.example/1"},"pdf":"/static/a.pdf","text":"One.\r\n\r\nTwo.\n \t\nThree.","practice":{"id":"bolo","label":"Speak"},"worksheet":{"en":{"aim":"Aim EN","questions":[{}]}}})",
+     u"en"_s, u"/static/a.png"_s, u"https://v.example/1"_s, u"/static/a.pdf"_s, 3, u"bolo"_s, u"Aim EN"_s,
+     false},
+    {"worksheet alone still says there is no content",
+     R"({"id":1,"text":"\n\n  \n","worksheet":{"en":{"aim":"Aim EN"}}})", u"en"_s, QString(), QString(),
+     QString(), 0, QString(), u"Aim EN"_s, true},
+    {"a picture is content", R"({"id":1,"image":"/p.svg","practice":{"id":"t"}})", u"en"_s, u"/p.svg"_s,
+     QString(), QString(), 0, u"t"_s, QString(), false},
+    {"empty or ill-typed links show nothing",
+     R"({"id":1,"image":"","pdf":null,"video":"https://v.example/1","practice":"bolo","text":"Just text."})",
      u"en"_s, QString(), QString(), QString(), 1, QString(), QString(), false},
-    {"Hindi worksheet for Hindi", R"({"id":1,"text":"T","worksheet":{"en":{"aim":"Aim EN"},"hi":{"aim":"Aim HI"}}})",
-     u"hi"_s, QString(), QString(), QString(), 1, QString(), u"Aim HI"_s, false},
-    {"English worksheet for Marathi", R"({"id":1,"text":"T","worksheet":{"en":{"aim":"Aim EN"},"hi":{"aim":"Aim HI"}}})",
-     u"mr"_s, QString(), QString(), QString(), 1, QString(), u"Aim EN"_s, false},
-    {"no English worksheet", R"({"id":1,"text":"T","worksheet":{"hi":{"aim":"Aim HI"}}})",
-     u"en"_s, QString(), QString(), QString(), 1, QString(), QString(), false},
+    {"Hindi worksheet for Hindi",
+     R"({"id":1,"text":"T","worksheet":{"en":{"aim":"Aim EN"},"hi":{"aim":"Aim HI"}}})", u"hi"_s, QString(),
+     QString(), QString(), 1, QString(), u"Aim HI"_s, false},
+    {"English worksheet for Marathi",
+     R"({"id":1,"text":"T","worksheet":{"en":{"aim":"Aim EN"},"hi":{"aim":"Aim HI"}}})", u"mr"_s, QString(),
+     QString(), QString(), 1, QString(), u"Aim EN"_s, false},
+    {"no English worksheet", R"({"id":1,"text":"T","worksheet":{"hi":{"aim":"Aim HI"}}})", u"en"_s, QString(),
+     QString(), QString(), 1, QString(), QString(), false},
 };
 #endif
 } // namespace
@@ -149,15 +159,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("enabled");
-        const QString mark = u"Mark complete"_s, next = u"Done — next lesson"_s, back = u"Done — back to the course"_s;
-        QTest::newRow("loading or failed") << false << false << false << false << u"complete"_s << mark << false;
+        const QString mark = u"Mark complete"_s, next = u"Done — next lesson"_s,
+                      back = u"Done — back to the course"_s;
+        QTest::newRow("loading or failed")
+            << false << false << false << false << u"complete"_s << mark << false;
         QTest::newRow("loaded") << true << false << false << false << u"complete"_s << mark << true;
         QTest::newRow("loaded, last") << true << false << true << false << u"complete"_s << mark << true;
         QTest::newRow("completing") << true << false << false << true << u"complete"_s << mark << false;
         QTest::newRow("finished") << true << true << false << false << u"next"_s << next << true;
         QTest::newRow("finished, last") << true << true << true << false << u"back"_s << back << true;
         // A completion still out for another lesson does not hold up leaving a finished one.
-        QTest::newRow("finished, last, completing") << true << true << true << true << u"back"_s << back << true;
+        QTest::newRow("finished, last, completing")
+            << true << true << true << true << u"back"_s << back << true;
     }
     void mainButton() {
         QFETCH(bool, loaded);
@@ -198,18 +211,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("positionAfter");
         QTest::addColumn<QString>("actionAfter");
         const QString offline = u"Saved on this device — it will be sent when you are back online."_s;
-        QTest::newRow("saved, moves on") << 1 << 200 << QByteArray("{}") << u"Lesson complete."_s << 2
-                                         << u"complete"_s;
-        QTest::newRow("saved, last stays") << 2 << 200 << QByteArray("{}") << u"Lesson complete."_s << 2
-                                           << u"back"_s;
+        QTest::newRow("saved, moves on")
+            << 1 << 200 << QByteArray("{}") << u"Lesson complete."_s << 2 << u"complete"_s;
+        QTest::newRow("saved, last stays")
+            << 2 << 200 << QByteArray("{}") << u"Lesson complete."_s << 2 << u"back"_s;
         QTest::newRow("queued, moves on") << 0 << 0 << QByteArray() << offline << 1 << u"complete"_s;
         QTest::newRow("queued, last stays") << 2 << 0 << QByteArray() << offline << 2 << u"back"_s;
         QTest::newRow("locked") << 1 << 403 << QByteArray(R"({"error":"Upgrade first."})")
                                 << u"This lesson is locked."_s << 1 << u"complete"_s;
-        QTest::newRow("refused with a message") << 1 << 409 << QByteArray(R"({"error":"Finish the quiz first."})")
-                                                << u"Finish the quiz first."_s << 1 << u"complete"_s;
-        QTest::newRow("refused without one") << 1 << 400 << QByteArray(R"({"error":""})")
-                                             << u"Something went wrong."_s << 1 << u"complete"_s;
+        QTest::newRow("refused with a message")
+            << 1 << 409 << QByteArray(R"({"error":"Finish the quiz first."})") << u"Finish the quiz first."_s
+            << 1 << u"complete"_s;
+        QTest::newRow("refused without one")
+            << 1 << 400 << QByteArray(R"({"error":""})") << u"Something went wrong."_s << 1 << u"complete"_s;
     }
     void completion() {
         QFETCH(int, index);
@@ -333,12 +347,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("video");
         QTest::addColumn<QString>("pdf");
         QTest::addColumn<int>("paragraphs");
-        QTest::addColumn<QString>("practice"); // the item's id; empty for no card
+        QTest::addColumn<QString>("practice");  // the item's id; empty for no card
         QTest::addColumn<QString>("worksheet"); // its aim; empty for no card
         QTest::addColumn<bool>("noContent");
         for (const BlockCase &c : kBlockCases) {
-            QTest::newRow(c.name) << QByteArray(c.lesson) << c.lang << c.picture << c.video << c.pdf << c.paragraphs
-                                  << c.practice << c.worksheet << c.noContent;
+            QTest::newRow(c.name) << QByteArray(c.lesson) << c.lang << c.picture << c.video << c.pdf
+                                  << c.paragraphs << c.practice << c.worksheet << c.noContent;
         }
     }
     void blocks() {
@@ -383,8 +397,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("refused") << 404 << QByteArray(R"({"error":"No such lesson."})") << u"No such lesson."_s;
-        QTest::newRow("not a lesson") << 200 << QByteArray(R"({"lesson":"gone"})") << u"Something went wrong."_s;
+        QTest::newRow("refused") << 404 << QByteArray(R"({"error":"No such lesson."})")
+                                 << u"No such lesson."_s;
+        QTest::newRow("not a lesson")
+            << 200 << QByteArray(R"({"lesson":"gone"})") << u"Something went wrong."_s;
     }
     void loadFailures() {
         QFETCH(int, status);
@@ -422,7 +438,8 @@ private Q_SLOTS:
     // when the log cannot be sent.
     void practiceIsLogged() {
         ScriptedServer server;
-        server.reply(lessonPath(4), 200, R"({"lesson":{"id":4,"text":"T","practice":{"id":"bolo-drill","url":"/x"}}})");
+        server.reply(lessonPath(4), 200,
+                     R"({"lesson":{"id":4,"text":"T","practice":{"id":"bolo-drill","url":"/x"}}})");
         server.reply("/api/v1/learning/course/7/practice", 200, R"({"progress":{}})");
         Screen screen(server, {4}, 0);
         QVERIFY(screen.settled());

@@ -24,7 +24,8 @@ QByteArray quizReply(int count, bool passed = false) {
                                      {u"text"_s, u"Question %1"_s.arg(i + 1)},
                                      {u"options"_s, QJsonArray{u"a"_s, u"b"_s, 3}}});
     }
-    const QJsonObject quiz{{u"id"_s, 7}, {u"pass_pct"_s, 60}, {u"passed"_s, passed}, {u"questions"_s, questions}};
+    const QJsonObject quiz{
+        {u"id"_s, 7}, {u"pass_pct"_s, 60}, {u"passed"_s, passed}, {u"questions"_s, questions}};
     return QJsonDocument(QJsonObject{{u"quiz"_s, quiz}}).toJson();
 }
 
@@ -69,7 +70,8 @@ private Q_SLOTS:
         QCOMPARE(screen.quiz.passMarkText(), u"Pass mark: 60%"_s);
         QVERIFY(screen.quiz.alreadyPassed());
         QCOMPARE(screen.quiz.questions().size(), 10);
-        QCOMPARE(screen.quiz.questions().at(0).value<QuizQuestion>().options, (QStringList{u"a"_s, u"b"_s, u"3"_s}));
+        QCOMPARE(screen.quiz.questions().at(0).value<QuizQuestion>().options,
+                 (QStringList{u"a"_s, u"b"_s, u"3"_s}));
         QCOMPARE(screen.quiz.submitLabel(), u"Submit (0 / 10)"_s);
 
         for (int i = 0; i < 8; ++i) {
@@ -108,10 +110,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("refused") << 409 << QByteArray(R"({"error":"This quiz is closed."})") << u"This quiz is closed."_s;
-        QTest::newRow("refused without a message") << 400 << QByteArray(R"({"error":""})") << u"Something went wrong."_s;
-        QTest::newRow("no network") << 0 << QByteArray()
-                                    << u"You need the internet to submit a quiz. Your answers are kept here — try again."_s;
+        QTest::newRow("refused") << 409 << QByteArray(R"({"error":"This quiz is closed."})")
+                                 << u"This quiz is closed."_s;
+        QTest::newRow("refused without a message")
+            << 400 << QByteArray(R"({"error":""})") << u"Something went wrong."_s;
+        QTest::newRow("no network")
+            << 0 << QByteArray()
+            << u"You need the internet to submit a quiz. Your answers are kept here — try again."_s;
     }
     void failedSubmissionKeepsTheAnswers() {
         QFETCH(int, status);
@@ -153,9 +158,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("refused") << 404 << QByteArray(R"({"error":"Quiz not found."})") << u"Quiz not found."_s;
-        QTest::newRow("never saved, offline") << 0 << QByteArray()
-                                              << u"You are offline and this has not been saved on this device yet."_s;
+        QTest::newRow("refused") << 404 << QByteArray(R"({"error":"Quiz not found."})")
+                                 << u"Quiz not found."_s;
+        QTest::newRow("never saved, offline")
+            << 0 << QByteArray() << u"You are offline and this has not been saved on this device yet."_s;
         QTest::newRow("not a quiz") << 200 << QByteArray(R"({"quiz":[1,2]})") << u"Something went wrong."_s;
     }
     void loadFailures() {

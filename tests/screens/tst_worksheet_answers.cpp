@@ -152,7 +152,8 @@ private Q_SLOTS:
         QCOMPARE(text(answer), result);
     }
     void checkPositionsRead() {
-        QCOMPARE(WorksheetAnswers::checkPositions(value(u"[3,\"1\",\"x\",2.5]"_s)), QList<int>({3, 1, -1, -1}));
+        QCOMPARE(WorksheetAnswers::checkPositions(value(u"[3,\"1\",\"x\",2.5]"_s)),
+                 QList<int>({3, 1, -1, -1}));
         QCOMPARE(WorksheetAnswers::checkPositions(value(u"7"_s)), QList<int>());
     }
 
@@ -184,13 +185,14 @@ private Q_SLOTS:
         QTest::newRow("control and direction characters")
             << u"Plan\u202Efdp.exe\nA\u0007B"_s << u"7"_s << u"Planfdp.exe A B.pdf"_s;
         QTest::newRow("blanks collapse") << u"  A \t  B  "_s << u"7"_s << u"A B.pdf"_s;
-        QTest::newRow("no hidden file, no trailing dot") << u".hidden notes. . ."_s << u"7"_s << u"hidden notes.pdf"_s;
+        QTest::newRow("no hidden file, no trailing dot")
+            << u".hidden notes. . ."_s << u"7"_s << u"hidden notes.pdf"_s;
         QTest::newRow("leading dash") << u"--help"_s << u"7"_s << u"help.pdf"_s;
         QTest::newRow("Hindi keeps its signs and joiners")
             << u"फ़ोन पर बात: भाग २ क्\u200Dष"_s << u"7"_s << u"फ़ोन पर बात भाग २ क्\u200Dष.pdf"_s;
         QTest::newRow("emoji") << u"📞 Calls"_s << u"7"_s << u"📞 Calls.pdf"_s;
-        QTest::newRow("long, cut between letters") << QString(u"कि"_s).repeated(100) << u"7"_s
-                                                   << QString(u"कि"_s).repeated(36) + u".pdf"_s;
+        QTest::newRow("long, cut between letters")
+            << QString(u"कि"_s).repeated(100) << u"7"_s << QString(u"कि"_s).repeated(36) + u".pdf"_s;
         QTest::newRow("long, a letter not split") << u"a"_s + QString(u"कि"_s).repeated(100) << u"7"_s
                                                   << u"a"_s + QString(u"कि"_s).repeated(35) + u".pdf"_s;
         QTest::newRow("device name") << u"CON"_s << u"3"_s << u"worksheet-3.pdf"_s;
@@ -202,7 +204,8 @@ private Q_SLOTS:
         QTest::newRow("number with a folder") << u""_s << u"a/b"_s << u"worksheet-ab.pdf"_s;
         QTest::newRow("number with a drive") << u""_s << u"C:\\..\\..\\evil"_s << u"worksheet-C.evil.pdf"_s;
         QTest::newRow("number in Devanagari") << u""_s << u"३ क"_s << u"worksheet-३क.pdf"_s;
-        QTest::newRow("long number") << u""_s << QString(300, u'7') << u"worksheet-"_s + QString(100, u'7') + u".pdf"_s;
+        QTest::newRow("long number") << u""_s << QString(300, u'7')
+                                     << u"worksheet-"_s + QString(100, u'7') + u".pdf"_s;
     }
     void pdfFileNames() {
         QFETCH(QString, title);
@@ -298,7 +301,7 @@ private Q_SLOTS:
     void wrongNumbers() {
         const Worksheet sheet = viewOf<Worksheet>(QJsonDocument::fromJson(R"({"num":"2","questions":[
             {"i":0,"q":"Your name?","type":"text"},{"i":1,"q":"Calls a day","type":"number"}]})")
-                                                  .object());
+                                                      .object());
         WorksheetAnswers rules;
         rules.setWorksheet(sheet);
         rules.componentComplete();
@@ -412,7 +415,8 @@ private Q_SLOTS:
                      QJsonObject({{u"answers"_s, draft}, {u"done"_s, false}}));
             // On the device: the queue as the next start reads it.
             const QJsonObject stored =
-                QJsonDocument::fromJson(device.prefs->readString(u"lr.ws.pending"_s).value_or(QString()).toUtf8())
+                QJsonDocument::fromJson(
+                    device.prefs->readString(u"lr.ws.pending"_s).value_or(QString()).toUtf8())
                     .object();
             QCOMPARE(stored.value(u"7"_s).toObject().value(u"answers"_s).toObject(), draft);
         }

@@ -11,7 +11,8 @@ inline void storeRaw(const QString &path, const QString &key, int kind, const QB
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &stmt,
+                       nullptr);
     const QByteArray name = key.toUtf8();
     sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_STATIC);
     sqlite3_bind_int(stmt, 2, kind);

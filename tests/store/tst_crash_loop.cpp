@@ -4,8 +4,8 @@
 // VU_CRASH_KILLS sets the number of kills (100 by default; scripts/crash_loop.sh runs 1,000),
 // VU_CRASH_SEED replays the delays of an earlier run.
 #include "api/api.h"
-#include "kill_child.h"
 #include "api/client_io.h"
+#include "kill_child.h"
 #include "platform/credential_store.h"
 #include "store/learning.h"
 #include "store/preferences.h"
@@ -31,7 +31,8 @@ QString prefValue(int key, int round) {
 QString integrity(const QString &path) {
     sqlite3 *db = nullptr;
     QString answer = u"cannot open"_s;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
         answer.clear();
@@ -117,9 +118,11 @@ QStringList check(const QString &path, const Reported &reported, qsizetype &chec
     }
     for (auto it = reported.ws.cbegin(); it != reported.ws.cend(); ++it) {
         // The last reported answers, or newer ones whose save was under way at the kill.
-        const QString answer = restarted.wsPending().value(it.key()).value(u"answers").toObject().value(u"1").toString();
+        const QString answer =
+            restarted.wsPending().value(it.key()).value(u"answers").toObject().value(u"1").toString();
         if (!answer.startsWith(u'w') || answer.mid(1).toInt() < it.value()) {
-            faults << u"worksheet of lesson %1 holds \"%2\", reported w%3"_s.arg(it.key()).arg(answer).arg(it.value());
+            faults << u"worksheet of lesson %1 holds \"%2\", reported w%3"_s.arg(it.key()).arg(answer).arg(
+                it.value());
         }
     }
     for (auto it = reported.prefs.cbegin(); it != reported.prefs.cend(); ++it) {
@@ -141,10 +144,14 @@ private Q_SLOTS:
     void everythingReportedSurvivesKills() {
         const QString worker = qEnvironmentVariable("VU_CRASH_WORKER");
         QVERIFY2(!worker.isEmpty(), "VU_CRASH_WORKER is not set");
-        const int kills = qEnvironmentVariableIsSet("VU_CRASH_KILLS") ? qEnvironmentVariableIntValue("VU_CRASH_KILLS") : 100;
-        const quint32 seed = qEnvironmentVariableIsSet("VU_CRASH_SEED") ? quint32(qEnvironmentVariableIntValue("VU_CRASH_SEED"))
-                                                                         : QRandomGenerator::global()->generate() % 1000000;
-        std::printf("crash loop: %d kills, seed %u (VU_CRASH_SEED=%u replays the delays)\n", kills, seed, seed);
+        const int kills = qEnvironmentVariableIsSet("VU_CRASH_KILLS")
+                              ? qEnvironmentVariableIntValue("VU_CRASH_KILLS")
+                              : 100;
+        const quint32 seed = qEnvironmentVariableIsSet("VU_CRASH_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("VU_CRASH_SEED"))
+                                 : QRandomGenerator::global()->generate() % 1000000;
+        std::printf("crash loop: %d kills, seed %u (VU_CRASH_SEED=%u replays the delays)\n", kills, seed,
+                    seed);
         QRandomGenerator random(seed);
         // A fresh file now and then keeps the queues, rewritten whole on every change, small.
         constexpr int kKillsPerFile = 50;
@@ -171,13 +178,14 @@ private Q_SLOTS:
             QTest::qWait(int(random.bounded(duringStart ? 30 : 60)));
             if (!killChild(process)) {
                 faults << u"kill %1: the worker ended by itself: %2"_s.arg(kill).arg(
-                              QString::fromLocal8Bit(process.readAllStandardError()));
+                    QString::fromLocal8Bit(process.readAllStandardError()));
             }
             QVERIFY(process.waitForFinished());
             reported.take(process.readAllStandardOutput());
             const QByteArray errors = process.readAllStandardError();
             if (!errors.isEmpty()) {
-                faults << u"kill %1: the worker said: %2"_s.arg(kill).arg(QString::fromLocal8Bit(errors.left(300)));
+                faults << u"kill %1: the worker said: %2"_s.arg(kill).arg(
+                    QString::fromLocal8Bit(errors.left(300)));
             }
             for (const QString &fault : check(path, reported, checked)) {
                 faults << u"kill %1: "_s.arg(kill) + fault;

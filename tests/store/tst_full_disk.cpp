@@ -32,7 +32,9 @@ private:
 
 const QString kOfflineText = u"You are offline and this has not been saved on this device yet."_s;
 
-QJsonObject answers(const char *value) { return {{u"1"_s, QString::fromLatin1(value)}}; }
+QJsonObject answers(const char *value) {
+    return {{u"1"_s, QString::fromLatin1(value)}};
+}
 } // namespace
 
 class TestFullDisk : public QObject {
@@ -94,9 +96,11 @@ private Q_SLOTS:
             return items;
         };
         QVERIFY(await(act(1)));
-        const auto onDisk = [&]() -> QString { return device.prefs->readString(u"lr.practice.pending"_s).value_or(QString()) +
-                                         device.prefs->readString(u"lr.ws.pending"_s).value_or(QString()) +
-                                         device.prefs->readStringList(u"lr.pending"_s).value_or(QStringList()).join(u','); };
+        const auto onDisk = [&]() -> QString {
+            return device.prefs->readString(u"lr.practice.pending"_s).value_or(QString()) +
+                   device.prefs->readString(u"lr.ws.pending"_s).value_or(QString()) +
+                   device.prefs->readStringList(u"lr.pending"_s).value_or(QStringList()).join(u',');
+        };
         const QString before = onDisk();
         {
             FullDisk full;
@@ -112,9 +116,8 @@ private Q_SLOTS:
         QCOMPARE(onDisk(), before);
 
         QVERIFY(await(act(3)));
-        Learning restarted(&device.api, &device.credentials, [&]() -> QCoro::Task<Preferences *> {
-            co_return device.prefs.get();
-        });
+        Learning restarted(&device.api, &device.credentials,
+                           [&]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); });
         await(restarted.init());
         QCOMPARE(held(restarted), kept + QList<int>{3});
         device.drain();

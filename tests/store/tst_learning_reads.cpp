@@ -12,10 +12,11 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kOfflineText = u"You are offline and this has not been saved on this device yet."_s;
 
-QString deadBase() { return u"http://127.0.0.1:"_s + QString::number(closedPort()); }
+QString deadBase() {
+    return u"http://127.0.0.1:"_s + QString::number(closedPort());
+}
 
-template <typename T>
-ApiException failureOf(QCoro::Task<T> task) {
+template <typename T> ApiException failureOf(QCoro::Task<T> task) {
     try {
         await(std::move(task));
     } catch (const ApiException &e) {
@@ -63,12 +64,16 @@ private Q_SLOTS:
     void queuedWorkIsLaidOverCachedReplies() {
         Device device(deadBase());
         device.signIn();
-        device.seed(u"lr.c.course.7"_s,
-                    uR"({"course":{"id":7},"sections":[{"lessons":[{"id":1,"done":false},{"id":2,"done":false}]}]})"_s);
+        device.seed(
+            u"lr.c.course.7"_s,
+            uR"({"course":{"id":7},"sections":[{"lessons":[{"id":1,"done":false},{"id":2,"done":false}]}]})"_s);
         device.seed(u"lr.c.lesson.2"_s, uR"({"lesson":{"id":2,"done":false,"title":"Cached"}})"_s);
-        device.seed(u"lr.pack.7"_s, uR"({"saved_at":"2026-12-01T10:00:00Z","lessons":[ {"id":3,"title":"From pack","done":true},{"id":4,"title":"Also pack"}]})"_s);
+        device.seed(
+            u"lr.pack.7"_s,
+            uR"({"saved_at":"2026-12-01T10:00:00Z","lessons":[ {"id":3,"title":"From pack","done":true},{"id":4,"title":"Also pack"}]})"_s);
         device.prefs->writeStringList(u"lr.pending"_s, {u"2"_s});
-        device.seed(u"lr.ws.pending"_s, uR"({"3":{"answers":{"1":"yes"},"done":true},"2":{"answers":{},"done":false}})"_s);
+        device.seed(u"lr.ws.pending"_s,
+                    uR"({"3":{"answers":{"1":"yes"},"done":true},"2":{"answers":{},"done":false}})"_s);
         await(device.learning->init());
         Learning &l = *device.learning;
 

@@ -18,7 +18,9 @@ namespace {
 const QByteArray kLoginReply =
     R"({"token":"t-1","customer":{"name":"Asha Verma"},"store":{"slug":"tavrino","name":"Tavrino"}})";
 
-QJsonObject bodyOf(const ScriptedServer::Request &r) { return QJsonDocument::fromJson(r.body).object(); }
+QJsonObject bodyOf(const ScriptedServer::Request &r) {
+    return QJsonDocument::fromJson(r.body).object();
+}
 } // namespace
 
 class TestLearningSignIn : public QObject {
@@ -97,9 +99,11 @@ private Q_SLOTS:
         QTest::newRow("refused") << 401 << QByteArray(R"({"error":"Wrong login or password."})")
                                  << u"Wrong login or password."_s << false;
         QTest::newRow("no customer") << 200 << QByteArray(R"({"token":"t","store":{}})")
-                                     << u"Could not reach the server. Check your internet connection."_s << true;
+                                     << u"Could not reach the server. Check your internet connection."_s
+                                     << true;
         QTest::newRow("no network") << 0 << QByteArray()
-                                    << u"Could not reach the server. Check your internet connection."_s << true;
+                                    << u"Could not reach the server. Check your internet connection."_s
+                                    << true;
     }
     void loginFailures() {
         QFETCH(int, status);
@@ -270,7 +274,8 @@ private Q_SLOTS:
     // Start-up and sign-out go on without a credential store that keeps them waiting.
     void slowCredentialStore() {
         ScriptedServer server;
-        server.reply("/api/v1/learning/me", 200, R"({"customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"s"}})");
+        server.reply("/api/v1/learning/me", 200,
+                     R"({"customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"s"}})");
         Device device(server.base());
         device.signIn(u"saved"_s);
         device.api.setToken(std::nullopt);
@@ -301,9 +306,8 @@ private Q_SLOTS:
         await(device.learning->logout());
         QVERIFY(device.credentials.secrets.contains(u"lr.token"_s));
 
-        Learning restarted(&device.api, &device.credentials, [&]() -> QCoro::Task<Preferences *> {
-            co_return device.prefs.get();
-        });
+        Learning restarted(&device.api, &device.credentials,
+                           [&]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); });
         await(restarted.init());
         QVERIFY(!restarted.signedIn());
     }
@@ -312,16 +316,23 @@ private Q_SLOTS:
     void nextSignInKeepsOnlyTheSameLearnersData_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("same id") << QByteArray(R"({"token":"t-2","customer":{"id":1,"name":"Asha V."},"store":{"slug":"tavrino"}})")
-                                 << true;
-        QTest::newRow("other id") << QByteArray(R"({"token":"t-2","customer":{"id":2,"name":"Asha Verma"},"store":{"slug":"tavrino"}})")
-                                  << false;
-        QTest::newRow("other store") << QByteArray(R"({"token":"t-2","customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"other"}})")
-                                     << false;
-        QTest::newRow("no id, same record") << QByteArray(R"({"token":"t-2","customer":{"name":"Ravi"},"store":{"slug":"tavrino"}})")
-                                            << true;
-        QTest::newRow("no id, other record") << QByteArray(R"({"token":"t-2","customer":{"name":"Meena"},"store":{"slug":"tavrino"}})")
-                                             << false;
+        QTest::newRow("same id")
+            << QByteArray(
+                   R"({"token":"t-2","customer":{"id":1,"name":"Asha V."},"store":{"slug":"tavrino"}})")
+            << true;
+        QTest::newRow("other id")
+            << QByteArray(
+                   R"({"token":"t-2","customer":{"id":2,"name":"Asha Verma"},"store":{"slug":"tavrino"}})")
+            << false;
+        QTest::newRow("other store")
+            << QByteArray(
+                   R"({"token":"t-2","customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"other"}})")
+            << false;
+        QTest::newRow("no id, same record")
+            << QByteArray(R"({"token":"t-2","customer":{"name":"Ravi"},"store":{"slug":"tavrino"}})") << true;
+        QTest::newRow("no id, other record")
+            << QByteArray(R"({"token":"t-2","customer":{"name":"Meena"},"store":{"slug":"tavrino"}})")
+            << false;
     }
     void nextSignInKeepsOnlyTheSameLearnersData() {
         QFETCH(QByteArray, reply);
@@ -330,8 +341,10 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/login", 200, reply);
         server.reply("/api/v1/learning/sync", 200, R"({"saved":[],"refused":[]})");
         Device device(server.base());
-        const bool withId = QJsonDocument::fromJson(reply).object().value(u"customer").toObject().contains(u"id");
-        device.seed(u"lr.customer"_s, withId ? uR"({"id":1,"name":"Asha Verma"})"_s : uR"({"name":"Ravi"})"_s);
+        const bool withId =
+            QJsonDocument::fromJson(reply).object().value(u"customer").toObject().contains(u"id");
+        device.seed(u"lr.customer"_s,
+                    withId ? uR"({"id":1,"name":"Asha Verma"})"_s : uR"({"name":"Ravi"})"_s);
         device.seed(u"lr.store"_s, uR"({"slug":"tavrino","name":"Tavrino"})"_s);
         device.prefs->writeStringList(u"lr.pending"_s, {u"4"_s});
         device.seed(u"lr.c.courses"_s, uR"({"courses":[]})"_s);

@@ -5,19 +5,21 @@
 #include "wait.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <csignal>
-#include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-QJsonObject bodyOf(const ScriptedServer::Request &r) { return QJsonDocument::fromJson(r.body).object(); }
+QJsonObject bodyOf(const ScriptedServer::Request &r) {
+    return QJsonDocument::fromJson(r.body).object();
+}
 
 QList<ScriptedServer::Request> syncs(const ScriptedServer &server) {
     QList<ScriptedServer::Request> found;
@@ -31,7 +33,9 @@ QList<ScriptedServer::Request> syncs(const ScriptedServer &server) {
 
 const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
 
-QJsonObject answers(const char *value) { return QJsonObject{{u"answers"_s, QJsonObject{{u"1"_s, QString::fromLatin1(value)}}}, {u"done"_s, false}}; }
+QJsonObject answers(const char *value) {
+    return QJsonObject{{u"answers"_s, QJsonObject{{u"1"_s, QString::fromLatin1(value)}}}, {u"done"_s, false}};
+}
 } // namespace
 
 class TestLearningSync : public QObject {
@@ -109,8 +113,10 @@ private Q_SLOTS:
         Device device(server.base());
         device.signIn();
         device.prefs->writeStringList(u"lr.pending"_s, {u"3"_s, u"5"_s, u"9"_s});
-        device.seed(u"lr.ws.pending"_s, uR"({"1":{"answers":{"1":"a"},"done":false},"2":{"answers":{},"done":true}})"_s);
-        device.seed(u"lr.practice.pending"_s, uR"([{"minutes":5,"course_id":1},{"minutes":6,"course_id":1}])"_s);
+        device.seed(u"lr.ws.pending"_s,
+                    uR"({"1":{"answers":{"1":"a"},"done":false},"2":{"answers":{},"done":true}})"_s);
+        device.seed(u"lr.practice.pending"_s,
+                    uR"([{"minutes":5,"course_id":1},{"minutes":6,"course_id":1}])"_s);
         Learning &l = *device.learning;
         await(l.init());
         QTRY_COMPARE(syncs(server).size(), 0); // init's check of the sign-in is not answered here
@@ -139,9 +145,8 @@ private Q_SLOTS:
         QVERIFY(changed.count() > 0);
 
         // What the device holds is what memory holds.
-        Learning restarted(&device.api, &device.credentials, [&]() -> QCoro::Task<Preferences *> {
-            co_return device.prefs.get();
-        });
+        Learning restarted(&device.api, &device.credentials,
+                           [&]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); });
         await(restarted.init());
         QCOMPARE(restarted.done(), l.done());
         QCOMPARE(restarted.wsPending(), l.wsPending());
@@ -209,7 +214,8 @@ private Q_SLOTS:
         Learning restarted(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
         await(restarted.init());
         for (const int id : reported) {
-            QVERIFY2(restarted.done().contains(id), qPrintable(u"lesson %1 was reported queued and is lost"_s.arg(id)));
+            QVERIFY2(restarted.done().contains(id),
+                     qPrintable(u"lesson %1 was reported queued and is lost"_s.arg(id)));
         }
         QVERIFY(QJsonDocument::fromJson(prefs.readString(u"lr.practice.pending"_s)->toUtf8()).isArray());
         QVERIFY(QJsonDocument::fromJson(prefs.readString(u"lr.ws.pending"_s)->toUtf8()).isObject());
@@ -319,16 +325,17 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/course/5", 200, R"({"course":{"id":5,"done":1,"total":4,"pct":25},
             "progress":{"practice_minutes":20},
             "sections":[{"lessons":[{"id":51,"done":true},{"id":52},{"id":53,"locked":"plan"},{"id":54}]}]})");
-        for (const char *path : {"/api/v1/learning/lesson/51/complete", "/api/v1/learning/lesson/52/complete",
-                                 "/api/v1/learning/lesson/53/complete", "/api/v1/learning/lesson/99/complete",
-                                 "/api/v1/learning/course/5/practice", "/api/v1/learning/course/6/practice"}) {
+        for (const char *path :
+             {"/api/v1/learning/lesson/51/complete", "/api/v1/learning/lesson/52/complete",
+              "/api/v1/learning/lesson/53/complete", "/api/v1/learning/lesson/99/complete",
+              "/api/v1/learning/course/5/practice", "/api/v1/learning/course/6/practice"}) {
             server.breakOff(path);
         }
         server.breakOff("/api/v1/learning/sync");
         Device device(server.base());
         device.signIn();
         Learning &l = *device.learning;
-        (void)await(l.outline(5)); // seen once: its copy tells which course a lesson is in
+        (void)await(l.outline(5));              // seen once: its copy tells which course a lesson is in
         for (const int id : {51, 52, 53, 99}) { // done already, open, locked, of no course shown
             QCOMPARE(await(l.complete(id)), Completion::queued);
         }

@@ -10,12 +10,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString deadBase() { return u"http://127.0.0.1:"_s + QString::number(closedPort()); }
+QString deadBase() {
+    return u"http://127.0.0.1:"_s + QString::number(closedPort());
+}
 
-QJsonObject bodyOf(const ScriptedServer::Request &r) { return QJsonDocument::fromJson(r.body).object(); }
+QJsonObject bodyOf(const ScriptedServer::Request &r) {
+    return QJsonDocument::fromJson(r.body).object();
+}
 
-template <typename T>
-ApiException failureOf(QCoro::Task<T> task) {
+template <typename T> ApiException failureOf(QCoro::Task<T> task) {
     try {
         await(std::move(task));
     } catch (const ApiException &e) {
@@ -34,9 +37,13 @@ qsizetype indexOf(const ScriptedServer &server, const QByteArray &path) {
     return -1;
 }
 
-QJsonObject sheet(const char *answer) { return QJsonObject{{u"1"_s, QString::fromLatin1(answer)}}; }
+QJsonObject sheet(const char *answer) {
+    return QJsonObject{{u"1"_s, QString::fromLatin1(answer)}};
+}
 
-QJsonObject entry(const char *answer, bool done) { return QJsonObject{{u"answers"_s, sheet(answer)}, {u"done"_s, done}}; }
+QJsonObject entry(const char *answer, bool done) {
+    return QJsonObject{{u"answers"_s, sheet(answer)}, {u"done"_s, done}};
+}
 
 QJsonObject lastBodyTo(const ScriptedServer &server, const QByteArray &path) {
     const auto &requests = server.requests();
@@ -51,9 +58,9 @@ QJsonObject lastBodyTo(const ScriptedServer &server, const QByteArray &path) {
 // A second store over the same device, as the app finds it after a restart.
 struct Restarted {
     explicit Restarted(Device &device)
-        : device(device), learning(&device.api, &device.credentials, [&device]() -> QCoro::Task<Preferences *> {
-              co_return device.prefs.get();
-          }) {
+        : device(device),
+          learning(&device.api, &device.credentials,
+                   [&device]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); }) {
         await(learning.init());
     }
     // The sign-in check that init starts ends before this store does.
@@ -75,8 +82,8 @@ private Q_SLOTS:
         QTest::newRow("negative fraction") << QByteArray(R"({"score":-0.5,"passed":false})") << 0 << false;
         QTest::newRow("passed as text") << QByteArray(R"({"score":80,"passed":"true"})") << 80 << false;
         QTest::newRow("passed as 1") << QByteArray(R"({"score":80,"passed":1})") << 80 << false;
-        QTest::newRow("beyond an int") << QByteArray(R"({"score":1e12,"passed":true})")
-                                       << std::numeric_limits<int>::max() << true;
+        QTest::newRow("beyond an int")
+            << QByteArray(R"({"score":1e12,"passed":true})") << std::numeric_limits<int>::max() << true;
         QTest::newRow("score as text") << QByteArray(R"({"score":"80","passed":true})") << -1 << false;
         QTest::newRow("no score") << QByteArray(R"({"passed":true})") << -1 << false;
     }
@@ -121,9 +128,10 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(bool, signsOut);
         ScriptedServer server;
-        for (const QByteArray path : {"/api/v1/learning/quiz/4", "/api/v1/learning/quiz/4/submit",
-                                      "/api/v1/learning/lesson/5/worksheet", "/api/v1/learning/lesson/5/worksheet.pdf",
-                                      "/api/v1/learning/certificate/7"}) {
+        for (const QByteArray path :
+             {"/api/v1/learning/quiz/4", "/api/v1/learning/quiz/4/submit",
+              "/api/v1/learning/lesson/5/worksheet", "/api/v1/learning/lesson/5/worksheet.pdf",
+              "/api/v1/learning/certificate/7"}) {
             server.reply(path, status, R"({"error":"Not for you."})");
         }
         Device device(server.base());
@@ -270,16 +278,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("serial"); // null: not earned
         QTest::addColumn<QString>("reason"); // null: earned, or the reply is malformed
-        QTest::newRow("earned") << QByteArray(R"({"earned":true,"certificate":{"serial":"VV-1"},"reason":"x"})")
+        QTest::newRow("earned") << QByteArray(
+                                       R"({"earned":true,"certificate":{"serial":"VV-1"},"reason":"x"})")
                                 << u"VV-1"_s << QString();
         QTest::newRow("no reason") << QByteArray(R"({"earned":false})") << QString() << u""_s;
         QTest::newRow("null reason") << QByteArray(R"({"earned":false,"reason":null})") << QString() << u""_s;
-        QTest::newRow("reason") << QByteArray(R"({"earned":false,"reason":"Finish 3 more lessons."})") << QString()
-                                << u"Finish 3 more lessons."_s;
-        QTest::newRow("earned as text") << QByteArray(R"({"earned":"true","certificate":{"serial":"VV-1"}})")
-                                        << QString() << u""_s;
-        QTest::newRow("earned, no certificate") << QByteArray(R"({"earned":true,"certificate":"VV-1"})") << QString()
-                                                << QString();
+        QTest::newRow("reason") << QByteArray(R"({"earned":false,"reason":"Finish 3 more lessons."})")
+                                << QString() << u"Finish 3 more lessons."_s;
+        QTest::newRow("earned as text")
+            << QByteArray(R"({"earned":"true","certificate":{"serial":"VV-1"}})") << QString() << u""_s;
+        QTest::newRow("earned, no certificate")
+            << QByteArray(R"({"earned":true,"certificate":"VV-1"})") << QString() << QString();
     }
     void certificateAnswers() {
         QFETCH(QByteArray, reply);
@@ -308,7 +317,8 @@ private Q_SLOTS:
     void seenOnceShownOffline() {
         ScriptedServer server;
         server.reply("/api/v1/learning/quiz/4", 200, R"({"quiz":{"pass_pct":60,"questions":[]}})");
-        server.reply("/api/v1/learning/certificate/7", 200, R"({"earned":true,"certificate":{"serial":"VV-7"}})");
+        server.reply("/api/v1/learning/certificate/7", 200,
+                     R"({"earned":true,"certificate":{"serial":"VV-7"}})");
         Device device(server.base());
         device.signIn();
         Learning &l = *device.learning;

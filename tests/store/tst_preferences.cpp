@@ -1,5 +1,5 @@
-#include "raw_value.h"
 #include "kill_child.h"
+#include "raw_value.h"
 #include "store/preferences.h"
 #include "wait.h"
 
@@ -30,7 +30,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"p.sqlite"_s);
         // Lists are written as JSON text by hand: quotes, backslashes and control characters.
-        const QStringList tricky{u"1"_s, u""_s, u"x,y"_s, u"say \"hi\" \\ tab\t line\n"_s, QString(QChar(1)), u"हिंदी"_s};
+        const QStringList tricky{
+            u"1"_s, u""_s, u"x,y"_s, u"say \"hi\" \\ tab\t line\n"_s, QString(QChar(1)), u"हिंदी"_s};
         {
             Preferences prefs(path);
             await(prefs.setString(u"a"_s, u"हिंदी text"_s));
@@ -91,8 +92,8 @@ private Q_SLOTS:
         } else {
             sqlite3 *db = nullptr;
             sqlite3_open(path.toUtf8().constData(), &db);
-            sqlite3_exec(db, damage == u"newer" ? "PRAGMA user_version=99" : "DROP TABLE prefs", nullptr, nullptr,
-                         nullptr);
+            sqlite3_exec(db, damage == u"newer" ? "PRAGMA user_version=99" : "DROP TABLE prefs", nullptr,
+                         nullptr, nullptr);
             sqlite3_close(db);
         }
         file.close();
@@ -132,8 +133,10 @@ private Q_SLOTS:
         // A batch that fails part-way leaves nothing of itself behind.
         sqlite3 *db = nullptr;
         sqlite3_open(prefs.path().toUtf8().constData(), &db);
-        sqlite3_exec(db, "CREATE TRIGGER no_b BEFORE INSERT ON prefs WHEN new.key = 'b' "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END", nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "CREATE TRIGGER no_b BEFORE INSERT ON prefs WHEN new.key = 'b' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(db);
         Preferences::Batch failing;
         failing.remove(u"a"_s);
@@ -150,7 +153,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<qsizetype>("largest"); // the largest size that is still stored
         QTest::newRow("language") << u"app_lang"_s << qsizetype(64);
-        QTest::newRow("picture of 600 KiB in Base64") << u"lr.img.https://cdn.example/p.png"_s << qsizetype(1 << 20);
+        QTest::newRow("picture of 600 KiB in Base64")
+            << u"lr.img.https://cdn.example/p.png"_s << qsizetype(1 << 20);
         QTest::newRow("queued lessons") << u"lr.pending"_s << qsizetype(256 * 1024);
         QTest::newRow("cached lesson") << u"lr.c.lesson.7"_s << qsizetype(8 << 20);
         QTest::newRow("a key no table names") << u"tool.note"_s << qsizetype(4 << 20);
@@ -221,8 +225,9 @@ private Q_SLOTS:
             Preferences prefs(path);
             for (auto it = reported.begin(); it != reported.end(); ++it) {
                 const QString key = u"key.%1"_s.arg(it.key());
-                const QString value = it.key() % 3 == 2 ? prefs.readStringList(key).value_or(QStringList()).value(0)
-                                                        : prefs.readString(key).value_or(QString());
+                const QString value = it.key() % 3 == 2
+                                          ? prefs.readStringList(key).value_or(QStringList()).value(0)
+                                          : prefs.readString(key).value_or(QString());
                 const auto match = unit.match(value);
                 const int round = match.captured(3).toInt();
                 QVERIFY2(match.hasMatch() && value == valueFor(it.key(), round),

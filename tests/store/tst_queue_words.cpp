@@ -32,13 +32,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sent");
         QTest::newRow("two lessons and practice")
             << u"en"_s << QueueCounts{2, 0, 15, 3} << u"2 lessons and 15 minutes of practice sent."_s;
-        QTest::newRow("one of each")
-            << u"en"_s << QueueCounts{1, 1, 1, 1} << u"1 lesson, answers to 1 worksheet and 1 minute of practice sent."_s;
-        QTest::newRow("worksheets alone") << u"en"_s << QueueCounts{0, 3, 0, 0} << u"answers to 3 worksheets sent."_s;
-        QTest::newRow("practice without minutes") << u"en"_s << QueueCounts{0, 0, 0, 2} << u"2 practice logs sent."_s;
+        QTest::newRow("one of each") << u"en"_s << QueueCounts{1, 1, 1, 1}
+                                     << u"1 lesson, answers to 1 worksheet and 1 minute of practice sent."_s;
+        QTest::newRow("worksheets alone")
+            << u"en"_s << QueueCounts{0, 3, 0, 0} << u"answers to 3 worksheets sent."_s;
+        QTest::newRow("practice without minutes")
+            << u"en"_s << QueueCounts{0, 0, 0, 2} << u"2 practice logs sent."_s;
         QTest::newRow("nothing") << u"en"_s << QueueCounts{} << QString();
         // Hindi takes the singular for 0 and 1; Tamil for 1 only.
-        QTest::newRow("hi") << u"hi"_s << QueueCounts{1, 2, 0, 0} << u"भेज दिया गया: 1 पाठ और 2 वर्कशीट के उत्तर।"_s;
+        QTest::newRow("hi") << u"hi"_s << QueueCounts{1, 2, 0, 0}
+                            << u"भेज दिया गया: 1 पाठ और 2 वर्कशीट के उत्तर।"_s;
         QTest::newRow("ta one") << u"ta"_s << QueueCounts{1, 0, 0, 0} << u"அனுப்பப்பட்டது: 1 பாடம்."_s;
         QTest::newRow("ta two") << u"ta"_s << QueueCounts{2, 0, 0, 0} << u"அனுப்பப்பட்டது: 2 பாடங்கள்."_s;
     }
@@ -60,8 +63,9 @@ private Q_SLOTS:
     void bannerAndWarning() {
         use(u"en"_s);
         QCOMPARE(waitingNotice({1, 0, 0, 0}), u"1 lesson will be sent when you are back online."_s);
-        QCOMPARE(unsentWarning({3, 1, 20, 2}),
-                 u"Not sent yet, and lost if you sign out: 3 lessons, answers to 1 worksheet and 20 minutes of practice."_s);
+        QCOMPARE(
+            unsentWarning({3, 1, 20, 2}),
+            u"Not sent yet, and lost if you sign out: 3 lessons, answers to 1 worksheet and 20 minutes of practice."_s);
     }
 };
 

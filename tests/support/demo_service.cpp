@@ -12,9 +12,13 @@ DemoService::DemoService() {
     endsWithTest(m_process);
 }
 
-DemoService::~DemoService() { stop(); }
+DemoService::~DemoService() {
+    stop();
+}
 
-QString DemoService::base() const { return u"http://127.0.0.1:"_s + QString::number(m_port); }
+QString DemoService::base() const {
+    return u"http://127.0.0.1:"_s + QString::number(m_port);
+}
 
 bool DemoService::start() {
     const QString program = qEnvironmentVariable("VU_DEMO_SERVICE");

@@ -14,15 +14,15 @@
 // One learner's device for a test: a preference file, an in-memory credential store,
 // and the learning store on a client for `base`.
 struct Device {
-    explicit Device(const QString &base, Api::Limits limits = {}, std::function<void(Preferences &)> seed = {})
+    explicit Device(const QString &base, Api::Limits limits = {},
+                    std::function<void(Preferences &)> seed = {})
         : api(client.get(), base, limits) {
         prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.sqlite")));
         if (seed) {
             seed(*prefs); // before the store exists, as a file left by an earlier run
         }
-        learning = std::make_unique<Learning>(&api, &credentials, [this]() -> QCoro::Task<Preferences *> {
-            co_return prefs.get();
-        });
+        learning = std::make_unique<Learning>(
+            &api, &credentials, [this]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
     }
     ~Device() { drain(); }
 

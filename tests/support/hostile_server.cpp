@@ -50,10 +50,13 @@ bool HostileServer::Seen::hasHeader(const QByteArray &name) const {
     return false;
 }
 
-HostileServer::HostileServer(Tls tls) : m_tls(tls) { listen(QHostAddress::LocalHost, 0); }
+HostileServer::HostileServer(Tls tls) : m_tls(tls) {
+    listen(QHostAddress::LocalHost, 0);
+}
 
 QString HostileServer::base() const {
-    return (m_tls == Tls::None ? u"http://127.0.0.1:"_s : u"https://127.0.0.1:"_s) + QString::number(serverPort());
+    return (m_tls == Tls::None ? u"http://127.0.0.1:"_s : u"https://127.0.0.1:"_s) +
+           QString::number(serverPort());
 }
 
 void HostileServer::trustTestAuthority() {
@@ -117,7 +120,8 @@ void HostileServer::serve(QTcpSocket *socket, const QByteArray &request) {
     const QByteArray type = "Content-Type: " + act.contentType;
     switch (act.kind) {
     case Act::Kind::Body:
-        socket->write(head(act.status, {type, "Content-Length: " + QByteArray::number(act.body.size())}) + act.body);
+        socket->write(head(act.status, {type, "Content-Length: " + QByteArray::number(act.body.size())}) +
+                      act.body);
         socket->disconnectFromHost();
         break;
     case Act::Kind::Redirect:

@@ -6,10 +6,10 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sys/socket.h>
-#include <QTcpSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -43,9 +43,9 @@ bool ScriptedServer::setUpTls() {
     QTemporaryDir dir;
     const QString key = dir.filePath(u"key.pem"_s);
     const QString cert = dir.filePath(u"cert.pem"_s);
-    const int rc = QProcess::execute(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s,
-                                                    u"-keyout"_s, key, u"-out"_s, cert, u"-days"_s, u"2"_s,
-                                                    u"-subj"_s, u"/CN=127.0.0.1"_s});
+    const int rc = QProcess::execute(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s,
+                                                    u"-nodes"_s, u"-keyout"_s, key, u"-out"_s, cert,
+                                                    u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=127.0.0.1"_s});
     QFile keyFile(key);
     QFile certFile(cert);
     if (rc != 0 || !keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly)) {
@@ -102,7 +102,9 @@ SilentServer::SilentServer() {
     });
 }
 
-QString SilentServer::base() const { return u"http://127.0.0.1:"_s + QString::number(serverPort()); }
+QString SilentServer::base() const {
+    return u"http://127.0.0.1:"_s + QString::number(serverPort());
+}
 
 RawServer::RawServer(QByteArray response, End end) : m_response(std::move(response)), m_end(end) {
     listen(QHostAddress::LocalHost, 0);
@@ -117,7 +119,8 @@ RawServer::RawServer(QByteArray response, End end) : m_response(std::move(respon
                 if (m_end == End::Reset) {
                     // A zero linger makes the close a reset instead of an orderly end.
                     const linger reset{1, 0};
-                    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                                 sizeof reset);
                     socket->abort();
                 } else {
                     socket->disconnectFromHost();
@@ -128,7 +131,9 @@ RawServer::RawServer(QByteArray response, End end) : m_response(std::move(respon
     });
 }
 
-QString RawServer::base() const { return u"http://127.0.0.1:"_s + QString::number(serverPort()); }
+QString RawServer::base() const {
+    return u"http://127.0.0.1:"_s + QString::number(serverPort());
+}
 
 quint16 closedPort() {
     QTcpServer probe;

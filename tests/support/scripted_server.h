@@ -31,7 +31,9 @@ public:
     explicit ScriptedServer(bool tls = false);
     QString base() const;
     void reply(const QByteArray &path, Reply reply) { m_replies.insert(path, std::move(reply)); }
-    void reply(const QByteArray &path, int status, const QByteArray &body) { reply(path, Reply{status, body, "application/json"}); }
+    void reply(const QByteArray &path, int status, const QByteArray &body) {
+        reply(path, Reply{status, body, "application/json"});
+    }
     void handler(const QByteArray &path, std::function<Reply(const Request &)> handler) {
         m_handlers.insert(path, std::move(handler));
     }

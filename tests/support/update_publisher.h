@@ -12,16 +12,19 @@ struct UpdatePublisher {
     unsigned char pk[crypto_sign_PUBLICKEYBYTES];
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
     UpdatePublisher() { crypto_sign_keypair(pk, sk); }
-    QByteArray publicKey() const { return QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64(); }
+    QByteArray publicKey() const {
+        return QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64();
+    }
     // Signs for this build's platform unless another is named.
     QString sign(const QString &app, qint64 build, qint64 size, const QString &sha,
                  const QString &platform = veskPlatform()) const {
-        const QByteArray text = QStringLiteral("vesk-update-v2\napp=%1\nplatform=%2\nbuild=%3\nsize=%4\nsha256=%5\n")
-                                    .arg(app, platform)
-                                    .arg(build)
-                                    .arg(size)
-                                    .arg(sha)
-                                    .toUtf8();
+        const QByteArray text =
+            QStringLiteral("vesk-update-v2\napp=%1\nplatform=%2\nbuild=%3\nsize=%4\nsha256=%5\n")
+                .arg(app, platform)
+                .arg(build)
+                .arg(size)
+                .arg(sha)
+                .toUtf8();
         unsigned char sig[crypto_sign_BYTES];
         crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(text.constData()),
                              static_cast<unsigned long long>(text.size()), sk);

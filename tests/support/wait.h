@@ -6,8 +6,7 @@
 
 // Runs a coroutine to its end on a nested event loop and rethrows its exception.
 // (QCoro::waitFor would lose the exception and never return.)
-template <typename T>
-T await(QCoro::Task<T> task) {
+template <typename T> T await(QCoro::Task<T> task) {
     std::exception_ptr error;
     auto wrapped = [](QCoro::Task<T> t, std::exception_ptr *err) -> QCoro::Task<std::optional<T>> {
         try {

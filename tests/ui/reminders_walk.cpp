@@ -79,11 +79,15 @@ QString run(const QString &program, const QStringList &arguments) {
 QStringList commandOf(const QString &service) {
     const QString line = QRegularExpression(u"ExecStart=(.*)\n"_s).match(service).captured(1);
     QStringList words;
-    QRegularExpressionMatchIterator quoted = QRegularExpression(uR"re("((?:[^"\\]|\\.)*)"|(\S+))re"_s).globalMatch(line);
+    QRegularExpressionMatchIterator quoted =
+        QRegularExpression(uR"re("((?:[^"\\]|\\.)*)"|(\S+))re"_s).globalMatch(line);
     while (quoted.hasNext()) {
         const QRegularExpressionMatch m = quoted.next();
         QString word = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
-        word.replace(u"\\\""_s, u"\""_s).replace(u"\\\\"_s, u"\\"_s).replace(u"%%"_s, u"%"_s).replace(u"$$"_s, u"$"_s);
+        word.replace(u"\\\""_s, u"\""_s)
+            .replace(u"\\\\"_s, u"\\"_s)
+            .replace(u"%%"_s, u"%"_s)
+            .replace(u"$$"_s, u"$"_s);
         words << word;
     }
     return words;
@@ -156,7 +160,10 @@ bool walk(const QDir &out, DemoService &service, PrivateBus &bus) {
     // The panel deletes its sheet once it has closed.
     QPointer<QObject> sheet;
     if (!QTest::qWaitFor(
-            [&] { return (sheet = app.window->findChild<QObject *>(u"reminderSheet"_s)) && sheet->property("opened").toBool(); },
+            [&] {
+                return (sheet = app.window->findChild<QObject *>(u"reminderSheet"_s)) &&
+                       sheet->property("opened").toBool();
+            },
             5000)) {
         return fail("the reminder sheet did not open");
     }
@@ -172,7 +179,8 @@ bool walk(const QDir &out, DemoService &service, PrivateBus &bus) {
     }
     w.shot(u"07-picker"_s);
     app.key(Qt::Key_Return);
-    if (!QTest::qWaitFor([&] { return app.read(u"practiceReminderTime"_s, "text").toString() == u"07:05"; }, 5000)) {
+    if (!QTest::qWaitFor([&] { return app.read(u"practiceReminderTime"_s, "text").toString() == u"07:05"; },
+                         5000)) {
         return fail("the time did not show");
     }
     w.shot(u"08-picked"_s);
@@ -187,11 +195,13 @@ bool walk(const QDir &out, DemoService &service, PrivateBus &bus) {
     for (const QString &timer : timers) {
         QFile file(units.filePath(timer));
         file.open(QIODevice::ReadOnly);
-        const QString calendar = QRegularExpression(u"OnCalendar=(.*)\n"_s).match(QString::fromUtf8(file.readAll())).captured(1);
+        const QString calendar =
+            QRegularExpression(u"OnCalendar=(.*)\n"_s).match(QString::fromUtf8(file.readAll())).captured(1);
         const QString next = QRegularExpression(u"Next elapse: (.*)\n"_s)
                                  .match(run(u"systemd-analyze"_s, {u"calendar"_s, calendar}))
                                  .captured(1);
-        qInfo("  %s  OnCalendar=%s  next elapse: %s", qPrintable(timer), qPrintable(calendar), qPrintable(next));
+        qInfo("  %s  OnCalendar=%s  next elapse: %s", qPrintable(timer), qPrintable(calendar),
+              qPrintable(next));
     }
     if (timers.size() != 14) {
         return fail("expected fourteen timers");
@@ -209,7 +219,8 @@ bool walk(const QDir &out, DemoService &service, PrivateBus &bus) {
     if (!QTest::qWaitFor([&] { return !bus.calls(u"notify"_s).filter(u" Notify "_s).isEmpty(); }, 10000)) {
         return fail("no notification reached the notification service");
     }
-    qInfo("notification service received: %s", qPrintable(bus.calls(u"notify"_s).filter(u" Notify "_s).first()));
+    qInfo("notification service received: %s",
+          qPrintable(bus.calls(u"notify"_s).filter(u" Notify "_s).first()));
     app.drain();
     return true;
 }
@@ -225,7 +236,8 @@ int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("VU_DEMO_SERVICE")) {
         qputenv("VU_DEMO_SERVICE", VU_DEMO_SERVICE_PATH);
     }
-    if (!bus.running() || !bus.start(u"notify"_s, u"notification_daemon"_s, u"org.freedesktop.Notifications"_s) ||
+    if (!bus.running() ||
+        !bus.start(u"notify"_s, u"notification_daemon"_s, u"org.freedesktop.Notifications"_s) ||
         !bus.start(u"manager"_s, QStringLiteral(VU_SOURCE_DIR) + u"/tests/support/systemd_user_manager.py"_s,
                    u"org.freedesktop.systemd1"_s)) {
         return fail("the private bus did not start") ? 0 : 1;

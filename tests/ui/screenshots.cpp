@@ -3,9 +3,9 @@
 // nothing saved), the lesson screen (every block, a completion's snack bar, a lesson offline
 // with nothing saved), the course screen (online, at its end, saved and offline, the error view,
 // the track sheet), the certificate screen (earned, its share sheet, not earned, the error view),
-// the help centre (a question answered, the contact dialog, offline in Hindi), dark and light, at 1366x768 and 1920x1080, to PNG files for review.
-// Run under xvfb-run.
-// Usage: vu_screenshots [output folder] [scene prefix]   (default: ./screenshots, every scene)
+// the help centre (a question answered, the contact dialog, offline in Hindi), dark and light, at 1366x768
+// and 1920x1080, to PNG files for review. Run under xvfb-run. Usage: vu_screenshots [output folder] [scene
+// prefix]   (default: ./screenshots, every scene)
 
 #include "api/models.h"
 #include "demo_service.h"
@@ -19,7 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQmlComponent>
@@ -27,6 +26,7 @@
 #include <QQmlExpression>
 #include <QQuickStyle>
 #include <QStandardPaths>
+#include <csignal>
 
 namespace {
 struct Size {
@@ -130,7 +130,8 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
             if (net == Net::OfflineSaved) {
                 service.stop();
                 QMetaObject::invokeMethod(screenItem(app), "_pull");
-                if (!QTest::qWaitFor([&] { return app.learning->offline() && app.coursesSettled(); }, 15000)) {
+                if (!QTest::qWaitFor([&] { return app.learning->offline() && app.coursesSettled(); },
+                                     15000)) {
                     return fail("the offline list did not settle");
                 }
             }
@@ -146,8 +147,20 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
 // online (its top, and scrolled to the quizzes and the certificate) and saved for offline with
 // the service gone; the marketing course with the service gone and nothing saved (the error
 // view), and online with its track sheet open.
-enum class CourseScene { Online, End, OfflineSaved, Error, TrackSheet, Practice, PracticeDialog, PracticeWrongMinutes, Reminders, TimePicker,
-                         TrackConfirm, Updating };
+enum class CourseScene {
+    Online,
+    End,
+    OfflineSaved,
+    Error,
+    TrackSheet,
+    Practice,
+    PracticeDialog,
+    PracticeWrongMinutes,
+    Reminders,
+    TimePicker,
+    TrackConfirm,
+    Updating
+};
 
 // Holds or frees the demo service (this process's child) so that a request stays out while
 // a busy face is shot.
@@ -169,9 +182,9 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
     if (!wanted(state)) {
         return true;
     }
-    const bool english = scene == CourseScene::Online || scene == CourseScene::End || scene == CourseScene::OfflineSaved ||
-                         scene == CourseScene::Practice || scene == CourseScene::PracticeDialog ||
-                         scene == CourseScene::PracticeWrongMinutes ||
+    const bool english = scene == CourseScene::Online || scene == CourseScene::End ||
+                         scene == CourseScene::OfflineSaved || scene == CourseScene::Practice ||
+                         scene == CourseScene::PracticeDialog || scene == CourseScene::PracticeWrongMinutes ||
                          scene == CourseScene::Reminders || scene == CourseScene::TimePicker ||
                          scene == CourseScene::Updating;
     const int courseId = english ? 101 : 102;
@@ -212,8 +225,8 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
             const auto settled = [&] {
                 QObject *stack = app.pageStack();
                 QObject *plan = course() ? course()->findChild<QObject *>() : nullptr;
-                return course() && stack && !stack->property("busy").toBool() && !app.find(u"courseLoading"_s) &&
-                       plan;
+                return course() && stack && !stack->property("busy").toBool() &&
+                       !app.find(u"courseLoading"_s) && plan;
             };
             if (!QTest::qWaitFor(settled, 15000)) {
                 return fail("the course screen did not settle");
@@ -226,8 +239,9 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                 QTest::qWait(4500); // the snack bar of the save goes
                 service.stop();
                 QMetaObject::invokeMethod(course(), "_pull");
-                if (!QTest::qWaitFor([&] { return app.learning->offline() && settled() && app.find(u"courseHeader"_s); },
-                                     15000)) {
+                if (!QTest::qWaitFor(
+                        [&] { return app.learning->offline() && settled() && app.find(u"courseHeader"_s); },
+                        15000)) {
                     return fail("the saved course did not show offline");
                 }
             }
@@ -260,7 +274,8 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                 QTest::qWait(400);
                 app.click(u"savedButton"_s); // the menu again: "Update" is not offered twice
                 QTest::qWait(400);
-                save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+                save(app, out,
+                     u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
                 holdDemoService(false);
                 app.key(Qt::Key_Escape);
                 QTest::qWait(300);
@@ -304,7 +319,8 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                 app.click(u"studyReminderSwitch"_s);
                 if (scene == CourseScene::TimePicker) {
                     app.click(u"studyReminderClock"_s);
-                    if (!QTest::qWaitFor([&] { return app.read(u"hourWheel"_s, "activeFocus").toBool(); }, 5000)) {
+                    if (!QTest::qWaitFor([&] { return app.read(u"hourWheel"_s, "activeFocus").toBool(); },
+                                         5000)) {
                         return fail("the time picker did not open");
                     }
                 }
@@ -316,7 +332,8 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                 QTest::qWait(200);
                 QMetaObject::invokeMethod(list, "positionViewAtEnd");
             }
-            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            save(app, out,
+                 u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
     Pictures::setPrefsSource(&Preferences::shared);
@@ -484,7 +501,8 @@ bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
     phone.insert(u"pdf"_s, u"/static/pdf/phone-call-phrases.pdf"_s);
     phone.insert(u"practice"_s, object(R"({"id":"speaking-coach","app":"bolo","label":"Speaking practice",
         "app_name":"Vesk Bolo","emoji":"🎙️","url":"/static/apps/bolo/"})"));
-    phone.insert(u"worksheet"_s, object(R"({"en":{"num":"7","aim":"Plan a short work call from hello to goodbye.",
+    phone.insert(u"worksheet"_s,
+                 object(R"({"en":{"num":"7","aim":"Plan a short work call from hello to goodbye.",
         "questions":[{},{},{},{},{}]}})"));
     phone.insert(u"worksheet_answers"_s, object(R"({"0":"Hello, this is Asha from Shree Textiles.","1":2})"));
     phone.insert(u"image"_s, u"/static/lessons/phone-call-steps.svg"_s);
@@ -493,10 +511,12 @@ bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
     server.reply("/api/v1/learning/me", 200,
                  R"({"customer":{"id":1,"name":"Asha Verma"},"store":{"slug":"tavrino","name":"Tavrino"}})");
     server.reply("/api/v1/learning/courses", 200, R"({"courses":[]})");
-    server.reply("/api/v1/learning/lesson/2", 200, QJsonDocument(QJsonObject{{u"lesson"_s, routine}}).toJson());
+    server.reply("/api/v1/learning/lesson/2", 200,
+                 QJsonDocument(QJsonObject{{u"lesson"_s, routine}}).toJson());
     server.reply("/api/v1/learning/lesson/1/complete", 200, "{}");
     server.breakOff("/api/v1/learning/lesson/3");
-    server.reply("/static/lessons/phone-call-steps.svg", ScriptedServer::Reply{200, picture.readAll(), "image/svg+xml"});
+    server.reply("/static/lessons/phone-call-steps.svg",
+                 ScriptedServer::Reply{200, picture.readAll(), "image/svg+xml"});
     server.reply("/api/v1/learning/lesson/1", 200, QJsonDocument(QJsonObject{{u"lesson"_s, phone}}).toJson());
     for (const Size &size : kSizes) {
         for (bool dark : {true, false}) {
@@ -533,8 +553,10 @@ bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
             };
             const auto settled = [&] {
                 QObject *s = steps();
-                const QList<QQuickItem *> pictures = app.window->findChildren<QQuickItem *>(u"lessonPicture"_s);
-                return s && !stack->property("busy").toBool() && s->property("phase").toString() != u"loading" &&
+                const QList<QQuickItem *> pictures =
+                    app.window->findChildren<QQuickItem *>(u"lessonPicture"_s);
+                return s && !stack->property("busy").toBool() &&
+                       s->property("phase").toString() != u"loading" &&
                        std::none_of(pictures.begin(), pictures.end(), [](QQuickItem *p) {
                            return p->isVisible() && p->property("phase").toString() == u"loading";
                        });
@@ -545,16 +567,19 @@ bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
             }
             if (scene == LessonScene::Completed) {
                 QMetaObject::invokeMethod(steps(), "complete");
-                if (!QTest::qWaitFor([&] { return steps()->property("position").toInt() == 1 && settled(); }, 10000)) {
+                if (!QTest::qWaitFor([&] { return steps()->property("position").toInt() == 1 && settled(); },
+                                     10000)) {
                     qWarning("the completion did not move on");
                     return false;
                 }
             }
             if (scene == LessonScene::ContentEnd) {
                 QQuickItem *content = app.window->findChild<QQuickItem *>(u"lessonContent"_s);
-                content->setProperty("contentY", content->property("contentHeight").toReal() - content->height());
+                content->setProperty("contentY",
+                                     content->property("contentHeight").toReal() - content->height());
             }
-            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            save(app, out,
+                 u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
     Pictures::setPrefsSource(&Preferences::shared);
@@ -595,13 +620,17 @@ bool shootCertificate(const QDir &out, DemoService &service, const QString &stat
                 service.stop();
             }
             QObject *stack = app.pageStack();
-            QQmlExpression(qmlContext(stack), stack,
-                           u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: %1})"_s
-                               .arg(scene == CertificateScene::NotEarned ? 101 : 103))
+            QQmlExpression(
+                qmlContext(stack), stack,
+                u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: %1})"_s
+                    .arg(scene == CertificateScene::NotEarned ? 101 : 103))
                 .evaluate();
-            if (!QTest::qWaitFor([&] { return app.find(u"certificateScreen"_s) && !stack->property("busy").toBool() &&
-                                              !app.find(u"certificateLoading"_s); },
-                                 15000)) {
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return app.find(u"certificateScreen"_s) && !stack->property("busy").toBool() &&
+                               !app.find(u"certificateLoading"_s);
+                    },
+                    15000)) {
                 return fail("the certificate screen did not settle");
             }
             if (scene == CertificateScene::ShareSheet) {
@@ -611,7 +640,8 @@ bool shootCertificate(const QDir &out, DemoService &service, const QString &stat
                     return fail("the share sheet did not open");
                 }
             }
-            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            save(app, out,
+                 u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
     Pictures::setPrefsSource(&Preferences::shared);
@@ -647,11 +677,14 @@ bool shootQuiz(const QDir &out, DemoService &service, const QString &state, Quiz
                                 u"{ quizId: 7101, title: \"Everyday grammar check\" })"_s);
             push.evaluate();
             QObject *quiz = nullptr;
-            if (!QTest::qWaitFor([&] {
-                    QQuickItem *screen = app.find(u"quizScreen"_s);
-                    quiz = screen ? screen->findChild<QuizAnswers *>() : nullptr;
-                    return quiz && quiz->property("phase").toString() == u"questions" && !stack->property("busy").toBool();
-                }, 10000)) {
+            if (!QTest::qWaitFor(
+                    [&] {
+                        QQuickItem *screen = app.find(u"quizScreen"_s);
+                        quiz = screen ? screen->findChild<QuizAnswers *>() : nullptr;
+                        return quiz && quiz->property("phase").toString() == u"questions" &&
+                               !stack->property("busy").toBool();
+                    },
+                    10000)) {
                 qWarning("the quiz did not load");
                 return false;
             }
@@ -665,12 +698,14 @@ bool shootQuiz(const QDir &out, DemoService &service, const QString &state, Quiz
             }
             if (scene == QuizScene::Passed || scene == QuizScene::NotPassed) {
                 QMetaObject::invokeMethod(quiz, "submit");
-                if (!QTest::qWaitFor([&] { return quiz->property("phase").toString() == u"result"; }, 10000)) {
+                if (!QTest::qWaitFor([&] { return quiz->property("phase").toString() == u"result"; },
+                                     10000)) {
                     qWarning("the quiz was not marked");
                     return false;
                 }
             }
-            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            save(app, out,
+                 u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
     return true;
@@ -684,7 +719,8 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
         return true;
     }
     Lang().setLang(state.endsWith(u"-ta"_s) ? u"ta"_s : u"en"_s);
-    const Worksheet sheet = viewOf<Worksheet>(object(R"({"num":"7","aim":"Plan a short work call from hello to goodbye.",
+    const Worksheet sheet =
+        viewOf<Worksheet>(object(R"({"num":"7","aim":"Plan a short work call from hello to goodbye.",
         "questions":[
         {"i":0,"q":"Who will you call, and why?","type":"text"},
         {"i":1,"q":"How many work calls do you make in a day?","type":"number"},
@@ -696,8 +732,9 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
     const QVariantMap filled{
         {u"0"_s, u"Mr Mehta at Shree Textiles, to confirm the delivery date."_s},
         {u"1"_s, 12},
-        {u"2"_s, u"Good morning, this is Asha from Tavrino Traders. Is this a good time to talk? I am calling about "
-                 u"the order we sent last week."_s},
+        {u"2"_s,
+         u"Good morning, this is Asha from Tavrino Traders. Is this a good time to talk? I am calling about "
+         u"the order we sent last week."_s},
         {u"3"_s, 4},
         {u"4"_s, 1},
         {u"5"_s, QVariantList{1, 3}},
@@ -730,10 +767,12 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
                               QUrl(u"qrc:/screenshots/WorksheetOpener.qml"_s));
             std::unique_ptr<QObject> opener(component.create());
             QObject *stack = nullptr;
-            if (!opener || !QTest::qWaitFor([&] {
-                    stack = app.pageStack();
-                    return stack && !stack->property("busy").toBool();
-                }, 10000)) {
+            if (!opener || !QTest::qWaitFor(
+                               [&] {
+                                   stack = app.pageStack();
+                                   return stack && !stack->property("busy").toBool();
+                               },
+                               10000)) {
                 qWarning("the signed-in frame did not show");
                 return false;
             }
@@ -744,8 +783,11 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
                                     {u"answers"_s, scene == WorksheetScene::Empty ? QVariantMap() : filled},
                                     {u"done"_s, false}};
             QMetaObject::invokeMethod(opener.get(), "open", Q_ARG(QVariant, props));
-            if (!QTest::qWaitFor([&] { return !stack->property("busy").toBool() && stack->property("depth").toInt() == 2; },
-                                 10000)) {
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return !stack->property("busy").toBool() && stack->property("depth").toInt() == 2;
+                    },
+                    10000)) {
                 qWarning("the worksheet screen did not show");
                 return false;
             }
@@ -753,8 +795,9 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
             if (scene == WorksheetScene::Finished) {
                 QObject *rules = screen->property("rules").value<QObject *>();
                 QMetaObject::invokeMethod(rules, "save", Q_ARG(bool, true));
-                if (!QTest::qWaitFor([&] { return rules->property("done").toBool() && !rules->property("busy").toBool(); },
-                                     10000)) {
+                if (!QTest::qWaitFor(
+                        [&] { return rules->property("done").toBool() && !rules->property("busy").toBool(); },
+                        10000)) {
                     qWarning("the worksheet was not finished");
                     return false;
                 }
@@ -775,9 +818,11 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
             if (scene == WorksheetScene::FilledEnd) {
                 auto *content = screen->findChild<QQuickItem *>(u"worksheetContent"_s);
                 settle(app);
-                content->setProperty("contentY", content->property("contentHeight").toReal() - content->height());
+                content->setProperty("contentY",
+                                     content->property("contentHeight").toReal() - content->height());
             }
-            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            save(app, out,
+                 u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
     Lang().setLang(u"en"_s);
@@ -818,8 +863,8 @@ bool shootHelp(const QDir &out, DemoService &service, const QString &state, Help
             }
             app.click(u"veskHelpButton"_s);
             QObject *stack = app.pageStack();
-            if (!QTest::qWaitFor([&] { return app.find(u"veskHelpPage"_s) && !stack->property("busy").toBool(); },
-                                 5000) ||
+            if (!QTest::qWaitFor(
+                    [&] { return app.find(u"veskHelpPage"_s) && !stack->property("busy").toBool(); }, 5000) ||
                 !QTest::qWaitFor([&] { return app.read(u"veskHelpPage"_s, "_settled").toBool(); }, 15000)) {
                 qWarning("the help centre did not settle");
                 Lang().setLang(u"en"_s);
@@ -828,7 +873,9 @@ bool shootHelp(const QDir &out, DemoService &service, const QString &state, Help
             if (scene == HelpScene::Asked || scene == HelpScene::Source) {
                 app.type(u"vesk-help-ask"_s, u"How do I get my certificate?"_s);
                 app.click(u"veskHelpAskButton"_s);
-                const auto sources = [&] { return shownItems(app.window->contentItem(), u"veskHelpSource"_s); };
+                const auto sources = [&] {
+                    return shownItems(app.window->contentItem(), u"veskHelpSource"_s);
+                };
                 if (!QTest::qWaitFor([&] { return !sources().isEmpty(); }, 15000)) {
                     qWarning("the question was not answered");
                     return false;
@@ -848,7 +895,8 @@ bool shootHelp(const QDir &out, DemoService &service, const QString &state, Help
                 }
                 app.type(u"veskContactName"_s, u"Asha Verma"_s);
             }
-            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            save(app, out,
+                 u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
             Lang().setLang(u"en"_s);
         }
     }
@@ -881,7 +929,8 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
             }
             app.resize(size.w, size.h);
             setDark(app, dark);
-            if (!app.coursesSettled() || !QTest::qWaitFor([&] { return !app.learning->name().isEmpty(); }, 15000)) {
+            if (!app.coursesSettled() ||
+                !QTest::qWaitFor([&] { return !app.learning->name().isEmpty(); }, 15000)) {
                 qWarning("the courses screen did not settle");
                 return false;
             }
@@ -893,9 +942,12 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
                 VeskUpdates::instance()->announceReady(offer);
                 // The pointer on the button: its tooltip says what the badge means.
                 QQuickItem *button = app.find(u"veskAppsButton"_s);
-                QTest::mouseMove(app.window, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+                QTest::mouseMove(
+                    app.window,
+                    button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
                 QTest::qWait(800);
-                save(app, out, u"%1-home-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+                save(app, out,
+                     u"%1-home-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
                 // A copy this app may update, so that its row offers "Update" as a download would.
                 QDir(app.dir.path()).mkpath(u"install"_s);
                 _setVeskUpdateTarget(app.dir.filePath(u"install/vu_viduraze"_s));
@@ -914,7 +966,8 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
                 QQuickItem *list = app.find(u"veskAppsList"_s);
                 list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
             }
-            save(app, out, u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+            save(app, out,
+                 u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
             veskProfileOf = [] { return VeskProfile(); };
             if (ready) {
                 Lang().setLang(u"en"_s);
@@ -972,7 +1025,10 @@ bool shootComingOnline(const QDir &out, const QString &state, bool sent) {
                     service.start();
                     QTest::qWaitFor([&] { return !app.snackText().isEmpty(); }, 10000);
                 }
-                save(app, out, u"%1-%2-%3-%4x%5"_s.arg(state, lang, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
+                save(app, out,
+                     u"%1-%2-%3-%4x%5"_s.arg(state, lang, dark ? u"dark"_s : u"light"_s)
+                         .arg(size.w)
+                         .arg(size.h));
                 Lang().setLang(u"en"_s);
             }
         }
@@ -1030,39 +1086,44 @@ int main(int argc, char *argv[]) {
     }
 
     DemoService service;
-    const bool ok = shootCourses(out, service, u"courses"_s, Net::Online) &&
-                    shootCourses(out, service, u"courses-offline"_s, Net::OfflineSaved) &&
-                    shootCourses(out, service, u"courses-offline-nothing-saved"_s, Net::OfflineNothing) &&
-                    shootCourse(out, service, u"course-top"_s, CourseScene::Online) &&
-                    shootCourse(out, service, u"course-end"_s, CourseScene::End) &&
-                    shootCourse(out, service, u"course-offline-saved"_s, CourseScene::OfflineSaved) &&
-                    shootCourse(out, service, u"course-offline-error"_s, CourseScene::Error) &&
-                    shootCourse(out, service, u"course-track-sheet"_s, CourseScene::TrackSheet) &&
-                    shootCourse(out, service, u"course-track-confirm"_s, CourseScene::TrackConfirm) &&
-                    shootCourse(out, service, u"course-track-confirm-hi"_s, CourseScene::TrackConfirm) &&
-                    shootCourse(out, service, u"course-updating"_s, CourseScene::Updating) &&
-                    shootCourse(out, service, u"course-updating-hi"_s, CourseScene::Updating) &&
-                    shootCourse(out, service, u"course-top-hi"_s, CourseScene::Online) &&
-                    shootCourse(out, service, u"progress-panel"_s, CourseScene::Practice) &&
-                    shootCourse(out, service, u"progress-practice-dialog"_s, CourseScene::PracticeDialog) &&
-                    shootCourse(out, service, u"progress-practice-wrong-minutes"_s, CourseScene::PracticeWrongMinutes) &&
-                    shootCourse(out, service, u"progress-practice-wrong-minutes-hi"_s, CourseScene::PracticeWrongMinutes) &&
-                    shootCourse(out, service, u"reminder-sheet"_s, CourseScene::Reminders) &&
-                    shootCourse(out, service, u"reminder-time-picker"_s, CourseScene::TimePicker) &&
-                    shootQuiz(out, service, u"quiz-questions"_s, QuizScene::Questions) &&
-                    shootQuiz(out, service, u"quiz-confirm"_s, QuizScene::Confirm) &&
-                    shootQuiz(out, service, u"quiz-passed"_s, QuizScene::Passed) &&
-                    shootQuiz(out, service, u"quiz-not-passed"_s, QuizScene::NotPassed);
-    const bool certificate = shootCertificate(out, service, u"certificate-earned"_s, CertificateScene::Earned) &&
-                             shootCertificate(out, service, u"certificate-share-sheet"_s, CertificateScene::ShareSheet) &&
-                             shootCertificate(out, service, u"certificate-not-earned"_s, CertificateScene::NotEarned) &&
-                             shootCertificate(out, service, u"certificate-error"_s, CertificateScene::Error);
+    const bool ok =
+        shootCourses(out, service, u"courses"_s, Net::Online) &&
+        shootCourses(out, service, u"courses-offline"_s, Net::OfflineSaved) &&
+        shootCourses(out, service, u"courses-offline-nothing-saved"_s, Net::OfflineNothing) &&
+        shootCourse(out, service, u"course-top"_s, CourseScene::Online) &&
+        shootCourse(out, service, u"course-end"_s, CourseScene::End) &&
+        shootCourse(out, service, u"course-offline-saved"_s, CourseScene::OfflineSaved) &&
+        shootCourse(out, service, u"course-offline-error"_s, CourseScene::Error) &&
+        shootCourse(out, service, u"course-track-sheet"_s, CourseScene::TrackSheet) &&
+        shootCourse(out, service, u"course-track-confirm"_s, CourseScene::TrackConfirm) &&
+        shootCourse(out, service, u"course-track-confirm-hi"_s, CourseScene::TrackConfirm) &&
+        shootCourse(out, service, u"course-updating"_s, CourseScene::Updating) &&
+        shootCourse(out, service, u"course-updating-hi"_s, CourseScene::Updating) &&
+        shootCourse(out, service, u"course-top-hi"_s, CourseScene::Online) &&
+        shootCourse(out, service, u"progress-panel"_s, CourseScene::Practice) &&
+        shootCourse(out, service, u"progress-practice-dialog"_s, CourseScene::PracticeDialog) &&
+        shootCourse(out, service, u"progress-practice-wrong-minutes"_s, CourseScene::PracticeWrongMinutes) &&
+        shootCourse(out, service, u"progress-practice-wrong-minutes-hi"_s,
+                    CourseScene::PracticeWrongMinutes) &&
+        shootCourse(out, service, u"reminder-sheet"_s, CourseScene::Reminders) &&
+        shootCourse(out, service, u"reminder-time-picker"_s, CourseScene::TimePicker) &&
+        shootQuiz(out, service, u"quiz-questions"_s, QuizScene::Questions) &&
+        shootQuiz(out, service, u"quiz-confirm"_s, QuizScene::Confirm) &&
+        shootQuiz(out, service, u"quiz-passed"_s, QuizScene::Passed) &&
+        shootQuiz(out, service, u"quiz-not-passed"_s, QuizScene::NotPassed);
+    const bool certificate =
+        shootCertificate(out, service, u"certificate-earned"_s, CertificateScene::Earned) &&
+        shootCertificate(out, service, u"certificate-share-sheet"_s, CertificateScene::ShareSheet) &&
+        shootCertificate(out, service, u"certificate-not-earned"_s, CertificateScene::NotEarned) &&
+        shootCertificate(out, service, u"certificate-error"_s, CertificateScene::Error);
     const bool help = shootHelp(out, service, u"help-asked"_s, HelpScene::Asked) &&
                       shootHelp(out, service, u"help-source"_s, HelpScene::Source) &&
                       shootHelp(out, service, u"help-contact"_s, HelpScene::Contact) &&
                       shootHelp(out, service, u"help-offline-hi"_s, HelpScene::OfflineHindi);
-    const bool apps = shootApps(out, service, u"apps-page"_s, false) && shootApps(out, service, u"apps-page-end"_s, true) &&
+    const bool apps = shootApps(out, service, u"apps-page"_s, false) &&
+                      shootApps(out, service, u"apps-page-end"_s, true) &&
                       shootApps(out, service, u"apps-ready-hi"_s, false, true);
-    const bool online = shootComingOnline(out, u"online-waiting"_s, false) && shootComingOnline(out, u"online-sent"_s, true);
+    const bool online =
+        shootComingOnline(out, u"online-waiting"_s, false) && shootComingOnline(out, u"online-sent"_s, true);
     return ok && certificate && help && apps && online ? 0 : 1;
 }

@@ -8,16 +8,16 @@
 #include "platform/clipboard.h"
 #include "ui_fixture.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QEventLoop>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlExpression>
-#include <QTimer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <optional>
 
 namespace {
@@ -60,9 +60,12 @@ QList<QJsonObject> atspi(const QStringList &arguments) {
 QList<Element> tree() {
     QList<Element> elements;
     for (const QJsonObject &o : atspi({QString::number(QCoreApplication::applicationPid())})) {
-        Element e{o.value(u"role").toString(),        o.value(u"name").toString(),
-                  o.value(u"description").toString(), o.value(u"parent").toString(),
-                  {},                                  o.value(u"focusable").toBool()};
+        Element e{o.value(u"role").toString(),
+                  o.value(u"name").toString(),
+                  o.value(u"description").toString(),
+                  o.value(u"parent").toString(),
+                  {},
+                  o.value(u"focusable").toBool()};
         for (const QJsonValue &a : o.value(u"actions").toArray()) {
             e.actions << a.toString();
         }
@@ -76,9 +79,9 @@ QList<Element> tree() {
 
 bool interactive(const Element &e) {
     // A row of a list that opens or folds something is a list item with a press action.
-    static const QStringList roles{u"push button"_s,  u"toggle button"_s, u"text"_s,       u"password text"_s,
-                                   u"entry"_s,        u"check box"_s,     u"menu item"_s,  u"radio button"_s,
-                                   u"combo box"_s,    u"button"_s,        u"menu button"_s, u"list item"_s};
+    static const QStringList roles{u"push button"_s, u"toggle button"_s, u"text"_s,        u"password text"_s,
+                                   u"entry"_s,       u"check box"_s,     u"menu item"_s,   u"radio button"_s,
+                                   u"combo box"_s,   u"button"_s,        u"menu button"_s, u"list item"_s};
     return roles.contains(e.role) || e.role.contains(u"button"_s);
 }
 
@@ -123,7 +126,8 @@ void checkTree(const QStringList &expected, const std::optional<QStringList> &he
             }
         }
         for (const QString &name : *headings) {
-            QVERIFY2(read.contains(name), qPrintable(name + u" not among the headings: "_s + read.join(u" | ")));
+            QVERIFY2(read.contains(name),
+                     qPrintable(name + u" not among the headings: "_s + read.join(u" | ")));
         }
     }
 }
@@ -159,7 +163,8 @@ private Q_SLOTS:
 
         // Pressed through AT-SPI, the eye shows the password.
         const QJsonObject pressed =
-            atspi({QString::number(QCoreApplication::applicationPid()), u"--press"_s, u"Show password"_s}).value(0);
+            atspi({QString::number(QCoreApplication::applicationPid()), u"--press"_s, u"Show password"_s})
+                .value(0);
         QCOMPARE(pressed.value(u"pressed").toString(), u"Show password"_s);
         QTRY_COMPARE(app.find(u"passwordField"_s)->property("echoMode").toInt(), 0);
 
@@ -211,8 +216,8 @@ private Q_SLOTS:
                     bool shown = false;
                     for (QQuickItem *block : shownItems(list, u"sectionBlock"_s)) {
                         const qreal y = block->mapToItem(list, QPointF(0, 0)).y();
-                        shown = shown || (block->property("title").toString() == u"Everyday conversations" && y >= 0 &&
-                                          y < list->height());
+                        shown = shown || (block->property("title").toString() == u"Everyday conversations" &&
+                                          y >= 0 && y < list->height());
                     }
                     inView = shown ? inView + 1 : 0;
                     return inView >= 2;
@@ -229,8 +234,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.topPage()->objectName(), u"lessonScreen"_s, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"lessonTitle"_s), 10000);
         QTRY_VERIFY(!app.pageStack()->property("busy").toBool());
-        checkTree({u"Back"_s, u"Smaller text"_s, u"Larger text"_s, u"Previous"_s, u"Next"_s, u"Mark complete"_s},
-                  QStringList{lesson});
+        checkTree(
+            {u"Back"_s, u"Smaller text"_s, u"Larger text"_s, u"Previous"_s, u"Next"_s, u"Mark complete"_s},
+            QStringList{lesson});
         QVERIFY(press(u"Back"_s));
         QTRY_COMPARE(app.topPage()->objectName(), u"courseScreen"_s);
         // Coming back reloads the outline once the page is active again.
@@ -285,7 +291,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"submitButton"_s), 10000);
         QTRY_VERIFY(!stack->property("busy").toBool());
         checkTree({u"Back"_s, u"I am Asha."_s, u"Could you send me the file?"_s},
-                  QStringList{u"Everyday grammar check"_s, u"1. Which sentence is correct when you introduce yourself?"_s});
+                  QStringList{u"Everyday grammar check"_s,
+                              u"1. Which sentence is correct when you introduce yourself?"_s});
         QVERIFY(press(u"I am Asha."_s));
         QTRY_COMPARE(app.read(u"submitButton"_s, "text").toString(), u"Submit (1 / 5)"_s);
     }
@@ -297,8 +304,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
         QObject *stack = app.pageStack();
         QTRY_VERIFY(!stack->property("busy").toBool());
-        QQmlExpression(qmlContext(stack), stack,
-                       u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: 103})"_s)
+        QQmlExpression(
+            qmlContext(stack), stack,
+            u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: 103})"_s)
             .evaluate();
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"certificatePaper"_s), 10000);
         QTRY_VERIFY(!stack->property("busy").toBool());
@@ -308,13 +316,13 @@ private Q_SLOTS:
         for (const Element &e : tree()) {
             names << e.name;
         }
-        for (const char *name : {"certificateName", "certificateCourse", "certificateTier", "certificateIssued",
-                                 "certificateSerial", "certificateStore"}) {
+        for (const char *name : {"certificateName", "certificateCourse", "certificateTier",
+                                 "certificateIssued", "certificateSerial", "certificateStore"}) {
             const QString text = app.read(QString::fromLatin1(name), "text").toString();
             QVERIFY2(!text.isEmpty() && names.contains(text), name);
         }
-        for (const QString &text : {u"This certifies that"_s, u"has successfully completed"_s, u"Issued"_s,
-                                    u"Certificate no."_s}) {
+        for (const QString &text :
+             {u"This certifies that"_s, u"has successfully completed"_s, u"Issued"_s, u"Certificate no."_s}) {
             QVERIFY2(names.contains(text), qPrintable(text));
         }
 
@@ -325,7 +333,8 @@ private Q_SLOTS:
         QVERIFY(press(u"Share"_s));
         QObject *sheet = app.window->findChild<QObject *>(u"shareSheet"_s);
         QTRY_VERIFY(sheet->property("opened").toBool());
-        checkTree({u"Copy"_s, u"Send by e-mail"_s, u"Send on WhatsApp"_s, u"Back"_s}, QStringList{u"Share"_s});
+        checkTree({u"Copy"_s, u"Send by e-mail"_s, u"Send on WhatsApp"_s, u"Back"_s},
+                  QStringList{u"Share"_s});
         QVERIFY(press(u"Send on WhatsApp"_s));
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QTRY_VERIFY(!app.launcher.opened.isEmpty());
@@ -339,7 +348,8 @@ private Q_SLOTS:
     // through AT-SPI, the lesson's title and the questions read as headings.
     void worksheetScreen() {
         const QString lesson = u"The 3-second rule: stop translating from Hindi"_s;
-        const QString first = u"1. Write one sentence you said this week after translating it in your head first."_s;
+        const QString first =
+            u"1. Write one sentence you said this week after translating it in your head first."_s;
         UiApp app(m_service.base(), u"tvr_asha_5c1e9b27d4a84f03"_s);
         QVERIFY(app.shown());
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"coursesHeading"_s), 15000);
@@ -360,7 +370,8 @@ private Q_SLOTS:
 
         QObject *rules = app.topPage()->property("rules").value<QObject *>();
         QVERIFY(press(u"Team meetings"_s));
-        QTRY_COMPARE(rules->property("answers").toJsonObject().value(u"2"_s).toArray(), QJsonArray({0, 1, 2}));
+        QTRY_COMPARE(rules->property("answers").toJsonObject().value(u"2"_s).toArray(),
+                     QJsonArray({0, 1, 2}));
         QVERIFY(press(u"5"_s));
         QTRY_COMPARE(rules->property("answers").toJsonObject().value(u"3"_s).toInt(), 5);
         QVERIFY(press(u"Save draft"_s));

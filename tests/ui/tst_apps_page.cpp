@@ -156,9 +156,11 @@ private Q_SLOTS:
         QQuickItem *list = app.find(u"veskAppsList"_s);
         list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
         app.frame();
-        QTest::mouseClick(app.window, Qt::LeftButton, {}, QPoint(app.window->width() / 2, app.window->height() - 40));
+        QTest::mouseClick(app.window, Qt::LeftButton, {},
+                          QPoint(app.window->width() / 2, app.window->height() - 40));
         QTRY_COMPARE(app.launcher.opened.size(), 1);
-        QVERIFY2(app.launcher.opened.first().contains(u"/static/"_s), qPrintable(app.launcher.opened.first()));
+        QVERIFY2(app.launcher.opened.first().contains(u"/static/"_s),
+                 qPrintable(app.launcher.opened.first()));
 
         // Closed, it stays closed for the run: the page opened again shows no line.
         list->setProperty("contentY", 0);
@@ -185,7 +187,8 @@ private Q_SLOTS:
         installHere();
         // The install's program: it starts, and ends at once.
         QFile::remove(m_tmp.filePath(u"install/vu_viduraze"_s));
-        QVERIFY(QFile::copy(QStandardPaths::findExecutable(u"true"_s), m_tmp.filePath(u"install/vu_viduraze"_s)));
+        QVERIFY(
+            QFile::copy(QStandardPaths::findExecutable(u"true"_s), m_tmp.filePath(u"install/vu_viduraze"_s)));
         QStringList events;
         _setVeskUpdateExit([&events] { events << u"exit"_s; });
         QObject screen;
@@ -206,8 +209,9 @@ private Q_SLOTS:
             QObject *dialog = app.window->findChild<QObject *>(u"veskRestartDialog"_s);
             QVERIFY(dialog);
             QTRY_VERIFY(dialog->property("opened").toBool());
-            QCOMPARE(app.read(u"veskRestartQuestion"_s, "text").toString(),
-                     u"The app will close and restart to install the update. Your open work is saved first."_s);
+            QCOMPARE(
+                app.read(u"veskRestartQuestion"_s, "text").toString(),
+                u"The app will close and restart to install the update. Your open work is saved first."_s);
             app.click(u"veskRestartCancel"_s);
             QTRY_VERIFY(!app.window->findChild<QObject *>(u"veskRestartDialog"_s));
             QTest::qWait(200);
@@ -240,11 +244,13 @@ private Q_SLOTS:
         };
         QQuickItem *appsButton = app.find(u"veskAppsButton"_s);
         QVERIFY(appsButton);
-        QTest::mouseMove(app.window, appsButton->mapToScene({appsButton->width() / 2, appsButton->height() / 2}).toPoint());
+        QTest::mouseMove(
+            app.window,
+            appsButton->mapToScene({appsButton->width() / 2, appsButton->height() / 2}).toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(tipShown(), 3000);
         app.click(u"veskAppsButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(app.topPage() && app.topPage()->objectName() == u"veskAppsPage" && app.pageStill(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.topPage() && app.topPage()->objectName() == u"veskAppsPage" && app.pageStill(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"veskConnectButton"_s) && app.find(u"veskCheckAgain"_s), 15000);
         QVERIFY(!tipShown());
 
@@ -285,10 +291,11 @@ private Q_SLOTS:
     void updateThatCannotDownload() {
         ScriptedServer registry;
         const QByteArray zip = QUrl(registry.base()).resolved(QUrl(u"/learning-new.zip"_s)).toEncoded();
-        registry.reply("/static/vesk-apps.json", 200,
-                       R"({"apps":[{"id":"learning","name":"Vu Viduraze","emoji":"🎓","scheme":"l","package":"p","web":"learning-app",")" +
-                           veskPlatform().toLatin1() + R"(":{"build":)" +
-                           QByteArray::number(appBuild + 60) + R"(,"zip":")" + zip + R"(","size":10,"sha256":"00","sig":"AA=="}}]})");
+        registry.reply(
+            "/static/vesk-apps.json", 200,
+            R"({"apps":[{"id":"learning","name":"Vu Viduraze","emoji":"🎓","scheme":"l","package":"p","web":"learning-app",")" +
+                veskPlatform().toLatin1() + R"(":{"build":)" + QByteArray::number(appBuild + 60) +
+                R"(,"zip":")" + zip + R"(","size":10,"sha256":"00","sig":"AA=="}}]})");
         registry.reply("/learning-new.zip", 404, "");
         setVeskServiceUrl(registry.base());
         UiApp app(m_service.base(), kToken);
@@ -303,7 +310,8 @@ private Q_SLOTS:
 
         // The dialog belongs to the page, which the stack made; it goes when the download has.
         QObject *page = app.topPage();
-        QTRY_COMPARE_WITH_TIMEOUT(app.snackText(), u"Could not download — check your internet connection."_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.snackText(), u"Could not download — check your internet connection."_s,
+                                  10000);
         QTRY_VERIFY(!page->findChild<QObject *>(u"veskUpdateDialog"_s));
         QVERIFY(!VeskUpdates::instance()->running());
         setVeskServiceUrl(m_service.base());

@@ -21,9 +21,13 @@ const QString kVastu = u"Practical Vastu for Homes and Plots"_s;
 const QString kSpokenEnglish = u"Spoken English for Everyday Confidence"_s;
 const QString kVastuSerial = u"TAV-103-0C7B9CE4"_s;
 
-int depth(UiApp &app) { return app.pageStack() ? app.pageStack()->property("depth").toInt() : 0; }
+int depth(UiApp &app) {
+    return app.pageStack() ? app.pageStack()->property("depth").toInt() : 0;
+}
 
-QString text(UiApp &app, const QString &name) { return app.read(name, "text").toString(); }
+QString text(UiApp &app, const QString &name) {
+    return app.read(name, "text").toString();
+}
 
 // The certificate screen on top, settled on a face.
 bool certificateShown(UiApp &app) {
@@ -63,9 +67,10 @@ bool pushCertificate(UiApp &app, int courseId) {
     if (!QTest::qWaitFor([&] { return app.find(u"coursesScreen"_s) && app.pageStill(); }, 15000)) {
         return false;
     }
-    QQmlExpression push(qmlContext(app.pageStack()), app.pageStack(),
-                        u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: %1})"_s
-                            .arg(courseId));
+    QQmlExpression push(
+        qmlContext(app.pageStack()), app.pageStack(),
+        u"push(Qt.resolvedUrl(\"qrc:/qt/qml/Vu/screens/CertificateScreen.qml\"), {courseId: %1})"_s.arg(
+            courseId));
     push.evaluate();
     return certificateShown(app);
 }
@@ -79,7 +84,8 @@ void serveCatalogue(ScriptedServer &server) {
 QByteArray earned(const QString &verifyUrl) {
     return uR"({"earned":true,"certificate":{"name":"Asha Verma","course":"Shop marketing","store":"Tavrino",
         "serial":"TAV-5-1","verify_url":"%1","consultant":false,"tier_label":"Growth",
-        "issued_at":"2024-03-31T20:00:00Z"}})"_s.arg(verifyUrl).toUtf8();
+        "issued_at":"2024-03-31T20:00:00Z"}})"_s.arg(verifyUrl)
+        .toUtf8();
 }
 
 // Presses a row of the open share sheet and waits until the sheet has gone.
@@ -159,8 +165,9 @@ private Q_SLOTS:
         QTRY_COMPARE(app.launcher.opened.size(), 2);
         const QUrl whatsApp(app.launcher.opened.last());
         QCOMPARE(whatsApp.toString(QUrl::RemoveQuery), u"https://wa.me/"_s);
-        QVERIFY2(whatsApp.toString(QUrl::FullyEncoded).startsWith(u"https://wa.me/?text=I%20completed%20%22"_s),
-                 qPrintable(whatsApp.toString(QUrl::FullyEncoded)));
+        QVERIFY2(
+            whatsApp.toString(QUrl::FullyEncoded).startsWith(u"https://wa.me/?text=I%20completed%20%22"_s),
+            qPrintable(whatsApp.toString(QUrl::FullyEncoded)));
         QCOMPARE(QUrlQuery(whatsApp).queryItemValue(u"text"_s, QUrl::FullyDecoded), shared);
 
         app.click(u"shareButton"_s);
@@ -188,8 +195,9 @@ private Q_SLOTS:
         QVERIFY(app.shown());
         QVERIFY(openFromCourse(app, kSpokenEnglish));
         QVERIFY(app.find(u"notEarnedState"_s));
-        QCOMPARE(app.find(u"notEarnedState"_s)->findChild<QObject *>(u"emptyText"_s)->property("text").toString(),
-                 u"Not earned yet."_s);
+        QCOMPARE(
+            app.find(u"notEarnedState"_s)->findChild<QObject *>(u"emptyText"_s)->property("text").toString(),
+            u"Not earned yet."_s);
         const QString reason = text(app, u"notEarnedReason"_s);
         QVERIFY2(reason.endsWith(u" to earn this certificate."_s), qPrintable(reason));
         QVERIFY(!app.find(u"certificatePaper"_s));
@@ -247,7 +255,10 @@ private Q_SLOTS:
         QObject *page = app.topPage();
         const QString offline = u"You are offline and this has not been saved on this device yet."_s;
         QVERIFY(app.find(u"certificateError"_s));
-        QCOMPARE(app.find(u"certificateError"_s)->findChild<QObject *>(u"emptyText"_s)->property("text").toString(),
+        QCOMPARE(app.find(u"certificateError"_s)
+                     ->findChild<QObject *>(u"emptyText"_s)
+                     ->property("text")
+                     .toString(),
                  offline);
         QVERIFY(app.find(u"offlineBanner"_s));
 
@@ -255,7 +266,10 @@ private Q_SLOTS:
         app.click(u"tryAgainButton"_s);
         QVERIFY(page->property("_f").value<QObject *>() != first);
         QVERIFY(certificateShown(app));
-        QCOMPARE(app.find(u"certificateError"_s)->findChild<QObject *>(u"emptyText"_s)->property("text").toString(),
+        QCOMPARE(app.find(u"certificateError"_s)
+                     ->findChild<QObject *>(u"emptyText"_s)
+                     ->property("text")
+                     .toString(),
                  offline);
 
         QVERIFY(m_service.start());

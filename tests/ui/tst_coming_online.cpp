@@ -13,7 +13,9 @@ namespace {
 const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
 const QString kSpokenEnglish = u"Spoken English for Everyday Confidence"_s;
 
-QList<QQuickItem *> shown(UiApp &app, const QString &name) { return shownItems(app.window->contentItem(), name); }
+QList<QQuickItem *> shown(UiApp &app, const QString &name) {
+    return shownItems(app.window->contentItem(), name);
+}
 
 // The text of the one banner on the top page; empty when it shows none.
 QString bannerText(UiApp &app) {
@@ -40,16 +42,18 @@ private Q_SLOTS:
         app.learning->setCheckDelays(200ms, 1s);
         QVERIFY(app.shown());
         QVERIFY(app.clickCourseTile(kSpokenEnglish));
-        QTRY_COMPARE_WITH_TIMEOUT(app.read(u"courseProgress"_s, "text").toString(), u"4 / 10 lessons · 40%"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.read(u"courseProgress"_s, "text").toString(), u"4 / 10 lessons · 40%"_s,
+                                  15000);
 
         service.stop();
         Learning &l = *app.learning;
         QCOMPARE(await(l.complete(1005)), Completion::queued);
         QVERIFY(!await(l.saveWorksheet(1002, QJsonObject{{u"1"_s, u"Yes"_s}}, false)));
         QCOMPARE(await(l.logPractice(101, {15, {}, u"manual"_s, std::nullopt, std::nullopt})), std::nullopt);
-        QTRY_COMPARE(bannerText(app),
-                     u"You are offline — showing what is saved on this device. 1 lesson, answers to 1 worksheet "
-                     "and 15 minutes of practice will be sent when you are back online."_s);
+        QTRY_COMPARE(
+            bannerText(app),
+            u"You are offline — showing what is saved on this device. 1 lesson, answers to 1 worksheet "
+            "and 15 minutes of practice will be sent when you are back online."_s);
         // Read again from the device: the queued lesson counts in the course.
         QMetaObject::invokeMethod(app.topPage(), "_pull");
         QTRY_COMPARE(app.read(u"courseProgress"_s, "text").toString(), u"5 / 10 lessons · 50%"_s);
@@ -58,8 +62,8 @@ private Q_SLOTS:
         const QVariant before = page->property("_f");
         QVERIFY(service.start());
         // Nobody navigates: the store notices, sends, and the screen reads again.
-        QTRY_COMPARE_WITH_TIMEOUT(app.snackText(), u"1 lesson, answers to 1 worksheet and 15 minutes of practice sent."_s,
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.snackText(), u"1 lesson, answers to 1 worksheet and 15 minutes of practice sent."_s, 10000);
         QTRY_VERIFY(shown(app, u"offlineBanner"_s).isEmpty());
         QVERIFY(!l.offline());
         QVERIFY(!l.hasPending());

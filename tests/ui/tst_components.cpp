@@ -7,8 +7,8 @@
 #include "ui_fixture.h"
 
 #include <QQmlComponent>
-#include <cmath>
 #include <QQuickWindow>
+#include <cmath>
 
 namespace {
 const char *kScene = R"(
@@ -177,12 +177,15 @@ private Q_SLOTS:
         const HudTheme t = hud->theme();
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto item = [&](const char *name) { return window->findChild<QQuickItem *>(QString::fromLatin1(name)); };
+        auto item = [&](const char *name) {
+            return window->findChild<QQuickItem *>(QString::fromLatin1(name));
+        };
 
         // Switch off: outline track, muted thumb; on: accent at 35 % over the page, accent thumb.
         QQuickItem *off = item("off");
         QQuickItem *indicator = off->property("indicator").value<QQuickItem *>();
-        QTRY_VERIFY(near(pixel(window, indicator, {indicator->width() - 6, indicator->height() / 2}), t.outline));
+        QTRY_VERIFY(
+            near(pixel(window, indicator, {indicator->width() - 6, indicator->height() / 2}), t.outline));
         QVERIFY(near(pixel(window, indicator, {14, indicator->height() / 2}), t.muted));
         QQuickItem *on = item("on");
         indicator = on->property("indicator").value<QQuickItem *>();
@@ -198,7 +201,8 @@ private Q_SLOTS:
         QObject *snack = window->findChild<QObject *>(u"snack"_s);
         QMetaObject::invokeMethod(snack, "show", Q_ARG(QString, u"Could not open the link."_s));
         QTRY_VERIFY(snack->property("opened").toBool());
-        auto *snackItem = snack->property("contentItem").value<QQuickItem *>()->findChild<QQuickItem *>(u"snackBarText"_s);
+        auto *snackItem =
+            snack->property("contentItem").value<QQuickItem *>()->findChild<QQuickItem *>(u"snackBarText"_s);
         QVERIFY(snackItem);
         QCOMPARE(snackItem->property("color").value<QColor>(), QColor(0xE7ECFA));
         QVERIFY(near(pixel(window, snackItem, {-6, 0}), dark ? QColor(0x111A2E) : QColor(0x1A2236)));
@@ -232,9 +236,11 @@ private Q_SLOTS:
             QQuickItem *ring = ringOf(control);
             const QColor drawn = pixel(scene.window, ring, {1, ring->height() / 2});
             QVERIFY2(contrast(drawn, scene.theme.page) >= 3.0,
-                     qPrintable(u"%1: %2 on %3"_s.arg(QLatin1String(name), drawn.name(), scene.theme.page.name())));
+                     qPrintable(
+                         u"%1: %2 on %3"_s.arg(QLatin1String(name), drawn.name(), scene.theme.page.name())));
             QVERIFY2(contrast(ring->property("border").value<QObject *>()->property("color").value<QColor>(),
-                              scene.theme.surface) >= 3.0, name);
+                              scene.theme.surface) >= 3.0,
+                     name);
 
             scene.item("elsewhere")->forceActiveFocus();
             QTRY_VERIFY2(!ringShown(control), name);
@@ -305,14 +311,16 @@ private Q_SLOTS:
         QVERIFY(scene.window);
         QQuickItem *button = scene.item("goingButton");
         QVERIFY(button);
-        QTest::mouseMove(scene.window, button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+        QTest::mouseMove(scene.window,
+                         button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(tipsShown(scene.engine), QStringList{u"Going away"_s}, 3000);
         // Hidden, as a page under the one pushed over it is.
         scene.window->setProperty("showTip", false);
         QTRY_COMPARE(tipsShown(scene.engine), QStringList());
         scene.window->setProperty("showTip", true);
         QTest::mouseMove(scene.window, QPoint(5, 5));
-        QTest::mouseMove(scene.window, button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+        QTest::mouseMove(scene.window,
+                         button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(tipsShown(scene.engine), QStringList{u"Going away"_s}, 3000);
         // Put away by a press, and kept away while the pointer stays: it would cover the menu
         // or page the press opens.
@@ -322,7 +330,8 @@ private Q_SLOTS:
         QTest::qWait(800);
         QCOMPARE(tipsShown(scene.engine), QStringList());
         QTest::mouseMove(scene.window, QPoint(5, 5));
-        QTest::mouseMove(scene.window, button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+        QTest::mouseMove(scene.window,
+                         button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(tipsShown(scene.engine), QStringList{u"Going away"_s}, 3000);
         // Gone, as a page that is popped.
         scene.window->setProperty("keepTip", false);
@@ -346,7 +355,8 @@ private Q_SLOTS:
                     IconButton { objectName: "after"; tip: "Toggle theme"
                                  icon.source: "qrc:/qt/qml/Vu/views/icons/brightness_6.svg" }
                 }
-            })", true);
+            })",
+                    true);
         QVERIFY(scene.window);
         QQuickItem *button = scene.item("lang");
         const QString shots = qEnvironmentVariable("VU_SHOTS_DIR");
@@ -372,10 +382,12 @@ private Q_SLOTS:
                 }
             }
             if (!shots.isEmpty()) {
-                image.copy(box.toRect().adjusted(-20, -8, 60, 8)).save(shots + u"/lang-button-"_s + code + u".png"_s);
+                image.copy(box.toRect().adjusted(-20, -8, 60, 8))
+                    .save(shots + u"/lang-button-"_s + code + u".png"_s);
             }
             QVERIFY2(right >= 0, qPrintable(code));
-            QVERIFY2(right <= box.right() - 4, qPrintable(u"%1: ink to %2, button ends at %3"_s.arg(code).arg(right).arg(box.right())));
+            QVERIFY2(right <= box.right() - 4,
+                     qPrintable(u"%1: ink to %2, button ends at %3"_s.arg(code).arg(right).arg(box.right())));
             QVERIFY2(button->width() + 0.5 >= button->implicitWidth(), qPrintable(code));
         }
         appLang().setValue(u"en"_s);

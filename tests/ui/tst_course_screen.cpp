@@ -3,17 +3,17 @@
 // sequence, the refusals), the offline copy, the track sheet, and the error faces.
 
 #include "demo_service.h"
-#include "scripted_server.h"
 #include "screens/quiz_answers.h"
+#include "scripted_server.h"
 #include "ui_fixture.h"
 #include "utils/dates.h"
 #include "utils/links.h"
 
 #include <QJSValue>
-#include <QQmlContext>
-#include <QQmlExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -24,10 +24,16 @@ const QString kMarketing = u"Digital Marketing for Small Business"_s;
 // Course 101's lessons without a lock, in outline order.
 const QVariantList kOpen101{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1010};
 
-QList<QQuickItem *> shown(UiApp &app, const QString &name) { return shownItems(app.window->contentItem(), name); }
+QList<QQuickItem *> shown(UiApp &app, const QString &name) {
+    return shownItems(app.window->contentItem(), name);
+}
 
-int depth(UiApp &app) { return app.pageStack() ? app.pageStack()->property("depth").toInt() : 0; }
-QObject *pendingOf(QObject *screen, const char *name) { return screen->property(name).value<QObject *>(); }
+int depth(UiApp &app) {
+    return app.pageStack() ? app.pageStack()->property("depth").toInt() : 0;
+}
+QObject *pendingOf(QObject *screen, const char *name) {
+    return screen->property(name).value<QObject *>();
+}
 
 // Escape with the mouse on the app bar's title, away from any tooltip (an open tooltip takes
 // Escape first).
@@ -59,7 +65,9 @@ bool courseShown(UiApp &app) {
 }
 
 // Opens the course of that title from the catalogue.
-bool openCourse(UiApp &app, const QString &title) { return app.clickCourseTile(title) && courseShown(app); }
+bool openCourse(UiApp &app, const QString &title) {
+    return app.clickCourseTile(title) && courseShown(app);
+}
 
 // The row of that lesson, scrolled into the middle of the list; the section it is in is
 // unfolded first when `unfold` names it.
@@ -113,21 +121,24 @@ QQuickItem *lessonRow(UiApp &app, int id, const QString &unfold = {}) {
     return row;
 }
 
-QJsonObject object(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject object(const QByteArray &text) {
+    return QJsonDocument::fromJson(text).object();
+}
 
 // A scripted service with one course (id 5) whose outline `outline` gives.
 void serveOneCourse(ScriptedServer &server, int pct = 0) {
     server.reply("/api/v1/learning/me", 200,
                  R"({"customer":{"name":"Asha"},"store":{"slug":"tavrino","name":"Tavrino"}})");
-    server.reply("/api/v1/learning/courses", 200,
-                 QJsonDocument(QJsonObject{{u"courses"_s, QJsonArray{QJsonObject{{u"id"_s, 5},
-                                                                                  {u"title"_s, u"Shop marketing"_s},
-                                                                                  {u"pct"_s, pct},
-                                                                                  {u"tier_label"_s, u"Growth"_s}}}}})
-                     .toJson());
+    server.reply(
+        "/api/v1/learning/courses", 200,
+        QJsonDocument(QJsonObject{{u"courses"_s, QJsonArray{QJsonObject{{u"id"_s, 5},
+                                                                        {u"title"_s, u"Shop marketing"_s},
+                                                                        {u"pct"_s, pct},
+                                                                        {u"tier_label"_s, u"Growth"_s}}}}})
+            .toJson());
 }
 QByteArray outline5(bool needTrack, const QString &trackLabel = {}) {
-    QJsonObject course{{u"id"_s, 5}, {u"title"_s, u"Shop marketing"_s}, {u"pct"_s, 0}, {u"done"_s, 0},
+    QJsonObject course{{u"id"_s, 5},    {u"title"_s, u"Shop marketing"_s}, {u"pct"_s, 0}, {u"done"_s, 0},
                        {u"total"_s, 2}, {u"tier_label"_s, u"Growth"_s}};
     if (!trackLabel.isEmpty()) {
         course.insert(u"track_label"_s, trackLabel);
@@ -187,8 +198,9 @@ private Q_SLOTS:
             ways[way]();
             QTRY_VERIFY2(depth(app) == 1, qPrintable(QString::number(way)));
             QTRY_VERIFY(pendingOf(courses, "pending") != before);
-            QTRY_COMPARE(app.window->findChild<QQuickItem *>(u"coursesScreen"_s)->property("phase").toString(),
-                         u"courses"_s);
+            QTRY_COMPARE(
+                app.window->findChild<QQuickItem *>(u"coursesScreen"_s)->property("phase").toString(),
+                u"courses"_s);
         }
     }
 
@@ -217,7 +229,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"questions"_s, 5000);
         const QList<int> right{1, 2, 2, 1, 1};
         for (int question = 1; question <= 5; ++question) {
-            QMetaObject::invokeMethod(quiz, "choose", Q_ARG(int, question), Q_ARG(int, right.at(question - 1)));
+            QMetaObject::invokeMethod(quiz, "choose", Q_ARG(int, question),
+                                      Q_ARG(int, right.at(question - 1)));
         }
         QMetaObject::invokeMethod(quiz, "submit");
         QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"result"_s, 5000);
@@ -227,8 +240,11 @@ private Q_SLOTS:
         QTRY_VERIFY(app.pageStill());
         scrollToEnd(app);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(app, u"quizSubtitle"_s).isEmpty() &&
-                                     shown(app, u"quizSubtitle"_s).first()->property("text").toString().endsWith(
-                                         u"last score 100%"_s),
+                                     shown(app, u"quizSubtitle"_s)
+                                         .first()
+                                         ->property("text")
+                                         .toString()
+                                         .endsWith(u"last score 100%"_s),
                                  10000);
     }
 
@@ -351,7 +367,8 @@ private Q_SLOTS:
         serveOneCourse(server);
         QList<QByteArray> sent;
         server.handler("/api/v1/learning/course/5", [&](const ScriptedServer::Request &) {
-            return ScriptedServer::Reply{200, sent.isEmpty() ? outline5(true) : outline5(false, u"Local shop and retail"_s)};
+            return ScriptedServer::Reply{200, sent.isEmpty() ? outline5(true)
+                                                             : outline5(false, u"Local shop and retail"_s)};
         });
         server.handler("/api/v1/learning/course/5/track", [&](const ScriptedServer::Request &r) {
             sent << r.body;
@@ -406,7 +423,8 @@ private Q_SLOTS:
         serveOneCourse(server);
         int sent = 0;
         server.handler("/api/v1/learning/course/5", [&](const ScriptedServer::Request &) {
-            return ScriptedServer::Reply{200, sent == 0 ? outline5(true) : outline5(false, u"Home services"_s)};
+            return ScriptedServer::Reply{200,
+                                         sent == 0 ? outline5(true) : outline5(false, u"Home services"_s)};
         });
         server.handler("/api/v1/learning/course/5/track", [&](const ScriptedServer::Request &) {
             ++sent;
@@ -513,12 +531,13 @@ private Q_SLOTS:
                      R"({"customer":{"name":"Asha"},"store":{"slug":"tavrino","name":"Tavrino"}})");
         server.reply("/api/v1/learning/courses", 200,
                      QJsonDocument(QJsonObject{{u"courses"_s, QJsonArray{QJsonObject{{u"id"_s, 5},
-                                                                                      {u"title"_s, title},
-                                                                                      {u"subtitle"_s, tag},
-                                                                                      {u"pct"_s, 0}}}}})
+                                                                                     {u"title"_s, title},
+                                                                                     {u"subtitle"_s, tag},
+                                                                                     {u"pct"_s, 0}}}}})
                          .toJson());
         const QJsonObject outline{
-            {u"course"_s, QJsonObject{{u"id"_s, 5}, {u"title"_s, title}, {u"subtitle"_s, tag}, {u"total"_s, 1}}},
+            {u"course"_s,
+             QJsonObject{{u"id"_s, 5}, {u"title"_s, title}, {u"subtitle"_s, tag}, {u"total"_s, 1}}},
             {u"sections"_s, QJsonArray{QJsonObject{
                                 {u"title"_s, tag},
                                 {u"lessons"_s, QJsonArray{QJsonObject{{u"id"_s, 51}, {u"title"_s, tag}}}}}}}};
@@ -535,7 +554,8 @@ private Q_SLOTS:
             if (!item->isVisible()) {
                 return;
             }
-            if (item->inherits("QQuickText") && item->property("text").toString().contains(u"<b>Shop</b>"_s)) {
+            if (item->inherits("QQuickText") &&
+                item->property("text").toString().contains(u"<b>Shop</b>"_s)) {
                 ++shown;
                 QVERIFY2(item->property("textFormat").toInt() == 0,
                          qPrintable(item->objectName() + u": "_s + item->property("text").toString()));
@@ -570,7 +590,8 @@ private Q_SLOTS:
                 QQuickItem *item = shown(app, name).value(0);
                 QVERIFY2(item, qPrintable(name));
                 const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-                QVERIFY2(box.width() <= qMin(1120.0, width - 32.0) + 0.5, qPrintable(name + u' ' + QString::number(box.width())));
+                QVERIFY2(box.width() <= qMin(1120.0, width - 32.0) + 0.5,
+                         qPrintable(name + u' ' + QString::number(box.width())));
                 QVERIFY2(qAbs(box.left() - (width - box.right())) <= 1, qPrintable(name));
                 QVERIFY(box.width() >= qMin(1120.0, width - 32.0) - 0.5);
             }
@@ -608,14 +629,17 @@ private Q_SLOTS:
         QVERIFY(app.shown());
         QVERIFY(openCourse(app, u"Shop marketing"_s));
         QTRY_VERIFY(app.find(u"courseError"_s));
-        QCOMPARE(app.find(u"courseError"_s)->findChild<QQuickItem *>(u"emptyText"_s)->property("text").toString(), text);
+        QCOMPARE(
+            app.find(u"courseError"_s)->findChild<QQuickItem *>(u"emptyText"_s)->property("text").toString(),
+            text);
         QVERIFY(!app.find(u"courseHeader"_s));
         QCOMPARE(app.find(u"offlineBanner"_s) != nullptr, status == 0);
 
         // "Try again" asks again; a service that now answers shows the outline.
         const auto asked = [&] {
-            return std::count_if(server.requests().begin(), server.requests().end(),
-                                 [](const ScriptedServer::Request &r) { return r.path == "/api/v1/learning/course/5"; });
+            return std::count_if(
+                server.requests().begin(), server.requests().end(),
+                [](const ScriptedServer::Request &r) { return r.path == "/api/v1/learning/course/5"; });
         };
         const auto before = asked();
         server.reply("/api/v1/learning/course/5", 200, outline5(false));

@@ -362,7 +362,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sendNow");
         QTest::newRow("offline, 3 lessons and more waiting")
             << true << 3 << true
-            << u"You are offline — showing what is saved on this device. 3 lessons, answers to 1 worksheet and "
+            << u"You are offline — showing what is saved on this device. 3 lessons, answers to 1 worksheet "
+               u"and "
                "10 minutes of practice will be sent when you are back online."_s
             << false;
         QTest::newRow("offline, none waiting")
@@ -371,7 +372,8 @@ private Q_SLOTS:
             << false << 1 << false << u"1 lesson will be sent when you are back online."_s << true;
         QTest::newRow("online, answers and practice waiting")
             << false << 0 << true
-            << u"answers to 1 worksheet and 10 minutes of practice will be sent when you are back online."_s << true;
+            << u"answers to 1 worksheet and 10 minutes of practice will be sent when you are back online."_s
+            << true;
         QTest::newRow("online, none waiting") << false << 0 << false << QString() << false;
     }
     void offlineBanner() {

@@ -13,7 +13,7 @@ namespace {
 // What the window held when it swapped its first frame.
 struct FirstFrame {
     int frames = 0;
-    QStringList faces;  // the faces of `kFaces` visible in it
+    QStringList faces;     // the faces of `kFaces` visible in it
     bool backdrop = false; // a backdrop covering the window
 };
 
@@ -22,7 +22,8 @@ const QStringList kFaces{u"loginField"_s, u"signedInFrame"_s, u"restoring"_s};
 bool coversWindow(QQuickItem *item, QQuickWindow *window) {
     const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     // The app bar sits over the backdrop's top edge; the rest of the window is the backdrop.
-    return box.width() >= window->width() && box.bottom() >= window->height() && box.top() <= window->height() / 4;
+    return box.width() >= window->width() && box.bottom() >= window->height() &&
+           box.top() <= window->height() / 4;
 }
 
 // Whether a visible backdrop covering the window is under `root` (searched in the item tree:
@@ -30,8 +31,8 @@ bool coversWindow(QQuickItem *item, QQuickWindow *window) {
 bool hasBackdrop(QQuickItem *root, QQuickWindow *window) {
     const QList<QQuickItem *> children = root->childItems();
     return std::any_of(children.begin(), children.end(), [window](QQuickItem *item) {
-        return item->isVisible() &&
-               ((qobject_cast<HudBackdrop *>(item) && coversWindow(item, window)) || hasBackdrop(item, window));
+        return item->isVisible() && ((qobject_cast<HudBackdrop *>(item) && coversWindow(item, window)) ||
+                                     hasBackdrop(item, window));
     });
 }
 
@@ -91,13 +92,16 @@ private Q_SLOTS:
             keyring.secrets.insert(u"lr.token"_s, u"t-1"_s);
         }
         const QString base = u"http://127.0.0.1:"_s + QString::number(closedPort());
-        UiApp app(base, std::nullopt, [savedSignIn](Preferences &prefs) {
-            if (savedSignIn) {
-                prefs.writeString(u"lr.customer"_s, uR"({"id":1,"name":"Asha Verma"})"_s);
-                prefs.writeString(u"lr.store"_s, uR"({"slug":"tavrino","name":"Tavrino"})"_s);
-                prefs.writeString(u"lr.c.courses"_s, u"{}"_s);
-            }
-        }, &keyring);
+        UiApp app(
+            base, std::nullopt,
+            [savedSignIn](Preferences &prefs) {
+                if (savedSignIn) {
+                    prefs.writeString(u"lr.customer"_s, uR"({"id":1,"name":"Asha Verma"})"_s);
+                    prefs.writeString(u"lr.store"_s, uR"({"slug":"tavrino","name":"Tavrino"})"_s);
+                    prefs.writeString(u"lr.c.courses"_s, u"{}"_s);
+                }
+            },
+            &keyring);
         QVERIFY(app.window);
         const auto first = watchFirstFrame(app.window);
 
@@ -106,7 +110,8 @@ private Q_SLOTS:
         QVERIFY(first->backdrop);
 
         // The face the store calls for follows (at once, or once the slow answer is in).
-        QVERIFY(QTest::qWaitFor([&] { return !shownItems(app.window->contentItem(), thenFace).isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !shownItems(app.window->contentItem(), thenFace).isEmpty(); },
+                                10000));
         app.drain();
     }
 };

@@ -17,7 +17,9 @@ namespace {
 const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
 
 // The topic cards shown, top to bottom.
-QList<QQuickItem *> cards(UiApp &app) { return shownItems(app.window->contentItem(), u"veskHelpTopic"_s); }
+QList<QQuickItem *> cards(UiApp &app) {
+    return shownItems(app.window->contentItem(), u"veskHelpTopic"_s);
+}
 
 QStringList titles(UiApp &app) {
     QStringList out;
@@ -165,11 +167,12 @@ private Q_SLOTS:
         const QByteArray tag = "<img src='" + pictures.base().toUtf8() + "/p.png' width='64' height='64'>";
         ScriptedServer server;
         server.reply("/api/v1/help/app/learning", 200,
-                     R"([{"id":"t","icon":")" + tag + R"(","title":"<b>Tagged</b> )" + tag + R"(","summary":")" + tag +
-                         R"(","purpose":")" + tag + R"(","steps":[")" + tag + R"("],"flow":[")" + tag +
-                         R"("],"tips":[")" + tag + R"("]}])");
+                     R"([{"id":"t","icon":")" + tag + R"(","title":"<b>Tagged</b> )" + tag +
+                         R"(","summary":")" + tag + R"(","purpose":")" + tag + R"(","steps":[")" + tag +
+                         R"("],"flow":[")" + tag + R"("],"tips":[")" + tag + R"("]}])");
         server.reply("/api/v1/help/ask", 200,
-                     R"({"answer":"<b>Bold</b> )" + tag + R"(","sources":[{"id":"t","title":")" + tag + R"("}]})");
+                     R"({"answer":"<b>Bold</b> )" + tag + R"(","sources":[{"id":"t","title":")" + tag +
+                         R"("}]})");
         setVeskServiceUrl(server.base());
         UiApp app(server.base(), kToken);
         QVERIFY(app.shown());
@@ -196,17 +199,20 @@ private Q_SLOTS:
         server.reply("/api/v1/help/app/learning", 200, R"([{"id":"a","title":"Alpha"}])");
         int tickets = 0;
         server.handler("/api/v1/help/ticket", [&tickets](const ScriptedServer::Request &) {
-            return ++tickets == 1 ? ScriptedServer::Reply{429, "Slow down", "text/plain"}
-                                  : ScriptedServer::Reply{200, R"({"ok":true,"ticket_id":77})", "application/json"};
+            return ++tickets == 1
+                       ? ScriptedServer::Reply{429, "Slow down", "text/plain"}
+                       : ScriptedServer::Reply{200, R"({"ok":true,"ticket_id":77})", "application/json"};
         });
         setVeskServiceUrl(server.base());
         UiApp app(server.base(), kToken);
         QVERIFY(app.shown());
         QVERIFY(openHelp(app));
 
-        const auto fill = [&](const QString &name, const QString &contact, const QString &message, const char *button) {
+        const auto fill = [&](const QString &name, const QString &contact, const QString &message,
+                              const char *button) {
             QQuickItem *list = app.find(u"veskHelpList"_s);
-            list->setProperty("contentY", qMax(0.0, list->property("contentHeight").toReal() - list->height()));
+            list->setProperty("contentY",
+                              qMax(0.0, list->property("contentHeight").toReal() - list->height()));
             app.click(u"veskContactButton"_s);
             QObject *dialog = app.window->findChild<QObject *>(u"veskContactDialog"_s);
             QVERIFY(dialog);

@@ -31,8 +31,12 @@ std::unique_ptr<UiApp> signedIn(int pending) {
     });
 }
 
-QObject *dialog(UiApp &app) { return app.window->findChild<QObject *>(u"signOutDialog"_s); }
-bool dialogOpen(UiApp &app) { return dialog(app) && dialog(app)->property("opened").toBool(); }
+QObject *dialog(UiApp &app) {
+    return app.window->findChild<QObject *>(u"signOutDialog"_s);
+}
+bool dialogOpen(UiApp &app) {
+    return dialog(app) && dialog(app)->property("opened").toBool();
+}
 bool dialogGone(UiApp &app) {
     return QTest::qWaitFor([&] { return !dialog(app) || !dialog(app)->property("visible").toBool(); }, 2000);
 }
@@ -155,7 +159,8 @@ private Q_SLOTS:
         app->click(u"langButton"_s);
         QTRY_VERIFY(app->find(u"lang_hi"_s));
         QCOMPARE(menuChecks(*app).size(), 1);
-        QCOMPARE(menuChecks(*app).first()->parentItem()->parentItem()->parentItem()->objectName(), u"lang_en"_s);
+        QCOMPARE(menuChecks(*app).first()->parentItem()->parentItem()->parentItem()->objectName(),
+                 u"lang_en"_s);
 
         app->click(u"lang_hi"_s);
         QTRY_COMPARE(appLang().value(), u"hi"_s);
@@ -169,7 +174,8 @@ private Q_SLOTS:
         app->click(u"langButton"_s);
         QTRY_VERIFY(app->find(u"lang_hi"_s));
         QCOMPARE(menuChecks(*app).size(), 1);
-        QCOMPARE(menuChecks(*app).first()->parentItem()->parentItem()->parentItem()->objectName(), u"lang_hi"_s);
+        QCOMPARE(menuChecks(*app).first()->parentItem()->parentItem()->parentItem()->objectName(),
+                 u"lang_hi"_s);
         app->click(u"lang_hi"_s);
         QTest::qWait(100);
         QCOMPARE(appLang().value(), u"hi"_s);

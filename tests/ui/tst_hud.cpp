@@ -22,7 +22,9 @@ void compareColor(const QColor &actual, const QColor &expected, qreal alpha = 1.
 }
 
 // Letter spacing is kept in 1/64 of a point.
-void compareSpacing(const QFont &font, qreal spacing) { QVERIFY(qAbs(font.letterSpacing() - spacing) <= 1.0 / 64); }
+void compareSpacing(const QFont &font, qreal spacing) {
+    QVERIFY(qAbs(font.letterSpacing() - spacing) <= 1.0 / 64);
+}
 } // namespace
 
 class TestHud : public QObject {
@@ -171,11 +173,13 @@ private Q_SLOTS:
         // At glow 1's centre: the accent at 16 % over the gradient 2 % of the way down;
         // glow 2 does not reach there. At the bottom-right corner, inside glow 2 only.
         auto lerp = [](const QColor &a, const QColor &b, qreal t) {
-            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
+                                    a.greenF() + (b.greenF() - a.greenF()) * t,
                                     a.blueF() + (b.blueF() - a.blueF()) * t);
         };
         const auto close = [](const QColor &a, const QColor &b) {
-            return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 && qAbs(a.blue() - b.blue()) <= 1;
+            return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 &&
+                   qAbs(a.blue() - b.blue()) <= 1;
         };
         const QColor atGlow1 = HudPainter::colorAt(l, {28.8, 14.4});
         QVERIFY(close(atGlow1, over(withAlpha(kDark.accent, 0.16), lerp(l.top, l.bottom, 0.02))));
@@ -202,10 +206,17 @@ private Q_SLOTS:
         for (int field = 0; field < 4; ++field) {
             HudPainter other = dark;
             switch (field) {
-            case 0: other.accent = kLight.accent; break;
-            case 1: other.secondary = QColor(0x2BF0A0); break;
-            case 2: other.background = kLight.page; break;
-            default: other.dark = false;
+            case 0:
+                other.accent = kLight.accent;
+                break;
+            case 1:
+                other.secondary = QColor(0x2BF0A0);
+                break;
+            case 2:
+                other.background = kLight.page;
+                break;
+            default:
+                other.dark = false;
             }
             QVERIFY2(other.shouldRepaint(dark), qPrintable(QString::number(field)));
         }

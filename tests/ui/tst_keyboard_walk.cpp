@@ -73,7 +73,8 @@ bool inView(QQuickItem *item) {
 
 // Focused, ringed and in view, after the scroll that brings it there.
 bool shownFocused(UiApp &app, QQuickItem *item) {
-    return item && QTest::qWaitFor([&] { return item->hasActiveFocus() && ringShown(item) && inView(item); }, 2000) &&
+    return item &&
+           QTest::qWaitFor([&] { return item->hasActiveFocus() && ringShown(item) && inView(item); }, 2000) &&
            app.frame();
 }
 
@@ -110,8 +111,12 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(int, width);
         QFETCH(int, height);
-        const QString suffix = u"%1-%2x%3%4"_s.arg(dark ? u"dark"_s : u"light"_s).arg(width).arg(height).arg(
-            qEnvironmentVariableIsEmpty("VU_SHOTS_LANG") ? QString() : u"-"_s + qEnvironmentVariable("VU_SHOTS_LANG"));
+        const QString suffix = u"%1-%2x%3%4"_s.arg(dark ? u"dark"_s : u"light"_s)
+                                   .arg(width)
+                                   .arg(height)
+                                   .arg(qEnvironmentVariableIsEmpty("VU_SHOTS_LANG")
+                                            ? QString()
+                                            : u"-"_s + qEnvironmentVariable("VU_SHOTS_LANG"));
         DemoService service;
         QVERIFY(service.start());
         UiApp app(service.base(), kToken);
@@ -130,7 +135,8 @@ private Q_SLOTS:
 
         // The catalogue: Tab to the course's card, ringed; Enter opens it.
         QQuickItem *tile = tabTo(app, [](QQuickItem *i) {
-            return i->objectName() == u"courseTile" && i->property("card").value<CourseCard>().title() == kSpokenEnglish;
+            return i->objectName() == u"courseTile" &&
+                   i->property("card").value<CourseCard>().title() == kSpokenEnglish;
         });
         QVERIFY(shownFocused(app, tile));
         shot(app, u"01-course-card-"_s + suffix);
@@ -144,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(shownFocused(app, resume));
         shot(app, u"02-filled-button-"_s + suffix);
         QQuickItem *row = tabTo(app, [](QQuickItem *i) {
-            return i->objectName() == u"lessonRow" && i->property("modelData").toMap().value(u"title"_s) == kWeekOne;
+            return i->objectName() == u"lessonRow" &&
+                   i->property("modelData").toMap().value(u"title"_s) == kWeekOne;
         });
         QVERIFY(shownFocused(app, row));
         shot(app, u"03-lesson-row-"_s + suffix);
@@ -194,7 +201,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"submitButton"_s), 10000);
 
         // Each question's first choice by Enter, each one in view; then Submit by Enter.
-        const int questions = shownItems(qobject_cast<QQuickItem *>(app.topPage()), u"questionPanel"_s).size();
+        const int questions =
+            shownItems(qobject_cast<QQuickItem *>(app.topPage()), u"questionPanel"_s).size();
         QVERIFY(questions > 0);
         for (int q = 0; q < questions; ++q) {
             QQuickItem *choice = tabTo(app, [](QQuickItem *i) {
@@ -217,7 +225,8 @@ private Q_SLOTS:
         QVERIFY(onPage(app, u"courseScreen"_s));
         QTest::keyClick(app.window, Qt::Key_Left, Qt::AltModifier);
         QVERIFY(onPage(app, u"coursesScreen"_s));
-        QTRY_VERIFY(app.window->activeFocusItem() && app.window->activeFocusItem()->objectName() == u"courseTile"_s);
+        QTRY_VERIFY(app.window->activeFocusItem() &&
+                    app.window->activeFocusItem()->objectName() == u"courseTile"_s);
         appLang().setValue(u"en"_s);
     }
 

@@ -4,8 +4,8 @@
 // the blocks of a lesson in order, the text size, and the keys.
 
 #include "demo_service.h"
-#include "scripted_server.h"
 #include "screens/lesson_text.h"
+#include "scripted_server.h"
 #include "ui_fixture.h"
 #include "views/pictures/pictures.h"
 
@@ -59,7 +59,8 @@ struct LessonApp : UiApp {
         }
         stack->setSize(window->contentItem()->size());
         window->requestActivate();
-        return QTest::qWaitForWindowActive(window) && QTest::qWaitFor([this] { return learning->ready(); }, 5000);
+        return QTest::qWaitForWindowActive(window) &&
+               QTest::qWaitFor([this] { return learning->ready(); }, 5000);
     }
 
     // Pushes the lesson screen and waits until its first lesson has settled.
@@ -77,9 +78,7 @@ struct LessonApp : UiApp {
     QString phase() const { return steps()->property("phase").toString(); }
     bool settled() {
         return QTest::qWaitFor(
-                   [this] {
-                       return screen() && !stack->property("busy").toBool() && phase() != u"loading";
-                   },
+                   [this] { return screen() && !stack->property("busy").toBool() && phase() != u"loading"; },
                    10000) &&
                frame();
     }
@@ -113,14 +112,16 @@ struct LessonApp : UiApp {
         const QList<QQuickItem *> found = shownItems(screen(), u"paragraph"_s);
         return found.isEmpty() ? -1 : found.first()->property("font").value<QFont>().pixelSize();
     }
-    void keys(QKeyCombination combination) { QTest::keyClick(window, combination.key(), combination.keyboardModifiers()); }
+    void keys(QKeyCombination combination) {
+        QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+    }
 
     QQuickItem *stack = nullptr;
 };
 
 QByteArray lessonReply(int id, const QByteArray &fields = {}) {
-    return R"({"lesson":{"id":)" + QByteArray::number(id) + R"(,"title":"Lesson number )" + QByteArray::number(id) +
-           R"(","text":"Read this.\n\nThen this.")" + fields + "}}";
+    return R"({"lesson":{"id":)" + QByteArray::number(id) + R"(,"title":"Lesson number )" +
+           QByteArray::number(id) + R"(","text":"Read this.\n\nThen this.")" + fields + "}}";
 }
 
 // A service with lessons 1 to `count` and the learner's record.
@@ -242,7 +243,8 @@ private Q_SLOTS:
     void lockedCompletionStays() {
         ScriptedServer server;
         serve(server, 2);
-        server.reply("/api/v1/learning/lesson/1/complete", 403, R"({"error":"Upgrade to open this lesson."})");
+        server.reply("/api/v1/learning/lesson/1/complete", 403,
+                     R"({"error":"Upgrade to open this lesson."})");
         LessonApp app(server.base());
         QVERIFY(app.ready());
         QVERIFY(app.open({1, 2}, 0));
@@ -287,11 +289,15 @@ private Q_SLOTS:
                      lessonReply(1, R"(,"minutes":9,"image":"/static/p.svg","video":{"url":"/static/v.mp4"},
                          "pdf":"/static/a.pdf","practice":{"id":"drill","label":"Speak","url":"/static/apps/bolo/"},
                          "worksheet":{"en":{"aim":"Say it well.","questions":[{},{}]}})"));
-        server.reply("/api/v1/learning/lesson/2", 200,
-                     R"({"lesson":{"id":2,"title":"Only a worksheet","worksheet":{"en":{"aim":"A","questions":[{}]}}}})");
-        server.reply("/static/p.svg", ScriptedServer::Reply{200,
-            R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#B6F23D"/></svg>)",
-            "image/svg+xml"});
+        server.reply(
+            "/api/v1/learning/lesson/2", 200,
+            R"({"lesson":{"id":2,"title":"Only a worksheet","worksheet":{"en":{"aim":"A","questions":[{}]}}}})");
+        server.reply(
+            "/static/p.svg",
+            ScriptedServer::Reply{
+                200,
+                R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#B6F23D"/></svg>)",
+                "image/svg+xml"});
         server.reply("/api/v1/learning/course/101/practice", 200, R"({"progress":{}})");
         LessonApp app(server.base());
         Pictures::forgetMemory();
@@ -301,8 +307,9 @@ private Q_SLOTS:
         QVERIFY(app.open({1, 2}, 0));
         QTRY_COMPARE(app.item(u"lessonPicture"_s)->property("phase").toString(), u"ready"_s);
         QCOMPARE(app.text(u"lessonMinutes"_s), u"9 min"_s);
-        const QStringList order = {u"lessonTitle"_s,  u"lessonMinutes"_s, u"pictureViewer"_s, u"videoPanel"_s,
-                                   u"pdfPanel"_s,     u"paragraph"_s,     u"practiceCard"_s,  u"worksheetCard"_s};
+        const QStringList order = {u"lessonTitle"_s,  u"lessonMinutes"_s, u"pictureViewer"_s,
+                                   u"videoPanel"_s,   u"pdfPanel"_s,      u"paragraph"_s,
+                                   u"practiceCard"_s, u"worksheetCard"_s};
         qreal above = -1;
         for (const QString &name : order) {
             const QList<QQuickItem *> items = shownItems(app.screen(), name);
@@ -325,9 +332,9 @@ private Q_SLOTS:
         app.click(shownItems(app.item(u"videoPanel"_s), u"linkButton"_s).value(0));
         app.click(shownItems(app.item(u"pdfPanel"_s), u"linkButton"_s).value(0));
         app.press(u"practiceButton"_s);
-        QTRY_COMPARE(app.launcher.opened, QStringList({server.base() + u"/static/v.mp4"_s,
-                                                       server.base() + u"/static/a.pdf"_s,
-                                                       server.base() + u"/static/apps/bolo/"_s}));
+        QTRY_COMPARE(app.launcher.opened,
+                     QStringList({server.base() + u"/static/v.mp4"_s, server.base() + u"/static/a.pdf"_s,
+                                  server.base() + u"/static/apps/bolo/"_s}));
         QTRY_VERIFY(std::any_of(server.requests().begin(), server.requests().end(), [](const auto &r) {
             return r.path == "/api/v1/learning/course/101/practice" &&
                    QJsonDocument::fromJson(r.body).object().value(u"tool"_s).toString() == u"drill"_s;

@@ -13,7 +13,9 @@
 namespace {
 const QString kEnterBoth = u"Enter your email or phone and your password."_s;
 
-QString text(UiApp &app, const QString &name) { return app.read(name, "text").toString(); }
+QString text(UiApp &app, const QString &name) {
+    return app.read(name, "text").toString();
+}
 
 bool signedInFrameShown(UiApp &app) {
     return QTest::qWaitFor([&] { return app.find(u"signedInFrame"_s) != nullptr; }, 10000);
@@ -133,21 +135,24 @@ private Q_SLOTS:
             app.launcher.opened.clear();
             app.click(u"forgotButton"_s);
             app.click(u"coursesButton"_s);
-            return QTest::qWaitFor([&] { return app.launcher.opened.size() == 2; }, 2000) ? app.launcher.opened
-                                                                                        : QStringList();
+            return QTest::qWaitFor([&] { return app.launcher.opened.size() == 2; }, 2000)
+                       ? app.launcher.opened
+                       : QStringList();
         };
-        QCOMPARE(links(), QStringList({base + u"/store/kalpa/forgot-password"_s, base + u"/store/kalpa/prospectus"_s}));
+        QCOMPARE(links(), QStringList({base + u"/store/kalpa/forgot-password"_s,
+                                       base + u"/store/kalpa/prospectus"_s}));
 
         QQuickItem *field = app.find(u"storeField"_s);
         field->setProperty("text", u"  "_s);
-        QCOMPARE(links(), QStringList({base + u"/store/tavrino/forgot-password"_s, base + u"/store//prospectus"_s}));
+        QCOMPARE(links(),
+                 QStringList({base + u"/store/tavrino/forgot-password"_s, base + u"/store//prospectus"_s}));
 
         field->setProperty("text", u" kalpa "_s);
         app.click(u"storeSwitch"_s);
         QVERIFY(!app.find(u"storeField"_s));
         QCOMPARE(text(app, u"storeSwitch"_s), u"My course is from another store"_s);
-        QCOMPARE(links(),
-                 QStringList({base + u"/store/tavrino/forgot-password"_s, base + u"/store/tavrino/prospectus"_s}));
+        QCOMPARE(links(), QStringList({base + u"/store/tavrino/forgot-password"_s,
+                                       base + u"/store/tavrino/prospectus"_s}));
 
         // The hidden field keeps its text, and the sign-in goes to the default store.
         app.type(u"loginField"_s, u"asha"_s);
@@ -202,8 +207,9 @@ private Q_SLOTS:
             app.key(Qt::Key_Tab);
             order << app.window->activeFocusItem()->objectName();
         }
-        QCOMPARE(order, QStringList({u"passwordField"_s, u"obscureButton"_s, u"storeField"_s, u"signInButton"_s,
-                                     u"forgotButton"_s, u"storeSwitch"_s, u"coursesButton"_s}));
+        QCOMPARE(order,
+                 QStringList({u"passwordField"_s, u"obscureButton"_s, u"storeField"_s, u"signInButton"_s,
+                              u"forgotButton"_s, u"storeSwitch"_s, u"coursesButton"_s}));
     }
 
     // The eye says what it will do next, on its tip and to a screen reader: "Show password",

@@ -37,7 +37,8 @@ QObject *openDialog(UiApp &app) {
 // "I practised today", its fields filled in; the dialog left open.
 bool fillDialog(UiApp &app, const QString &minutes, const QString &note) {
     app.click(u"logPracticeButton"_s);
-    if (!QTest::qWaitFor([&] { return openDialog(app) && openDialog(app)->property("opened").toBool(); }, 5000)) {
+    if (!QTest::qWaitFor([&] { return openDialog(app) && openDialog(app)->property("opened").toBool(); },
+                         5000)) {
         return false;
     }
     // The minutes field has the focus as the dialog opens.
@@ -51,7 +52,9 @@ bool fillDialog(UiApp &app, const QString &minutes, const QString &note) {
     return true;
 }
 
-QString tile(UiApp &app, const char *name) { return app.read(QString::fromLatin1(name), "text").toString(); }
+QString tile(UiApp &app, const char *name) {
+    return app.read(QString::fromLatin1(name), "text").toString();
+}
 
 bool controlsEnabled(UiApp &app) {
     return app.read(u"logPracticeButton"_s, "enabled").toBool() && app.read(u"goalBox"_s, "enabled").toBool();
@@ -76,10 +79,13 @@ bool chooseGoal(UiApp &app, int days) {
     return true;
 }
 
-QJsonObject object(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject object(const QByteArray &text) {
+    return QJsonDocument::fromJson(text).object();
+}
 
 // A scripted service with one course (id 5) whose outline carries a progress object.
-void serveOneCourse(ScriptedServer &server, const QByteArray &last14 = R"([{"day":"2025-03-07","active":true,"minutes":0}])") {
+void serveOneCourse(ScriptedServer &server,
+                    const QByteArray &last14 = R"([{"day":"2025-03-07","active":true,"minutes":0}])") {
     server.reply("/api/v1/learning/me", 200,
                  R"({"customer":{"name":"Asha"},"store":{"slug":"tavrino","name":"Tavrino"}})");
     server.reply("/api/v1/learning/courses", 200,
@@ -87,8 +93,9 @@ void serveOneCourse(ScriptedServer &server, const QByteArray &last14 = R"([{"day
     const QJsonObject outline{
         {u"course"_s, object(R"({"id":5,"title":"Shop marketing","pct":0,"done":0,"total":1})")},
         {u"sections"_s, QJsonArray{object(R"({"title":"Basics","lessons":[{"id":51,"title":"One"}]})")}},
-        {u"progress"_s, object(R"({"streak":2,"best":3,"goal":4,"week_days":1,"practice_minutes":30,"last14":)" + last14 +
-                               "}")}};
+        {u"progress"_s,
+         object(R"({"streak":2,"best":3,"goal":4,"week_days":1,"practice_minutes":30,"last14":)" + last14 +
+                "}")}};
     server.reply("/api/v1/learning/course/5", 200, QJsonDocument(outline).toJson());
 }
 
@@ -190,7 +197,10 @@ private Q_SLOTS:
         const std::function<void()> ways[] = {
             [&] { app.click(u"practiceCancelButton"_s); },
             [&] { app.key(Qt::Key_Escape); },
-            [&] { QTest::mouseClick(app.window, Qt::LeftButton, {}, QPoint(app.window->width() - 8, app.window->height() - 8)); },
+            [&] {
+                QTest::mouseClick(app.window, Qt::LeftButton, {},
+                                  QPoint(app.window->width() - 8, app.window->height() - 8));
+            },
         };
         for (int way = 0; way < 3; ++way) {
             QVERIFY(fillDialog(app, u"15"_s, u"x"_s));
@@ -218,7 +228,8 @@ private Q_SLOTS:
         QVERIFY(fillDialog(app, u"abc"_s, u"scales"_s));
         QCOMPARE(app.read(u"minutesField"_s, "text").toString(), u"abc"_s);
         QVERIFY(app.find(u"minutesError"_s));
-        QCOMPARE(app.read(u"minutesError"_s, "text").toString(), u"Write the minutes as a whole number, like 20."_s);
+        QCOMPARE(app.read(u"minutesError"_s, "text").toString(),
+                 u"Write the minutes as a whole number, like 20."_s);
         QVERIFY(!app.read(u"practiceSaveButton"_s, "enabled").toBool());
         app.key(Qt::Key_Return); // in the note field
         app.find(u"minutesField"_s)->forceActiveFocus();

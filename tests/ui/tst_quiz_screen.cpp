@@ -52,12 +52,16 @@ struct QuizApp : UiApp {
         resize(1000, 1000);
         stack->setSize(window->contentItem()->size());
         window->requestActivate();
-        if (!QTest::qWaitForWindowActive(window) || !QTest::qWaitFor([this] { return learning->ready(); }, 5000)) {
+        if (!QTest::qWaitForWindowActive(window) ||
+            !QTest::qWaitFor([this] { return learning->ready(); }, 5000)) {
             return false;
         }
         QMetaObject::invokeMethod(stack, "open");
-        return QTest::qWaitFor([this] { return screen() && !stack->property("busy").toBool() && item(u"submitButton"_s); },
-                               10000) &&
+        return QTest::qWaitFor(
+                   [this] {
+                       return screen() && !stack->property("busy").toBool() && item(u"submitButton"_s);
+                   },
+                   10000) &&
                frame();
     }
     QQuickItem *screen() const { return stack->property("currentItem").value<QQuickItem *>(); }
@@ -135,7 +139,8 @@ private Q_SLOTS:
         QCOMPARE(app.text(u"submitButton"_s), u"Submit (0 / 3)"_s);
         const QList<QQuickItem *> choices = app.choices();
         QCOMPARE(choices.size(), 9);
-        QVERIFY(std::none_of(choices.begin(), choices.end(), [](QQuickItem *c) { return c->property("checked").toBool(); }));
+        QVERIFY(std::none_of(choices.begin(), choices.end(),
+                             [](QQuickItem *c) { return c->property("checked").toBool(); }));
     }
 
     // Every question answered by keyboard (Tab into a question, arrows along its choices,
@@ -155,7 +160,8 @@ private Q_SLOTS:
         QTRY_COMPARE(app.text(u"submitButton"_s), u"Submit (3 / 3)"_s);
         app.click(app.item(u"submitButton"_s));
         QTRY_COMPARE_WITH_TIMEOUT(
-            app.snack(), u"You need the internet to submit a quiz. Your answers are kept here — try again."_s, 5000);
+            app.snack(), u"You need the internet to submit a quiz. Your answers are kept here — try again."_s,
+            5000);
         QVERIFY(!app.dialog()->property("visible").toBool());
         QTRY_VERIFY(app.item(u"submitButton"_s)->isEnabled());
         QCOMPARE(app.text(u"submitButton"_s), u"Submit (3 / 3)"_s);

@@ -95,7 +95,8 @@ private Q_SLOTS:
                  uR"({"study":false,"practice":true,"study_at":"19:00","practice_at":"07:05"})"_s);
         QCOMPARE(m_notifications.scheduled.size(), 14);
         QCOMPARE(m_notifications.scheduled.first().id, 8000);
-        QCOMPARE(m_notifications.scheduled.first().at, QDateTime(QDate(2026, 12, 15), QTime(7, 5), indianTime()));
+        QCOMPARE(m_notifications.scheduled.first().at,
+                 QDateTime(QDate(2026, 12, 15), QTime(7, 5), indianTime()));
         QCOMPARE(m_notifications.scheduled.first().title, u"Time to practise"_s);
     }
 
@@ -117,7 +118,8 @@ private Q_SLOTS:
         QTRY_COMPARE(scene.app.read(u"studyReminderSwitch"_s, "checked").toBool(), false);
         scene.app.key(Qt::Key_Escape);
         QVERIFY(scene.closed());
-        QCOMPARE(scene.stored().value_or(QString()), uR"({"study":true,"practice":false,"study_at":"9","practice_at":"07:00"})"_s);
+        QCOMPARE(scene.stored().value_or(QString()),
+                 uR"({"study":true,"practice":false,"study_at":"9","practice_at":"07:00"})"_s);
         // The start's renewal scheduled the stored reminder; the dismissal added nothing.
         QTRY_COMPARE(m_notifications.calls.count(u"cancel"_s), 1);
         QCOMPARE(m_notifications.scheduled.size(), 14);
@@ -172,9 +174,12 @@ private Q_SLOTS:
         Scene scene(uR"({"study":true,"practice":true,"study_at":"19:00","practice_at":"06:30"})"_s);
         QVERIFY(scene.app.shown());
         QTRY_COMPARE(m_notifications.scheduled.size(), 28);
-        QCOMPARE(m_notifications.scheduled.at(0).at, QDateTime(QDate(2026, 12, 15), QTime(19, 0), indianTime()));
-        QCOMPARE(m_notifications.scheduled.at(14).at, QDateTime(QDate(2026, 12, 15), QTime(6, 30), indianTime()));
-        QCOMPARE(m_notifications.scheduled.at(14).body, u"A few minutes of practice today keeps your streak going."_s);
+        QCOMPARE(m_notifications.scheduled.at(0).at,
+                 QDateTime(QDate(2026, 12, 15), QTime(19, 0), indianTime()));
+        QCOMPARE(m_notifications.scheduled.at(14).at,
+                 QDateTime(QDate(2026, 12, 15), QTime(6, 30), indianTime()));
+        QCOMPARE(m_notifications.scheduled.at(14).body,
+                 u"A few minutes of practice today keeps your streak going."_s);
     }
 };
 

@@ -49,7 +49,8 @@ QList<Needle> formsOf(const QString &name, const QString &secret) {
         be += char(c.unicode() >> 8);
         be += char(c.unicode() & 0xff);
     }
-    QList<Needle> forms{{name + u" (UTF-8)"_s, utf8}, {name + u" (UTF-16LE)"_s, le}, {name + u" (UTF-16BE)"_s, be}};
+    QList<Needle> forms{
+        {name + u" (UTF-8)"_s, utf8}, {name + u" (UTF-16LE)"_s, le}, {name + u" (UTF-16BE)"_s, be}};
     for (int shift = 0; shift < 3; ++shift) {
         QByteArray aligned = QByteArray(shift, '\0') + utf8;
         aligned.truncate(aligned.size() / 3 * 3);
@@ -84,7 +85,8 @@ QStringList sweep(const QString &root, const QList<Needle> &needles, int &files)
         const QByteArray bytes = file.readAll();
         ++files;
         for (const Needle &needle : needles) {
-            for (qsizetype at = bytes.indexOf(needle.bytes); at >= 0; at = bytes.indexOf(needle.bytes, at + 1)) {
+            for (qsizetype at = bytes.indexOf(needle.bytes); at >= 0;
+                 at = bytes.indexOf(needle.bytes, at + 1)) {
                 hits << u"%1 at offset %2: %3"_s.arg(path).arg(at).arg(needle.what);
             }
         }
@@ -97,15 +99,19 @@ bool hasFiles(const QString &folder) {
     return it.hasNext();
 }
 
-QString topName(UiApp &app) { return app.topPage() ? app.topPage()->objectName() : QString(); }
+QString topName(UiApp &app) {
+    return app.topPage() ? app.topPage()->objectName() : QString();
+}
 
 // The page of that name on top, the stack at rest, and `ready` true.
-bool onTop(UiApp &app, const QString &name, const std::function<bool()> &ready = [] { return true; }) {
+bool onTop(
+    UiApp &app, const QString &name, const std::function<bool()> &ready = [] { return true; }) {
     return QTest::qWaitFor([&] { return topName(app) == name && app.pageStill() && ready(); }, 15000);
 }
 
 bool courseShown(UiApp &app) {
-    return onTop(app, u"courseScreen"_s, [&] { return app.find(u"courseHeader"_s) && app.find(u"progressPanel"_s); });
+    return onTop(app, u"courseScreen"_s,
+                 [&] { return app.find(u"courseHeader"_s) && app.find(u"progressPanel"_s); });
 }
 
 bool lessonShown(UiApp &app, int position) {
@@ -187,16 +193,20 @@ private Q_SLOTS:
             }
             return out;
         };
-        QTest::newRow("in JSON") << QByteArray("{\"t\":\"") + utf8 + "\"}" << QStringList{u"at offset 6: token (UTF-8)"_s};
+        QTest::newRow("in JSON") << QByteArray("{\"t\":\"") + utf8 + "\"}"
+                                 << QStringList{u"at offset 6: token (UTF-8)"_s};
         // Between zero bytes, text in one byte order is also text in the other.
         QTest::newRow("UTF-16LE") << utf16(u'x' + token, true)
-                                  << QStringList{u"at offset 2: token (UTF-16LE)"_s, u"at offset 1: token (UTF-16BE)"_s};
-        QTest::newRow("UTF-16BE") << utf16(u'x' + token, false) << QStringList{u"at offset 2: token (UTF-16BE)"_s};
+                                  << QStringList{u"at offset 2: token (UTF-16LE)"_s,
+                                                 u"at offset 1: token (UTF-16BE)"_s};
+        QTest::newRow("UTF-16BE") << utf16(u'x' + token, false)
+                                  << QStringList{u"at offset 2: token (UTF-16BE)"_s};
         for (int shift = 0; shift < 3; ++shift) {
             // The encoded secret begins past the characters it shares with the bytes before it.
             QTest::addRow("Base64, %d bytes before", shift)
                 << QByteArray(QByteArray(shift, 'a') + utf8 + "tail").toBase64()
-                << QStringList{u"at offset %1: token (Base64, shift %2)"_s.arg(shift == 0 ? 0 : shift + 1).arg(shift)};
+                << QStringList{u"at offset %1: token (Base64, shift %2)"_s.arg(shift == 0 ? 0 : shift + 1)
+                                   .arg(shift)};
         }
         QTest::newRow("near miss") << QByteArray("tvr_asha_5c1e9b27d4a84f04") << QStringList();
     }
@@ -219,8 +229,8 @@ private Q_SLOTS:
 
     void noSecretIsLeftOnDisk() {
         KeychainCredentialStore keyring(u"Vu Viduraze test "_s + QUuid::createUuid().toString());
-        auto app = std::make_unique<UiApp>(m_service.base(), std::nullopt, std::function<void(Preferences &)>(),
-                                           &keyring);
+        auto app = std::make_unique<UiApp>(m_service.base(), std::nullopt,
+                                           std::function<void(Preferences &)>(), &keyring);
         // An installation of its own that the update may replace, inside the swept root.
         _setVeskUpdateTarget(under(u"install"_s) + u"/vu_viduraze"_s);
         veskProfileOf = [&app] { return veskLearnerProfile(*app->learning); };
@@ -301,7 +311,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"questions"_s, 10000);
         const QList<int> answers{1, 2, 2, 1, 0};
         for (int question = 1; question <= answers.size(); ++question) {
-            QMetaObject::invokeMethod(quiz, "choose", Q_ARG(int, question), Q_ARG(int, answers.at(question - 1)));
+            QMetaObject::invokeMethod(quiz, "choose", Q_ARG(int, question),
+                                      Q_ARG(int, answers.at(question - 1)));
         }
         QMetaObject::invokeMethod(quiz, "submit");
         QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"result"_s, 10000);
@@ -322,18 +333,20 @@ private Q_SLOTS:
 
         // Help: a question answered by the service.
         app->click(u"veskHelpButton"_s);
-        QVERIFY(onTop(*app, u"veskHelpPage"_s, [&] { return app->topPage()->property("_settled").toBool(); }));
+        QVERIFY(
+            onTop(*app, u"veskHelpPage"_s, [&] { return app->topPage()->property("_settled").toBool(); }));
         app->type(u"vesk-help-ask"_s, u"How do I learn offline?"_s);
         app->key(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!shownItems(app->window->contentItem(), u"veskHelpSource"_s).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownItems(app->window->contentItem(), u"veskHelpSource"_s).isEmpty(),
+                                 15000);
         QVERIFY(back(*app, u"coursesScreen"_s));
 
         // The family apps: the learner's details shared into the family's profile file.
         app->click(u"veskAppsButton"_s);
         QVERIFY(onTop(*app, u"veskAppsPage"_s, [&] { return app->find(u"veskConnectButton"_s) != nullptr; }));
         app->click(u"veskConnectButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(app->snackText(), u"Connected — your other VESK apps now have these details."_s,
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->snackText(),
+                                  u"Connected — your other VESK apps now have these details."_s, 10000);
         QVERIFY(back(*app, u"coursesScreen"_s));
 
         // Sign-out from the app bar: the token leaves the credential store too.
@@ -349,11 +362,10 @@ private Q_SLOTS:
         const QString updates = _updatesDir();
         const QString profile = QFileInfo(*_windowsFile()).absolutePath();
         QStringList folders{app->dir.path(), content, updates, profile};
-        for (const auto location :
-             {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation, QStandardPaths::CacheLocation,
-              QStandardPaths::GenericCacheLocation, QStandardPaths::ConfigLocation,
-              QStandardPaths::GenericConfigLocation, QStandardPaths::DocumentsLocation,
-              QStandardPaths::DownloadLocation}) {
+        for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
+                                    QStandardPaths::CacheLocation, QStandardPaths::GenericCacheLocation,
+                                    QStandardPaths::ConfigLocation, QStandardPaths::GenericConfigLocation,
+                                    QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation}) {
             folders << QStandardPaths::writableLocation(location);
         }
         folders << QFileInfo(pdf).absolutePath();

@@ -35,7 +35,8 @@ class TestShareSheet : public QObject {
         Scene() {
             QQmlComponent component(&app.engine);
             component.setData("import Vu\nShareSheet {}", QUrl(u"qrc:/test/Share.qml"_s));
-            sheet = component.createWithInitialProperties({{u"parent"_s, QVariant::fromValue(app.window->contentItem())}});
+            sheet = component.createWithInitialProperties(
+                {{u"parent"_s, QVariant::fromValue(app.window->contentItem())}});
             if (sheet) {
                 sheet->setParent(app.window);
             } else {

@@ -31,14 +31,15 @@ private Q_SLOTS:
             << Frame{} << QList{laptop} << QRect(43, 0, 1280, 728);
         QTest::newRow("first start on a wide screen: the preferred size, centred")
             << Frame{} << QList{QRect(0, 0, 1920, 1040)} << QRect(320, 120, 1280, 800);
-        QTest::newRow("saved inside: kept") << Frame{WindowFrame{QRect(100, 50, 900, 600)}} << QList{laptop}
-                                            << QRect(100, 50, 900, 600);
+        QTest::newRow("saved inside: kept")
+            << Frame{WindowFrame{QRect(100, 50, 900, 600)}} << QList{laptop} << QRect(100, 50, 900, 600);
         QTest::newRow("saved hanging off the bottom right: moved in")
             << Frame{WindowFrame{QRect(900, 500, 800, 500)}} << QList{laptop} << QRect(566, 228, 800, 500);
         QTest::newRow("saved taller than the screen: shrunk")
             << Frame{WindowFrame{QRect(0, -40, 1280, 800)}} << QList{laptop} << QRect(0, 0, 1280, 728);
         QTest::newRow("saved on the second screen: stays there")
-            << Frame{WindowFrame{QRect(1500, 100, 1000, 700)}} << QList{laptop, wide} << QRect(1500, 100, 1000, 700);
+            << Frame{WindowFrame{QRect(1500, 100, 1000, 700)}} << QList{laptop, wide}
+            << QRect(1500, 100, 1000, 700);
         QTest::newRow("saved on a screen that is gone: the first start's place")
             << Frame{WindowFrame{QRect(1500, 100, 1000, 700)}} << QList{laptop} << QRect(43, 0, 1280, 728);
         QTest::newRow("saved smaller than the least size: grown to it")

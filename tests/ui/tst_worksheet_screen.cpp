@@ -64,7 +64,9 @@ void serve(ScriptedServer &server) {
     server.reply(kSavePath, 200, R"({"ok":true})");
 }
 
-QString closedBase() { return u"http://127.0.0.1:%1"_s.arg(closedPort()); }
+QString closedBase() {
+    return u"http://127.0.0.1:%1"_s.arg(closedPort());
+}
 
 // Records the files it is asked to show.
 class RecordingReveal : public FileReveal {
@@ -97,7 +99,8 @@ struct WorksheetApp : UiApp {
         }
         stack->setSize(window->contentItem()->size());
         window->requestActivate();
-        return QTest::qWaitForWindowActive(window) && QTest::qWaitFor([this] { return learning->ready(); }, 5000);
+        return QTest::qWaitForWindowActive(window) &&
+               QTest::qWaitFor([this] { return learning->ready(); }, 5000);
     }
     bool open(const Worksheet &worksheet, const QVariantMap &answers = {}, bool done = false) {
         const QVariantMap props{{u"lessonId"_s, 7},
@@ -109,7 +112,8 @@ struct WorksheetApp : UiApp {
         return settled() && screen()->objectName() == u"worksheetScreen"_s;
     }
     bool settled() {
-        return QTest::qWaitFor([this] { return screen() && !stack->property("busy").toBool(); }, 10000) && frame();
+        return QTest::qWaitFor([this] { return screen() && !stack->property("busy").toBool(); }, 10000) &&
+               frame();
     }
     QQuickItem *screen() const { return stack->property("currentItem").value<QQuickItem *>(); }
     QObject *rules() const { return screen()->property("rules").value<QObject *>(); }
@@ -138,7 +142,9 @@ struct WorksheetApp : UiApp {
             QTest::keyClick(window, c.toLatin1());
         }
     }
-    void keys(QKeyCombination combination) { QTest::keyClick(window, combination.key(), combination.keyboardModifiers()); }
+    void keys(QKeyCombination combination) {
+        QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+    }
     // The snack bar's text while it is open.
     QString snack() const {
         QObject *bar = window->findChild<QObject *>(u"worksheetSnackBar"_s);
@@ -501,8 +507,9 @@ private Q_SLOTS:
         QVERIFY(app.open(everyType()));
         app.click(app.find(u"pdfButton"_s));
         const QString path = QDir(documents).filePath(u"Phone calls at work.pdf"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(app.snack(),
-                                  u"Saved as Phone calls at work.pdf in "_s + QDir::toNativeSeparators(documents), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.snack(), u"Saved as Phone calls at work.pdf in "_s + QDir::toNativeSeparators(documents),
+            10000);
         QCOMPARE(app.launcher.opened, QStringList{QUrl::fromLocalFile(path).toString()});
         QQuickItem *action = nullptr;
         for (QQuickItem *candidate : app.window->findChildren<QQuickItem *>(u"snackBarAction"_s)) {
@@ -521,8 +528,8 @@ private Q_SLOTS:
             QVERIFY(app.ready());
             QVERIFY(app.open(everyType()));
             app.click(app.find(u"pdfButton"_s));
-            QTRY_COMPARE_WITH_TIMEOUT(app.snack(), u"The PDF needs the internet. Try again when you are online."_s,
-                                      10000);
+            QTRY_COMPARE_WITH_TIMEOUT(app.snack(),
+                                      u"The PDF needs the internet. Try again when you are online."_s, 10000);
             QTRY_VERIFY(app.find(u"pdfButton"_s)->isEnabled());
             QVERIFY(app.launcher.opened.isEmpty());
         }
@@ -553,15 +560,13 @@ private Q_SLOTS:
         QTRY_COMPARE(app.depth(), 3);
         QVERIFY(app.settled());
         QCOMPARE(app.screen()->objectName(), u"worksheetScreen"_s);
-        QCOMPARE(app.text(u"worksheetTitle"_s),
-                 u"Introducing yourself without sounding rehearsed"_s);
+        QCOMPARE(app.text(u"worksheetTitle"_s), u"Introducing yourself without sounding rehearsed"_s);
         QVERIFY(app.checked(u"scaleChip"_s, 3));
         app.press(u"finishButton"_s);
         QTRY_COMPARE(app.snack(), u"Worksheet finished"_s);
         app.press(u"backButton"_s);
         QTRY_COMPARE(app.depth(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(app.text(u"worksheetButton"_s), u"Open worksheet"_s,
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.text(u"worksheetButton"_s), u"Open worksheet"_s, 10000);
         QVERIFY(app.text(u"worksheetHeading"_s).endsWith(u"Finished"_s));
     }
 };

@@ -7,7 +7,6 @@
 #include "api/models.h"
 #include "app_state.h"
 #include "device.h"
-#include "window_driver.h"
 #include "i18n/i18n.h"
 #include "link/vesk_update.h"
 #include "platform/credential_store.h"
@@ -15,6 +14,7 @@
 #include "store/learning.h"
 #include "store/preferences.h"
 #include "wait.h"
+#include "window_driver.h"
 
 #include <QCoroTimer>
 #include <QQmlApplicationEngine>
@@ -67,9 +67,8 @@ struct UiApp : Device {
             saveSignIn(*token);
         }
         if (keyring) {
-            learning = std::make_unique<Learning>(&api, keyring, [this]() -> QCoro::Task<Preferences *> {
-                co_return prefs.get();
-            });
+            learning = std::make_unique<Learning>(
+                &api, keyring, [this]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
         }
         // The app's update check runs in every window: it must never install over the tests'
         // own folder, so the program it would update lives in a folder that does not exist.
@@ -79,15 +78,15 @@ struct UiApp : Device {
         UrlLauncher::setCurrent(&launcher);
         engine.addImportPath(u"qrc:/qt/qml"_s);
         engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
-        window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        window = engine.rootObjects().isEmpty() ? nullptr
+                                                : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     }
     ~UiApp() { UrlLauncher::setCurrent(nullptr); }
 
     bool shown() { return window && QTest::qWaitForWindowExposed(window); }
 
     // The item (or other object) of that name; null when there is none, or more than one visible.
-    template <typename T = QQuickItem>
-    T *find(const QString &name) const {
+    template <typename T = QQuickItem> T *find(const QString &name) const {
         T *found = nullptr;
         for (T *candidate : window->findChildren<T *>(name)) {
             auto *item = qobject_cast<QQuickItem *>(candidate);

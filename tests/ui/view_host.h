@@ -5,11 +5,11 @@
 
 #include "app_state.h"
 #include "device.h"
-#include "window_driver.h"
 #include "platform/credential_store.h"
 #include "scripted_server.h"
 #include "store/learning.h"
 #include "store/preferences.h"
+#include "window_driver.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -72,7 +72,9 @@ struct ViewHost : Device {
 
     bool shown() { return window && QTest::qWaitForWindowExposed(window); }
 
-    static QList<QQuickItem *> children(QQuickItem *root, const QString &name) { return shownItems(root, name); }
+    static QList<QQuickItem *> children(QQuickItem *root, const QString &name) {
+        return shownItems(root, name);
+    }
     // The one visible item of that name under `root`; null when there is none or more than one.
     static QQuickItem *child(QQuickItem *root, const QString &name) {
         const QList<QQuickItem *> shown = children(root, name);

@@ -109,7 +109,8 @@ bool walk(const Walk &w, int width, bool dark) {
         return fail("the track sheet did not open");
     }
     w.shot(*app, u"02-track-sheet"_s);
-    if (!QTest::qWaitFor([&] { return !shownItems(app->window->contentItem(), u"trackRow"_s).isEmpty(); }, 5000)) {
+    if (!QTest::qWaitFor([&] { return !shownItems(app->window->contentItem(), u"trackRow"_s).isEmpty(); },
+                         5000)) {
         return fail("the sheet shows no track");
     }
     app->click(shownItems(app->window->contentItem(), u"trackRow"_s).first());
@@ -148,8 +149,9 @@ bool walk(const Walk &w, int width, bool dark) {
     QObject *steps = app->find(u"lessonScreen"_s)->property("steps").value<QObject *>();
     const int position = steps->property("position").toInt();
     QMetaObject::invokeMethod(steps, "complete");
-    if (!QTest::qWaitFor([&] { return steps->property("position").toInt() == position + 1 && lessonSettled(*app); },
-                         10000)) {
+    if (!QTest::qWaitFor(
+            [&] { return steps->property("position").toInt() == position + 1 && lessonSettled(*app); },
+            10000)) {
         w.shot(*app, u"failed"_s);
         qWarning("position %d, phase %s", steps->property("position").toInt(),
                  qPrintable(steps->property("phase").toString()));
@@ -172,8 +174,9 @@ bool walk(const Walk &w, int width, bool dark) {
     // A restart, still offline.
     app->drain();
     auto previous = std::move(app);
-    app = std::make_unique<UiApp>(w.service.base(), kDemoToken,
-                                  [&previous](Preferences &prefs) { copyPreferences(*previous->prefs, prefs); });
+    app = std::make_unique<UiApp>(w.service.base(), kDemoToken, [&previous](Preferences &prefs) {
+        copyPreferences(*previous->prefs, prefs);
+    });
     previous.reset();
     if (!app->shown()) {
         return fail("the window did not show again");
@@ -191,7 +194,8 @@ bool walk(const Walk &w, int width, bool dark) {
         return fail("the demo service did not start again");
     }
     QMetaObject::invokeMethod(app->find(u"coursesScreen"_s), "_pull");
-    if (!QTest::qWaitFor([&] { return app->learning->doneCount() == 0 && !app->learning->offline(); }, 15000)) {
+    if (!QTest::qWaitFor([&] { return app->learning->doneCount() == 0 && !app->learning->offline(); },
+                         15000)) {
         return fail("coming back did not send the queue");
     }
     // Read again once the sync is through, for the catalogue's new counts.

@@ -19,8 +19,8 @@ const bool kDeviceZone = [] {
 }();
 
 QDateTime ist(const QString &text) {
-    return QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime::fromString(text.mid(11), u"HH:mm:ss"_s),
-                     indianTime());
+    return QDateTime(QDate::fromString(text.left(10), Qt::ISODate),
+                     QTime::fromString(text.mid(11), u"HH:mm:ss"_s), indianTime());
 }
 
 const ReminderTexts kTexts{u"Study!"_s, u"Study body"_s, u"Practise!"_s, u"Practice body"_s};
@@ -59,17 +59,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("now");
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a minute before") << u"2026-12-15T18:59:00"_s << u"19:00"_s << u"2026-12-15T19:00:00"_s;
+        QTest::newRow("a minute before")
+            << u"2026-12-15T18:59:00"_s << u"19:00"_s << u"2026-12-15T19:00:00"_s;
         QTest::newRow("exactly then") << u"2026-12-15T19:00:00"_s << u"19:00"_s << u"2026-12-16T19:00:00"_s;
         QTest::newRow("later that day") << u"2026-12-15T23:10:00"_s << u"19:00"_s << u"2026-12-16T19:00:00"_s;
-        QTest::newRow("no colon is the hour") << u"2026-12-15T08:00:00"_s << u"9"_s << u"2026-12-15T09:00:00"_s;
+        QTest::newRow("no colon is the hour")
+            << u"2026-12-15T08:00:00"_s << u"9"_s << u"2026-12-15T09:00:00"_s;
         QTest::newRow("empty is seven") << u"2026-12-15T06:00:00"_s << u""_s << u"2026-12-15T07:00:00"_s;
         QTest::newRow("unreadable hour") << u"2026-12-15T06:00:00"_s << u"x:30"_s << u"2026-12-15T07:30:00"_s;
-        QTest::newRow("unreadable minute") << u"2026-12-15T06:00:00"_s << u"8:y"_s << u"2026-12-15T08:00:00"_s;
+        QTest::newRow("unreadable minute")
+            << u"2026-12-15T06:00:00"_s << u"8:y"_s << u"2026-12-15T08:00:00"_s;
         QTest::newRow("past midnight in IST, not on the device")
             << u"2026-12-16T00:30:00"_s << u"07:05"_s << u"2026-12-16T07:05:00"_s;
-        QTest::newRow("hours beyond the day roll over") << u"2026-12-15T06:00:00"_s << u"25:00"_s
-                                                        << u"2026-12-16T01:00:00"_s;
+        QTest::newRow("hours beyond the day roll over")
+            << u"2026-12-15T06:00:00"_s << u"25:00"_s << u"2026-12-16T01:00:00"_s;
     }
     void nextAt() {
         QFETCH(QString, now);
@@ -88,13 +91,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("studyAt");
         QTest::addColumn<QString>("practiceAt");
         QTest::newRow("nothing stored") << QString() << false << false << u"19:00"_s << u"07:00"_s;
-        QTest::newRow("both on") << uR"({"study":true,"practice":true,"study_at":"06:15","practice_at":"21:40"})"_s
-                                 << true << true << u"06:15"_s << u"21:40"_s;
-        QTest::newRow("the text true is off") << uR"({"study":"true","practice":1})"_s << false << false
-                                              << u"19:00"_s << u"07:00"_s;
+        QTest::newRow("both on")
+            << uR"({"study":true,"practice":true,"study_at":"06:15","practice_at":"21:40"})"_s << true << true
+            << u"06:15"_s << u"21:40"_s;
+        QTest::newRow("the text true is off")
+            << uR"({"study":"true","practice":1})"_s << false << false << u"19:00"_s << u"07:00"_s;
         QTest::newRow("null times are the defaults")
             << uR"({"study":true,"study_at":null})"_s << true << false << u"19:00"_s << u"07:00"_s;
-        QTest::newRow("a number is its text") << uR"({"practice_at":9})"_s << false << false << u"19:00"_s << u"9"_s;
+        QTest::newRow("a number is its text")
+            << uR"({"practice_at":9})"_s << false << false << u"19:00"_s << u"9"_s;
         QTest::newRow("not JSON") << u"{study"_s << false << false << u"19:00"_s << u"07:00"_s;
         QTest::newRow("not an object") << u"[true]"_s << false << false << u"19:00"_s << u"07:00"_s;
     }
@@ -212,7 +217,8 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(renewal));
         QCOMPARE(m_notifications.calls.count(u"cancel"_s), 2);
         // The save came last: its cancel follows all of the renewal's 28.
-        QCOMPARE(m_notifications.calls.lastIndexOf(u"cancel"_s), m_notifications.calls.indexOf(u"schedule 8113"_s) + 2);
+        QCOMPARE(m_notifications.calls.lastIndexOf(u"cancel"_s),
+                 m_notifications.calls.indexOf(u"schedule 8113"_s) + 2);
         QCOMPARE(m_notifications.scheduled.size(), 14);
         QCOMPARE(m_notifications.scheduled.first().title, u"Practise!"_s);
     }

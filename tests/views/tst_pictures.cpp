@@ -13,7 +13,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="14"><rect width="32" height="14" fill="#B6F23D"/></svg>)";
+const QByteArray kSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="14"><rect width="32" height="14" fill="#B6F23D"/></svg>)";
 
 QByteArray png() {
     QImage image(8, 4, QImage::Format_RGB32);
@@ -34,7 +35,8 @@ class TestPictures : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_prefs = std::make_unique<Preferences>(m_dir.filePath(u"p%1.sqlite"_s.arg(QDateTime::currentMSecsSinceEpoch())));
+        m_prefs = std::make_unique<Preferences>(
+            m_dir.filePath(u"p%1.sqlite"_s.arg(QDateTime::currentMSecsSinceEpoch())));
         Pictures::setPrefsSource([this]() -> QCoro::Task<Preferences *> { co_return m_prefs.get(); });
         Pictures::forgetMemory();
     }
@@ -58,7 +60,8 @@ private Q_SLOTS:
 
     // A picture whose connection breaks off is not a picture: nothing is kept of it.
     void cutOffPictureLeavesNothing() {
-        RawServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 4000\r\n\r\n" + png());
+        RawServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 4000\r\n\r\n" +
+                         png());
         const QString url = server.base() + u"/cover.png"_s;
         QCOMPARE(await(Pictures::load(url)), std::nullopt);
         QVERIFY(!Pictures::cached(url).has_value());
@@ -68,8 +71,10 @@ private Q_SLOTS:
     // Up to 600 KiB a picture is kept on the device; above, in memory only.
     void storeSizeBoundary() {
         ScriptedServer server;
-        server.reply("/exact.png", ScriptedServer::Reply{200, QByteArray(Pictures::kMaxStored, 'x'), "image/png"});
-        server.reply("/over.png", ScriptedServer::Reply{200, QByteArray(Pictures::kMaxStored + 1, 'y'), "image/png"});
+        server.reply("/exact.png",
+                     ScriptedServer::Reply{200, QByteArray(Pictures::kMaxStored, 'x'), "image/png"});
+        server.reply("/over.png",
+                     ScriptedServer::Reply{200, QByteArray(Pictures::kMaxStored + 1, 'y'), "image/png"});
         const QString exact = server.base() + u"/exact.png"_s;
         const QString over = server.base() + u"/over.png"_s;
         QCOMPARE(await(Pictures::load(exact))->size(), Pictures::kMaxStored);

@@ -32,8 +32,7 @@ Progress progressOf(const QByteArray &text) {
 Pending *answered(QVariant value) {
     return Pending::start([](QVariant v) -> QCoro::Task<QVariant> { co_return v; }(std::move(value)));
 }
-template <typename E>
-Pending *failed(E thrown) {
+template <typename E> Pending *failed(E thrown) {
     return Pending::start([](E e) -> QCoro::Task<QVariant> {
         throw e;
         co_return QVariant();
@@ -68,10 +67,10 @@ private Q_SLOTS:
         QTest::newRow("goal 0") << QByteArray(R"({"week_days":2,"goal":0,"week_met":true})") << u"2/0"_s << 1
                                 << true;
         QTest::newRow("goal 9") << QByteArray(R"({"week_days":3,"goal":9})") << u"3/9"_s << 7 << false;
-        QTest::newRow("goal as text") << QByteArray(R"({"week_days":"4","goal":"4","week_met":"true"})")
-                                      << u"4/4"_s << 4 << false;
-        QTest::newRow("nothing readable") << QByteArray(R"({"week_days":1.5,"goal":-2})") << u"0/-2"_s << 1
-                                          << false;
+        QTest::newRow("goal as text")
+            << QByteArray(R"({"week_days":"4","goal":"4","week_met":"true"})") << u"4/4"_s << 4 << false;
+        QTest::newRow("nothing readable")
+            << QByteArray(R"({"week_days":1.5,"goal":-2})") << u"0/-2"_s << 1 << false;
     }
     void tilesAndGoalChoice() {
         QFETCH(QByteArray, progress);
@@ -109,13 +108,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("oneMinute");
         QTest::addColumn<QString>("manyMinutes");
         QTest::newRow("en") << u"en"_s
-                            << QStringList{u"1 day a week"_s, u"2 days a week"_s, u"3 days a week"_s, u"4 days a week"_s,
-                                           u"5 days a week"_s, u"6 days a week"_s, u"7 days a week"_s}
+                            << QStringList{u"1 day a week"_s,  u"2 days a week"_s, u"3 days a week"_s,
+                                           u"4 days a week"_s, u"5 days a week"_s, u"6 days a week"_s,
+                                           u"7 days a week"_s}
                             << u"minute practised"_s << u"minutes practised"_s;
-        QTest::newRow("te") << u"te"_s
-                            << QStringList{u"వారానికి 1 రోజు"_s, u"వారానికి 2 రోజులు"_s, u"వారానికి 3 రోజులు"_s,
-                                           u"వారానికి 4 రోజులు"_s, u"వారానికి 5 రోజులు"_s, u"వారానికి 6 రోజులు"_s,
-                                           u"వారానికి 7 రోజులు"_s}
+        QTest::newRow("te") << u"te"_s << QStringList{u"వారానికి 1 రోజు"_s,   u"వారానికి 2 రోజులు"_s, u"వారానికి 3 రోజులు"_s,
+                                                      u"వారానికి 4 రోజులు"_s, u"వారానికి 5 రోజులు"_s, u"వారానికి 6 రోజులు"_s,
+                                                      u"వారానికి 7 రోజులు"_s}
                             << u"నిమిషం సాధన"_s << u"నిమిషాల సాధన"_s;
     }
     void countsInPluralForms() {
@@ -145,7 +144,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("bars");
         QTest::newRow("last14 missing") << QByteArray("{}") << QStringList();
         QTest::newRow("last14 empty") << QByteArray(R"({"last14":[]})") << QStringList();
-        QTest::newRow("last14 not a list") << QByteArray(R"({"last14":{"day":"2025-03-07"}})") << QStringList();
+        QTest::newRow("last14 not a list")
+            << QByteArray(R"({"last14":{"day":"2025-03-07"}})") << QStringList();
         QTest::newRow("kinds and tips")
             << QByteArray(R"({"last14":[
                    {"day":"2025-03-04","active":true,"practice":true,"minutes":25},

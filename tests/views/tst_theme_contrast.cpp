@@ -17,7 +17,9 @@ using Pick = std::function<QColor(const HudTheme &)>;
 
 // WCAG 2.1 relative luminance of an opaque colour.
 qreal luminance(const QColor &c) {
-    const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto channel = [](qreal v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -28,7 +30,9 @@ qreal contrast(const QColor &a, const QColor &b) {
 }
 
 // A translucent colour as it shows on the page.
-QColor onPage(const HudTheme &t, const QColor &c) { return over(c, t.page); }
+QColor onPage(const HudTheme &t, const QColor &c) {
+    return over(c, t.page);
+}
 
 // Both ends of a HUD panel's diagonal fill (tinted corner and plain corner), on the page.
 QList<QColor> panel(const HudTheme &t, const QColor &tint) {
@@ -38,39 +42,58 @@ QList<QColor> panel(const HudTheme &t, const QColor &tint) {
 
 // Backgrounds by name. Each is a list: a text must read on every colour of it.
 QList<QColor> background(const HudTheme &t, const QString &name) {
-    if (name == u"page") return {t.page};
-    if (name == u"surface") return {t.surface}; // sheets, dialogs, menus
-    if (name == u"card") return {onPage(t, t.cardColor)};
-    if (name == u"raised") return {t.raised};
-    if (name == u"chip") return {t.chip};
-    if (name == u"field") return {t.fieldFill};
-    if (name == u"bars") return {t.bars};
-    if (name == u"snackBar") return {t.snackBar};
+    if (name == u"page")
+        return {t.page};
+    if (name == u"surface")
+        return {t.surface}; // sheets, dialogs, menus
+    if (name == u"card")
+        return {onPage(t, t.cardColor)};
+    if (name == u"raised")
+        return {t.raised};
+    if (name == u"chip")
+        return {t.chip};
+    if (name == u"field")
+        return {t.fieldFill};
+    if (name == u"bars")
+        return {t.bars};
+    if (name == u"snackBar")
+        return {t.snackBar};
     // The greeting panel's fixed night gradient.
-    if (name == u"greeting") return {QColor(0x1A300F), QColor(0x0F1A24), QColor(0x0B1226)};
-    if (name == u"accentPanel") return panel(t, t.accent);
-    if (name == u"orangePanel") return panel(t, t.orange);
-    if (name == u"mintPanel") return panel(t, t.mint);
-    if (name == u"amberPanel") return panel(t, t.amber);
+    if (name == u"greeting")
+        return {QColor(0x1A300F), QColor(0x0F1A24), QColor(0x0B1226)};
+    if (name == u"accentPanel")
+        return panel(t, t.accent);
+    if (name == u"orangePanel")
+        return panel(t, t.orange);
+    if (name == u"mintPanel")
+        return panel(t, t.mint);
+    if (name == u"amberPanel")
+        return panel(t, t.amber);
     // A progress tile: raised at 50 % over the orange progress panel.
     if (name == u"statTile") {
         QList<QColor> out;
-        for (const QColor &under : panel(t, t.orange)) out << over(withAlpha(t.raised, 0.5), under);
+        for (const QColor &under : panel(t, t.orange))
+            out << over(withAlpha(t.raised, 0.5), under);
         return out;
     }
     // The offline banner: amber at 14 % over the page.
-    if (name == u"offlineBanner") return {onPage(t, withAlpha(t.amber, 0.14))};
+    if (name == u"offlineBanner")
+        return {onPage(t, withAlpha(t.amber, 0.14))};
     // A tonal button: accent at 18 % over the card.
-    if (name == u"tonalButton") return {over(withAlpha(t.accent, 0.18), onPage(t, t.cardColor))};
-    if (name == u"accentFill") return {t.accent};
-    if (name == u"redFill") return {t.red};
+    if (name == u"tonalButton")
+        return {over(withAlpha(t.accent, 0.18), onPage(t, t.cardColor))};
+    if (name == u"accentFill")
+        return {t.accent};
+    if (name == u"redFill")
+        return {t.red};
     qFatal("unknown background %s", qPrintable(name));
 }
 
 // A tag chip of `tint`: the tint at 14 % over the panel it sits on.
 QList<QColor> tagOn(const HudTheme &t, const QColor &tint, const QList<QColor> &under) {
     QList<QColor> out;
-    for (const QColor &u : under) out << over(withAlpha(tint, 0.14), u);
+    for (const QColor &u : under)
+        out << over(withAlpha(tint, 0.14), u);
     return out;
 }
 
@@ -87,16 +110,19 @@ constexpr qreal kText = 4.5;
 constexpr qreal kIcon = 3.0;
 
 QList<Pair> pairs() {
-    const QStringList plain = {u"page"_s, u"surface"_s, u"card"_s, u"raised"_s, u"chip"_s, u"field"_s, u"bars"_s};
+    const QStringList plain = {u"page"_s, u"surface"_s, u"card"_s, u"raised"_s,
+                               u"chip"_s, u"field"_s,   u"bars"_s};
     return {
         // Body text and labels.
-        {"text", &HudTheme::text, plain + QStringList{u"accentPanel"_s, u"orangePanel"_s, u"mintPanel"_s,
-                                                        u"amberPanel"_s, u"statTile"_s, u"offlineBanner"_s},
+        {"text", &HudTheme::text,
+         plain + QStringList{u"accentPanel"_s, u"orangePanel"_s, u"mintPanel"_s, u"amberPanel"_s,
+                             u"statTile"_s, u"offlineBanner"_s},
          kText},
         {"muted", &HudTheme::muted, plain + QStringList{u"accentPanel"_s, u"orangePanel"_s}, kText},
         // Outlined and text buttons, selected chips, "Send now" on the offline banner.
         {"accent", &HudTheme::accent,
-         plain + QStringList{u"accentPanel"_s, u"orangePanel"_s, u"tonalButton"_s, u"offlineBanner"_s}, kText},
+         plain + QStringList{u"accentPanel"_s, u"orangePanel"_s, u"tonalButton"_s, u"offlineBanner"_s},
+         kText},
         {"onAccent", &HudTheme::onAccent, {u"accentFill"_s}, kText},
         {"snackBarText", &HudTheme::snackBarText, {u"snackBar"_s}, kText},
         // "Restart now" on the snack bar; the greeting.
@@ -135,7 +161,8 @@ private Q_SLOTS:
         for (const bool dark : {false, true}) {
             for (int i = 0; i < all.size(); ++i) {
                 for (const QString &bg : all[i].on) {
-                    QTest::addRow("%s %s on %s", dark ? "dark" : "light", all[i].fg, qPrintable(bg)) << dark << i << bg;
+                    QTest::addRow("%s %s on %s", dark ? "dark" : "light", all[i].fg, qPrintable(bg))
+                        << dark << i << bg;
                 }
             }
         }

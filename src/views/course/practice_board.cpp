@@ -40,7 +40,9 @@ QString PracticeBoard::weekText() const {
     return QString::number(m_shown.weekDays()) + u'/' + QString::number(m_shown.goal());
 }
 
-int PracticeBoard::choiceOf(int goal) { return std::clamp(goal, 1, 7); }
+int PracticeBoard::choiceOf(int goal) {
+    return std::clamp(goal, 1, 7);
+}
 
 QString PracticeBoard::barKind(const DayRecord &day) {
     if (day.practice) {
@@ -75,7 +77,8 @@ QString PracticeBoard::legend() const {
 QVariantList PracticeBoard::goalChoices() const {
     QVariantList list;
     for (int days = 1; days <= 7; ++days) {
-        list.append(QVariantMap{{u"value"_s, days}, {u"text"_s, tn(u"{n} day a week"_s, u"{n} days a week"_s, days)}});
+        list.append(QVariantMap{{u"value"_s, days},
+                                {u"text"_s, tn(u"{n} day a week"_s, u"{n} days a week"_s, days)}});
     }
     return list;
 }
@@ -110,7 +113,9 @@ std::optional<int> PracticeBoard::readMinutes(const QString &text) {
     return int(negative ? -value : value);
 }
 
-int PracticeBoard::minutesOf(const QString &text) { return readMinutes(text).value_or(0); }
+int PracticeBoard::minutesOf(const QString &text) {
+    return readMinutes(text).value_or(0);
+}
 
 QString PracticeBoard::minutesError(const QString &text) {
     if (text.trimmed().isEmpty() || readMinutes(text)) {

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <qqmlintegration.h>
 #include <optional>
+#include <qqmlintegration.h>
 
 class Pending;
 

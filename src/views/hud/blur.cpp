@@ -4,7 +4,9 @@
 #include <array>
 #include <vector>
 
-qreal sigmaForBlurRadius(qreal radius) { return radius > 0 ? radius * 0.57735 + 0.5 : 0; }
+qreal sigmaForBlurRadius(qreal radius) {
+    return radius > 0 ? radius * 0.57735 + 0.5 : 0;
+}
 
 namespace {
 // Box widths whose three passes approximate a gaussian of this sigma.
@@ -48,7 +50,7 @@ void boxLine(const quint32 *src, int srcStride, quint32 *dst, int dstStride, int
             add(src[out * srcStride], -1);
         }
         dst[i * dstStride] = quint32(sum[0] / width) | (quint32(sum[1] / width) << 8) |
-                          (quint32(sum[2] / width) << 16) | (quint32(sum[3] / width) << 24);
+                             (quint32(sum[2] / width) << 16) | (quint32(sum[3] / width) << 24);
     }
 }
 } // namespace

@@ -59,7 +59,9 @@ void Glow::setBlurRadius(qreal radius) {
     }
 }
 
-qreal Glow::margin() const { return std::ceil(3 * sigmaForBlurRadius(m_blurRadius)) + 1; }
+qreal Glow::margin() const {
+    return std::ceil(3 * sigmaForBlurRadius(m_blurRadius)) + 1;
+}
 
 QSizeF Glow::glyphSize() const {
     if (!m_source.isEmpty()) {

@@ -46,8 +46,8 @@ GlowTextStyle glowText(const QColor &color, qreal size) {
 qreal shadowExtent(const BoxDecoration &decoration) {
     qreal extent = 0;
     for (const BoxShadow &s : decoration.shadows) {
-        const qreal reach = 3 * sigmaForBlurRadius(s.blurRadius) + s.spread +
-                            qMax(qAbs(s.offset.x()), qAbs(s.offset.y()));
+        const qreal reach =
+            3 * sigmaForBlurRadius(s.blurRadius) + s.spread + qMax(qAbs(s.offset.x()), qAbs(s.offset.y()));
         extent = qMax(extent, reach);
     }
     return std::ceil(extent);
@@ -56,16 +56,16 @@ qreal shadowExtent(const BoxDecoration &decoration) {
 ShadowPicture shadowPicture(const QRectF &box, qreal radius, const BoxShadow &shadow, qreal dpr) {
     ShadowPicture picture;
     const qreal sigma = sigmaForBlurRadius(shadow.blurRadius);
-    const QRectF shape = box.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread)
-                             .translated(shadow.offset);
+    const QRectF shape =
+        box.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread).translated(shadow.offset);
     if (shadow.color.alpha() == 0 || shape.isEmpty()) {
         return picture;
     }
     const int margin = int(std::ceil(3 * sigma)) + 1;
     // A wide blur loses nothing at a lower resolution: blur a smaller picture, drawn scaled up.
     const qreal scale = dpr / qMax(1.0, std::floor(sigma * dpr / 2.5));
-    picture.target = QRectF(shape.topLeft() - QPointF(margin, margin),
-                            shape.size() + QSizeF(2 * margin, 2 * margin));
+    picture.target =
+        QRectF(shape.topLeft() - QPointF(margin, margin), shape.size() + QSizeF(2 * margin, 2 * margin));
     picture.image = QImage((picture.target.size() * scale).toSize().expandedTo(QSize(1, 1)),
                            QImage::Format_ARGB32_Premultiplied);
     picture.image.fill(Qt::transparent);

@@ -39,7 +39,8 @@ struct Rgb {
 };
 
 Rgb mix(Rgb below, const QColor &c, qreal a) {
-    return {below.r * (1 - a) + c.redF() * a, below.g * (1 - a) + c.greenF() * a, below.b * (1 - a) + c.blueF() * a};
+    return {below.r * (1 - a) + c.redF() * a, below.g * (1 - a) + c.greenF() * a,
+            below.b * (1 - a) + c.blueF() * a};
 }
 
 qreal glowAlpha(const HudPainter::Glow &glow, QPointF p) {
@@ -60,7 +61,8 @@ public:
 QColor HudPainter::colorAt(const Layout &l, QPointF p) {
     const qreal height = qMax<qreal>(1, l.size.height());
     const qreal t = qBound<qreal>(0, p.y() / height, 1);
-    Rgb c{l.top.redF() + (l.bottom.redF() - l.top.redF()) * t, l.top.greenF() + (l.bottom.greenF() - l.top.greenF()) * t,
+    Rgb c{l.top.redF() + (l.bottom.redF() - l.top.redF()) * t,
+          l.top.greenF() + (l.bottom.greenF() - l.top.greenF()) * t,
           l.top.blueF() + (l.bottom.blueF() - l.top.blueF()) * t};
     c = mix(c, l.glow1.inner, glowAlpha(l.glow1, p));
     c = mix(c, l.glow2.inner, glowAlpha(l.glow2, p));
@@ -80,7 +82,7 @@ void fillMesh(QSGGeometryNode *node, const HudPainter::Layout &l, QSizeF size) {
             const qreal x = qMin(size.width(), column * HudPainter::kMeshStep);
             const QColor c = HudPainter::colorAt(l, {x, y});
             v[row * (columns + 1) + column].set(float(x), float(y), uchar(c.red()), uchar(c.green()),
-                                                 uchar(c.blue()), 255);
+                                                uchar(c.blue()), 255);
         }
     }
     quint32 *index = geometry->indexDataAsUInt();

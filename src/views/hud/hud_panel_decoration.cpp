@@ -37,7 +37,9 @@ BoxDecoration HudPanelDecoration::decoration() const {
     return hudPanel(m_theme, m_tint.isValid() ? std::optional(m_tint) : std::nullopt, m_glow);
 }
 
-qreal HudPanelDecoration::extent() const { return shadowExtent(decoration()); }
+qreal HudPanelDecoration::extent() const {
+    return shadowExtent(decoration());
+}
 
 void HudPanelDecoration::paint(QPainter *painter) {
     const qreal e = extent();

@@ -64,8 +64,8 @@ QSGNode *SvgIcon::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
     }
     if (m_dirty) {
         const qreal dpr = window()->effectiveDevicePixelRatio();
-        node->setTexture(window()->createTextureFromImage(
-            render(m_source, (size() * dpr).toSize(), m_color)));
+        node->setTexture(
+            window()->createTextureFromImage(render(m_source, (size() * dpr).toSize(), m_color)));
         m_dirty = false;
     }
     node->setRect(boundingRect());

@@ -15,7 +15,8 @@ public:
     PictureResponse(QString url, QSize size) : m_url(std::move(url)), m_size(size) {
         // The loader uses the app's network and store, which live on the main thread.
         moveToThread(QCoreApplication::instance()->thread());
-        QMetaObject::invokeMethod(this, [this] { start(this); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { start(this); }, Qt::QueuedConnection);
     }
 
     QQuickTextureFactory *textureFactory() const override {

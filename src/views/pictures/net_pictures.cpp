@@ -22,6 +22,10 @@ QString NetPictures::source(const QString &url) {
     return u"image://netpicture/"_s + QString::fromLatin1(QUrl::toPercentEncoding(url));
 }
 
-bool NetPictures::isSvg(const QString &url) { return Pictures::_svg(url); }
+bool NetPictures::isSvg(const QString &url) {
+    return Pictures::_svg(url);
+}
 
-bool NetPictures::isLoaded(const QString &url) { return Pictures::cached(url).has_value(); }
+bool NetPictures::isLoaded(const QString &url) {
+    return Pictures::cached(url).has_value();
+}

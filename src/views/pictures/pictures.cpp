@@ -30,12 +30,20 @@ std::chrono::milliseconds &limit() {
     return l;
 }
 
-QString storeKey(const QString &url) { return u"lr.img."_s + url; }
+QString storeKey(const QString &url) {
+    return u"lr.img."_s + url;
+}
 } // namespace
 
-void Pictures::setPrefsSource(PrefsSource source) { prefsSource() = std::move(source); }
-void Pictures::setLimit(std::chrono::milliseconds l) { limit() = l; }
-void Pictures::forgetMemory() { memory().clear(); }
+void Pictures::setPrefsSource(PrefsSource source) {
+    prefsSource() = std::move(source);
+}
+void Pictures::setLimit(std::chrono::milliseconds l) {
+    limit() = l;
+}
+void Pictures::forgetMemory() {
+    memory().clear();
+}
 
 std::optional<QByteArray> Pictures::cached(const QString &url) {
     const auto it = memory().constFind(url);
@@ -58,7 +66,8 @@ QCoro::Task<std::optional<QByteArray>> Pictures::load(QString url) {
     try {
         prefs = co_await prefsSource()();
         if (const auto saved = co_await prefs->getString(storeKey(url))) {
-            const auto decoded = QByteArray::fromBase64Encoding(saved->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded =
+                QByteArray::fromBase64Encoding(saved->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (decoded) {
                 memory().insert(url, *decoded);
                 co_return *decoded;
