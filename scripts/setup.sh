@@ -21,7 +21,7 @@ openssl ca-certificates
 poppler-utils
 systemd python3-dbusmock
 libsodium-dev libarchive-dev
-clang libclang-rt-14-dev llvm lld
+clang clang-format-14 libclang-rt-14-dev llvm lld
 desktop-file-utils appstream lintian dpkg-dev file
 g++-mingw-w64-x86-64-posix
 "

@@ -15,6 +15,8 @@ step() {
 }
 
 step ./scripts/setup.sh
+# The C++ files as the committed .clang-format has them; needs no build.
+step ./scripts/format_check.sh
 # Every file a Windows build compiles, through the MinGW cross compiler; needs no build.
 step ./scripts/windows_check.sh
 step cmake --preset dev
