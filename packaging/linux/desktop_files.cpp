@@ -89,8 +89,8 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption outOption(u"out"_s, u"Output folder."_s, u"folder"_s);
     const QCommandLineOption changelogOption(
         u"changelog"_s, u"Debian changelog to date: {release-date} becomes the build's day."_s, u"file"_s);
-    parser.addOptions(
-        {catalogOption, svgOption, shotsOption, urlOption, versionOption, buildOption, outOption, changelogOption});
+    parser.addOptions({catalogOption, svgOption, shotsOption, urlOption, versionOption, buildOption,
+                       outOption, changelogOption});
     parser.process(app);
 
     const QString out = parser.value(outOption);
@@ -124,8 +124,9 @@ int main(int argc, char *argv[]) {
     // The package's changelog gives the build the same day as the metainfo and the app.
     QFile changelog(parser.value(changelogOption));
     if (!changelog.open(QIODevice::ReadOnly) ||
-        !writeFile(out + u"/changelog"_s,
-                   QString::fromUtf8(changelog.readAll()).replace(u"{release-date}"_s, changelogDate(build)).toUtf8())) {
+        !writeFile(out + u"/changelog"_s, QString::fromUtf8(changelog.readAll())
+                                              .replace(u"{release-date}"_s, changelogDate(build))
+                                              .toUtf8())) {
         qCritical("vu_desktop_files: could not date the changelog");
         return 1;
     }
