@@ -10,6 +10,7 @@
 #include "bench_stats.h"
 #include "bench_wait.h"
 #include "platform/credential_store.h"
+#include "reminders/study_reminders.h"
 #include "screens/course_plan.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
@@ -110,8 +111,9 @@ struct App {
         prefs.writeString(u"lr.customer"_s, uR"({"id":1,"name":"Asha Verma"})"_s);
         learning = std::make_unique<Learning>(&api, &credentials,
                                               [this]() -> QCoro::Task<Preferences *> { co_return &prefs; });
-        state = std::make_unique<AppState>(learning.get());
-        AppState::provide(state.get());
+        reminders = std::make_unique<StudyReminders>(learning.get()->prefsSource());
+        state = std::make_unique<AppState>(learning.get(), reminders.get());
+        state->provideTo(engine);
         engine.addImportPath(u"qrc:/qt/qml"_s);
         engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
         window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -125,6 +127,7 @@ struct App {
     Api api;
     MemoryCredentialStore credentials;
     std::unique_ptr<Learning> learning;
+    std::unique_ptr<StudyReminders> reminders;
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;

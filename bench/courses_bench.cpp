@@ -9,6 +9,7 @@
 #include "bench_stats.h"
 #include "bench_wait.h"
 #include "platform/credential_store.h"
+#include "reminders/study_reminders.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "views/pictures/pictures.h"
@@ -87,8 +88,9 @@ struct App {
                           u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
         learning = std::make_unique<Learning>(&api, &credentials,
                                               [this]() -> QCoro::Task<Preferences *> { co_return &prefs; });
-        state = std::make_unique<AppState>(learning.get());
-        AppState::provide(state.get());
+        reminders = std::make_unique<StudyReminders>(learning.get()->prefsSource());
+        state = std::make_unique<AppState>(learning.get(), reminders.get());
+        state->provideTo(engine);
         Pictures::forgetMemory();
         Pictures::setPrefsSource([this]() -> QCoro::Task<Preferences *> { co_return &prefs; });
         engine.addImportPath(u"qrc:/qt/qml"_s);
@@ -105,6 +107,7 @@ struct App {
     Api api;
     MemoryCredentialStore credentials;
     std::unique_ptr<Learning> learning;
+    std::unique_ptr<StudyReminders> reminders;
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;

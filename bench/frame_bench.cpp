@@ -7,6 +7,7 @@
 #include "bench_stats.h"
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
+#include "reminders/study_reminders.h"
 #include "store/preferences.h"
 #include "views/hud/hud_backdrop.h"
 
@@ -114,9 +115,10 @@ void scene(const char *name, bool signedIn, int frames) {
                           u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
     }
     Learning learning(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
-    AppState state(&learning);
-    AppState::provide(&state);
+    StudyReminders reminders(learning.prefsSource());
+    AppState state(&learning, &reminders);
     QQmlApplicationEngine engine;
+    state.provideTo(engine);
     engine.addImportPath(u"qrc:/qt/qml"_s);
     engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));

@@ -10,6 +10,7 @@
 #include "bench_wait.h"
 #include "demo_service.h"
 #include "device.h"
+#include "reminders/study_reminders.h"
 #include "screens/lesson_steps.h"
 #include "views/pictures/pictures.h"
 
@@ -53,8 +54,9 @@ struct App {
         // The demo learner's own record, so that confirming the sign-in keeps the saved copies.
         device.seed(u"lr.customer"_s, uR"({"id":4417,"name":"Asha Verma"})"_s);
         device.signIn(kToken);
-        state = std::make_unique<AppState>(device.learning.get());
-        AppState::provide(state.get());
+        reminders = std::make_unique<StudyReminders>(device.learning.get()->prefsSource());
+        state = std::make_unique<AppState>(device.learning.get(), reminders.get());
+        state->provideTo(engine);
         Pictures::forgetMemory();
         Pictures::setPrefsSource([this]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); });
         engine.addImportPath(u"qrc:/qt/qml"_s);
@@ -86,6 +88,7 @@ struct App {
     }
 
     Device device;
+    std::unique_ptr<StudyReminders> reminders;
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;

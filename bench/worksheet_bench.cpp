@@ -12,6 +12,7 @@
 #include "bench_stats.h"
 #include "bench_wait.h"
 #include "device.h"
+#include "reminders/study_reminders.h"
 #include "scripted_server.h"
 
 #include <QDeadlineTimer>
@@ -100,8 +101,9 @@ void bigWorksheet(int count, Worksheet &sheet, QVariantMap &answers) {
 struct App {
     explicit App(const QString &base) : device(base) {
         device.signIn();
-        state = std::make_unique<AppState>(device.learning.get());
-        AppState::provide(state.get());
+        reminders = std::make_unique<StudyReminders>(device.learning.get()->prefsSource());
+        state = std::make_unique<AppState>(device.learning.get(), reminders.get());
+        state->provideTo(engine);
         engine.addImportPath(u"qrc:/qt/qml"_s);
         engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
         window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -137,6 +139,7 @@ struct App {
     }
 
     Device device;
+    std::unique_ptr<StudyReminders> reminders;
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;

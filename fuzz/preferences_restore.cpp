@@ -9,9 +9,9 @@
 #include "api/client_io.h"
 #include "fuzz_support.h"
 #include "platform/credential_store.h"
+#include "reminders/study_reminders.h"
 #include "store/learning.h"
 #include "store/preferences.h"
-#include "utils/reminders.h"
 
 namespace {
 
@@ -22,6 +22,7 @@ const QString kListKey = QStringLiteral("lr.pending");
 
 Preferences *g_prefs = nullptr;
 Api *g_api = nullptr;
+StudyReminders *g_reminders = nullptr;
 
 QCoro::Task<Preferences *> prefsOfRun() {
     co_return g_prefs;
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     // Nothing listens there: a restore makes no request, and none may reach anything.
     static Api api(client.get(), QStringLiteral("http://127.0.0.1:9"));
     g_api = &api;
-    StudyReminders::setPreferences(&prefsOfRun);
+    static StudyReminders reminders(&prefsOfRun);
+    g_reminders = &reminders;
     return 0;
 }
 
@@ -108,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!(first == second)) {
         std::abort();
     }
-    (void)fuzz::run(StudyReminders::load());
+    (void)fuzz::run(g_reminders->load());
     return 0;
 }

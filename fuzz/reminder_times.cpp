@@ -2,9 +2,9 @@
 // settings read back from any JSON, and the next instant of any time text.
 
 #include "fuzz_support.h"
+#include "reminders/reminder_settings.h"
+#include "reminders/study_reminders.h"
 #include "utils/dates.h"
-#include "utils/reminder_settings.h"
-#include "utils/reminders.h"
 
 #include <QJsonDocument>
 #include <cstring>
@@ -12,11 +12,14 @@
 namespace {
 // The present instant of the run, chosen by the input: anywhere from 1970 to about 2100.
 qint64 g_now = 0;
+StudyReminders *g_reminders = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     fuzz::start(argc, argv);
-    StudyReminders::setClock([] { return QDateTime::fromMSecsSinceEpoch(g_now, QTimeZone::utc()); });
+    static StudyReminders reminders([]() -> QCoro::Task<Preferences *> { co_return nullptr; }, nullptr,
+                                    [] { return QDateTime::fromMSecsSinceEpoch(g_now, QTimeZone::utc()); });
+    g_reminders = &reminders;
     return 0;
 }
 
@@ -31,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input = fuzz::bytes(data, size);
 
     // The input as a time text.
-    const QDateTime at = StudyReminders::nextAt(QString::fromUtf8(input));
+    const QDateTime at = g_reminders->nextAt(QString::fromUtf8(input));
     if (!at.isValid()) {
         std::abort();
     }
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
         }
         for (const QString &time : {settings.studyAt, settings.practiceAt}) {
-            const QDateTime first = StudyReminders::nextAt(time);
+            const QDateTime first = g_reminders->nextAt(time);
             if (!first.isValid()) {
                 std::abort();
             }

@@ -26,6 +26,6 @@ step dbus-run-session -- ./scripts/in-session.sh ctest --preset dev "$@"
 # The two platform tests left out start the app, which this build leaves out; they ran above.
 step cmake --preset asan
 step cmake --build --preset asan --target vu_asan_core
-step dbus-run-session -- ./scripts/in-session.sh ctest --preset asan -L 'i18n|api|store|utils|platform|demo|link' \
+step dbus-run-session -- ./scripts/in-session.sh ctest --preset asan -L core \
     -E 'platform/tst_notifications|platform/tst_single_instance'
 step ./scripts/fuzz.sh 20

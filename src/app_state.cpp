@@ -1,23 +1,18 @@
 #include "app_state.h"
 
-#include "utils/reminders.h"
+#include "qml_parts.h"
+#include "reminders/study_reminders.h"
 
-#include <QQmlEngine>
+AppState::AppState(Learning *learning, StudyReminders *reminders, QObject *parent)
+    : QObject(parent), m_learning(learning), m_reminders(reminders) {}
 
-namespace {
-AppState *s_instance = nullptr;
+void AppState::provideTo(QQmlEngine &engine) {
+    QmlParts::give(engine, this);
+    QmlParts::give(engine, m_reminders);
 }
 
-AppState::AppState(Learning *learning, QObject *parent) : QObject(parent), m_learning(learning) {}
-
-void AppState::provide(AppState *state) {
-    s_instance = state;
-}
-
-AppState *AppState::create(QQmlEngine *, QJSEngine *) {
-    Q_ASSERT_X(s_instance, "AppState", "provide() must run before the interface loads");
-    QQmlEngine::setObjectOwnership(s_instance, QQmlEngine::CppOwnership);
-    return s_instance;
+AppState *AppState::create(QQmlEngine *qml, QJSEngine *) {
+    return QmlParts::take<AppState>(qml);
 }
 
 void AppState::setThemeMode(ThemeMode mode) {
@@ -34,6 +29,5 @@ void AppState::start() {
     m_started = true;
     m_learning->init();
     // Not awaited: fourteen days of reminders from now, in the language of this start.
-    StudyReminders::setPreferences(m_learning->prefsSource());
-    StudyReminders::renew(ReminderTexts::current());
+    m_reminders->renew(ReminderTexts::current());
 }

@@ -8,9 +8,10 @@
 
 class QQmlEngine;
 class QJSEngine;
+class StudyReminders;
 
-// The app root's state: the one learning store, the open screens' unsaved work and the theme
-// mode, handed to QML.
+// The app root's state: the one learning store, the reminders, the open screens' unsaved work
+// and the theme mode, handed to QML.
 class AppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,13 +24,15 @@ public:
     enum ThemeMode { Light, Dark };
     Q_ENUM(ThemeMode)
 
-    explicit AppState(Learning *learning, QObject *parent = nullptr);
+    AppState(Learning *learning, StudyReminders *reminders, QObject *parent = nullptr);
 
-    // The instance QML gets; must be set before the engine loads the interface.
-    static void provide(AppState *state);
+    // Gives this state and the parts QML reaches as singletons to `engine`; before it loads the
+    // interface.
+    void provideTo(QQmlEngine &engine);
     static AppState *create(QQmlEngine *qml, QJSEngine *js);
 
     Learning *learning() const { return m_learning; }
+    StudyReminders *reminders() const { return m_reminders; }
     // What open screens hold unsaved; saved before the window closes or the app restarts.
     OpenWork *openWork() { return &m_openWork; }
     ThemeMode themeMode() const { return m_themeMode; }
@@ -43,6 +46,7 @@ Q_SIGNALS:
 
 private:
     Learning *m_learning;
+    StudyReminders *m_reminders;
     OpenWork m_openWork;
     ThemeMode m_themeMode = Dark; // every start begins dark
     bool m_started = false;

@@ -9,6 +9,7 @@
 #include "platform/keychain_credential_store.h"
 #include "platform/single_instance.h"
 #include "platform/system_reachability.h"
+#include "reminders/study_reminders.h"
 #include "window_placement.h"
 #ifndef Q_OS_WIN
 #include "platform/freedesktop_notifier.h"
@@ -80,8 +81,8 @@ int main(int argc, char *argv[]) {
     Learning learning(&api, &credentials);
     SystemReachability reachability;
     learning.setReachability(&reachability);
-    AppState state(&learning);
-    AppState::provide(&state);
+    StudyReminders reminders(learning.prefsSource());
+    AppState state(&learning, &reminders);
     // The family apps page shares what this app knows of the learner.
     veskProfileOf = [&learning] { return veskLearnerProfile(learning); };
 
@@ -90,6 +91,7 @@ int main(int argc, char *argv[]) {
     QCoro::waitFor(placement.load());
 
     QQmlApplicationEngine engine;
+    state.provideTo(engine);
     engine.addImportPath(u"qrc:/qt/qml"_s);
     engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
     if (engine.rootObjects().isEmpty()) {

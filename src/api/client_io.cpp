@@ -1,6 +1,7 @@
 #include "client_io.h"
 
 #include "isrg_roots.h"
+#include "logging.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -148,11 +149,16 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
 
     co_await reply.get();
 
+    // The host and path only: a query may carry what is not for a log.
+    const auto failed = [&request](TransportError::Kind kind, const QString &why) {
+        qCDebug(vuApi) << "request to" << request.url().host() << request.url().path() << "failed:" << why;
+        return TransportError(kind, why);
+    };
     if (!timedOut.isEmpty()) {
-        throw TransportError(TransportError::Kind::Timeout, timedOut);
+        throw failed(TransportError::Kind::Timeout, timedOut);
     }
     if (!refused.isEmpty()) {
-        throw TransportError(TransportError::Kind::Other, refused);
+        throw failed(TransportError::Kind::Other, refused);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A status line followed by a connection that closed or reset before the body was complete
@@ -165,12 +171,12 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
         const bool whole = !length.isValid() || reply->hasRawHeader("Content-Encoding") ||
                            body.size() >= length.toLongLong();
         if (!whole) {
-            throw TransportError(TransportError::Kind::Socket,
-                                 u"the connection closed before the reply was complete"_s);
+            throw failed(TransportError::Kind::Socket,
+                         u"the connection closed before the reply was complete"_s);
         }
         co_return Response{status.toInt(), std::move(body)};
     }
-    throw TransportError(kindOf(reply->error(), sslFailed), reply->errorString());
+    throw failed(kindOf(reply->error(), sslFailed), reply->errorString());
 }
 
 std::unique_ptr<HttpClient> makeClient(std::chrono::milliseconds connectTimeout) {

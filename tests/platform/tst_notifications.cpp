@@ -2,8 +2,8 @@
 #include "platform/session_notifications.h"
 #include "platform/systemd_timer_notifications.h"
 #include "private_bus.h"
+#include "reminders/study_reminders.h"
 #include "utils/dates.h"
-#include "utils/reminders.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -77,14 +77,14 @@ private Q_SLOTS:
     void theChoiceFollowsWhatTheDesktopOffers() {
         // Nothing on the bus: no backend, and the reminders say so.
         QVERIFY(!QCoro::waitFor(LocalNotifications::forThisDesktop()));
-        StudyReminders::resetForTests();
-        QVERIFY(!QCoro::waitFor(StudyReminders::requestPermission()));
+        StudyReminders reminders([]() -> QCoro::Task<Preferences *> { co_return nullptr; });
+        QVERIFY(!QCoro::waitFor(reminders.requestPermission()));
 
         // A notification service but no service manager: the app shows them while it runs.
         QVERIFY(m_bus.start(u"notify"_s, u"notification_daemon"_s, kNotifications));
         std::unique_ptr<LocalNotifications> chosen = QCoro::waitFor(LocalNotifications::forThisDesktop());
         QVERIFY(dynamic_cast<SessionNotifications *>(chosen.get()));
-        QVERIFY(QCoro::waitFor(StudyReminders::requestPermission()));
+        QVERIFY(QCoro::waitFor(reminders.requestPermission()));
 
         // Both: the manager's timers.
         QVERIFY(m_bus.start(u"manager"_s, managerTemplate(), kManager));

@@ -13,8 +13,8 @@
 #include "api/models.h"
 #include "demo_service.h"
 #include "private_bus.h"
+#include "reminders/study_reminders.h"
 #include "ui_fixture.h"
-#include "utils/reminders.h"
 #include "views/pictures/pictures.h"
 
 #include <QDir>
@@ -94,7 +94,7 @@ QStringList commandOf(const QString &service) {
 }
 
 bool walk(const QDir &out, DemoService &service, PrivateBus &bus) {
-    UiApp app(service.base(), kDemoToken);
+    UiApp app(service.base(), kDemoToken, {}, nullptr, true);
     Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
     if (!app.shown()) {
         return fail("the window did not show");

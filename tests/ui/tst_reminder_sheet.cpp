@@ -3,10 +3,10 @@
 // the time picker worked by keys, and the reminders renewed when the app starts.
 
 #include "recording_notifications.h"
+#include "reminders/study_reminders.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
 #include "utils/dates.h"
-#include "utils/reminders.h"
 
 #include <QQmlComponent>
 
@@ -17,23 +17,30 @@ const QString kStored = u"lr.reminders"_s;
 class TestReminderSheet : public QObject {
     Q_OBJECT
 
-    RecordingNotifications m_notifications;
-
     // The app on a service that is not there, its preference file seeded with `stored`, and the
-    // sheet opened over it with the settings as the progress panel loads them.
+    // sheet opened over it with the settings as the progress panel loads them. `desktop` sets up
+    // the notifications the reminders schedule into.
     struct Scene {
         UiApp app;
+        RecordingNotifications &notifications = app.notifications;
         QObject *sheet = nullptr;
 
-        explicit Scene(const QString &stored = QString())
+        explicit Scene(const QString &stored = QString(),
+                       std::function<void(RecordingNotifications &)> desktop = {})
             : app(u"http://127.0.0.1:%1"_s.arg(closedPort()), std::nullopt, [stored](Preferences &prefs) {
                   if (!stored.isEmpty()) {
                       prefs.writeString(kStored, stored);
                   }
-              }) {}
+              }) {
+            // Before the start's renewal, which first reads the stored settings off the event loop.
+            app.now = [] { return QDateTime(QDate(2026, 12, 15), QTime(6, 0), indianTime()); };
+            if (desktop) {
+                desktop(notifications);
+            }
+        }
 
         bool open() {
-            const ReminderSettings settings = QCoro::waitFor(StudyReminders::load());
+            const ReminderSettings settings = QCoro::waitFor(app.reminders->load());
             QQmlComponent component(&app.engine);
             component.setData("import Vu\nReminderSheet {}", QUrl(u"qrc:/test/Sheet.qml"_s));
             if (!component.isReady()) {
@@ -58,15 +65,6 @@ class TestReminderSheet : public QObject {
     };
 
 private Q_SLOTS:
-    void initTestCase() {
-        StudyReminders::setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(6, 0), indianTime()); });
-        StudyReminders::setNotifications(&m_notifications);
-    }
-    void init() {
-        m_notifications = {};
-        StudyReminders::resetForTests();
-    }
-
     // 07:05 picked with the keys shows at once, and "Save" stores and schedules it.
     void savePicksAndSchedules() {
         Scene scene;
@@ -93,11 +91,11 @@ private Q_SLOTS:
         QVERIFY(scene.closed());
         QCOMPARE(scene.stored().value_or(QString()),
                  uR"({"study":false,"practice":true,"study_at":"19:00","practice_at":"07:05"})"_s);
-        QCOMPARE(m_notifications.scheduled.size(), 14);
-        QCOMPARE(m_notifications.scheduled.first().id, 8000);
-        QCOMPARE(m_notifications.scheduled.first().at,
+        QCOMPARE(scene.notifications.scheduled.size(), 14);
+        QCOMPARE(scene.notifications.scheduled.first().id, 8000);
+        QCOMPARE(scene.notifications.scheduled.first().at,
                  QDateTime(QDate(2026, 12, 15), QTime(7, 5), indianTime()));
-        QCOMPARE(m_notifications.scheduled.first().title, u"Time to practise"_s);
+        QCOMPARE(scene.notifications.scheduled.first().title, u"Time to practise"_s);
     }
 
     // Edits dropped by a dismissal are neither stored nor scheduled, and a picker cancelled
@@ -121,15 +119,14 @@ private Q_SLOTS:
         QCOMPARE(scene.stored().value_or(QString()),
                  uR"({"study":true,"practice":false,"study_at":"9","practice_at":"07:00"})"_s);
         // The start's renewal scheduled the stored reminder; the dismissal added nothing.
-        QTRY_COMPARE(m_notifications.calls.count(u"cancel"_s), 1);
-        QCOMPARE(m_notifications.scheduled.size(), 14);
+        QTRY_COMPARE(scene.notifications.calls.count(u"cancel"_s), 1);
+        QCOMPARE(scene.notifications.scheduled.size(), 14);
     }
 
     // A desktop that cannot show notifications keeps the sheet open with its notice; with both
     // off, saving does not ask it at all.
     void aRefusingDesktop() {
-        m_notifications.ready = false;
-        Scene scene;
+        Scene scene({}, [](RecordingNotifications &desktop) { desktop.ready = false; });
         QVERIFY(scene.app.shown());
         QVERIFY(scene.open());
         scene.app.click(u"studyReminderSwitch"_s);
@@ -140,22 +137,22 @@ private Q_SLOTS:
 
         scene.app.click(u"studyReminderSwitch"_s);
         QTRY_COMPARE(scene.app.read(u"studyReminderSwitch"_s, "checked").toBool(), false);
-        const qsizetype asked = m_notifications.calls.count(u"init"_s);
+        const qsizetype asked = scene.notifications.calls.count(u"init"_s);
         scene.app.click(u"reminderSaveButton"_s);
         QVERIFY(scene.closed());
         QCOMPARE(scene.stored().value_or(QString()),
                  uR"({"study":false,"practice":false,"study_at":"19:00","practice_at":"07:00"})"_s);
-        // _apply itself still finds the desktop unready and schedules nothing; the sheet did
+        // The apply itself still finds the desktop unready and schedules nothing; the sheet did
         // not ask before saving.
-        QCOMPARE(m_notifications.calls.count(u"init"_s), asked + 1);
-        QVERIFY(m_notifications.scheduled.isEmpty());
+        QCOMPARE(scene.notifications.calls.count(u"init"_s), asked + 1);
+        QVERIFY(scene.notifications.scheduled.isEmpty());
     }
 
     // "Save" pressed and the sheet dismissed while the desktop is still asked whether it shows
     // notifications: the save goes on and is stored and scheduled.
     void dismissedWhileAskingStillSaves() {
-        m_notifications.initAfter = std::chrono::milliseconds(400);
-        Scene scene;
+        Scene scene(
+            {}, [](RecordingNotifications &desktop) { desktop.initAfter = std::chrono::milliseconds(400); });
         QVERIFY(scene.app.shown());
         QVERIFY(scene.open());
         scene.app.click(u"studyReminderSwitch"_s);
@@ -166,19 +163,19 @@ private Q_SLOTS:
         QVERIFY(!scene.stored());
         QTRY_COMPARE(scene.stored().value_or(QString()),
                      uR"({"study":true,"practice":false,"study_at":"19:00","practice_at":"07:00"})"_s);
-        QTRY_COMPARE(m_notifications.scheduled.size(), 14);
+        QTRY_COMPARE(scene.notifications.scheduled.size(), 14);
     }
 
     // The app's start renews the stored reminders from now, in the language of the start.
     void theStartRenews() {
         Scene scene(uR"({"study":true,"practice":true,"study_at":"19:00","practice_at":"06:30"})"_s);
         QVERIFY(scene.app.shown());
-        QTRY_COMPARE(m_notifications.scheduled.size(), 28);
-        QCOMPARE(m_notifications.scheduled.at(0).at,
+        QTRY_COMPARE(scene.notifications.scheduled.size(), 28);
+        QCOMPARE(scene.notifications.scheduled.at(0).at,
                  QDateTime(QDate(2026, 12, 15), QTime(19, 0), indianTime()));
-        QCOMPARE(m_notifications.scheduled.at(14).at,
+        QCOMPARE(scene.notifications.scheduled.at(14).at,
                  QDateTime(QDate(2026, 12, 15), QTime(6, 30), indianTime()));
-        QCOMPARE(m_notifications.scheduled.at(14).body,
+        QCOMPARE(scene.notifications.scheduled.at(14).body,
                  u"A few minutes of practice today keeps your streak going."_s);
     }
 };

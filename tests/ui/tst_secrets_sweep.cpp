@@ -14,10 +14,8 @@
 #include "link/vesk_registry.h"
 #include "link/vesk_update.h"
 #include "platform/keychain_credential_store.h"
-#include "recording_notifications.h"
 #include "screens/quiz_answers.h"
 #include "ui_fixture.h"
-#include "utils/reminders.h"
 
 #include <QDirIterator>
 #include <QStandardPaths>
@@ -147,7 +145,6 @@ class TestSecretsSweep : public QObject {
 
     DemoService m_service;
     QTemporaryDir m_root;
-    RecordingNotifications m_notifications;
 
     QString under(const QString &name) const {
         const QString path = m_root.filePath(name);
@@ -168,7 +165,6 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         setVeskServiceUrl(m_service.base());
         veskStartContentRefresh = [] { refreshVeskContent(); }; // as the app's start sets it
-        StudyReminders::setNotifications(&m_notifications);
         _resetVeskUpdateForTests();
         _setVeskUpdateExit([] {});
     }

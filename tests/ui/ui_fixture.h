@@ -11,6 +11,8 @@
 #include "link/vesk_update.h"
 #include "platform/credential_store.h"
 #include "platform/url_launcher.h"
+#include "recording_notifications.h"
+#include "reminders/study_reminders.h"
 #include "store/learning.h"
 #include "store/preferences.h"
 #include "wait.h"
@@ -52,8 +54,10 @@ struct UiApp : Device {
 
     // `token`: a saved sign-in, so the app starts signed in. `keyring`: the credential store the
     // store signs in with in place of the device's scripted one (the system's own, say).
+    // `desktopNotifications`: the reminders go to this desktop's backend, not to `notifications`.
     explicit UiApp(const QString &base, std::optional<QString> token = std::nullopt,
-                   std::function<void(Preferences &)> seed = {}, CredentialStore *keyring = nullptr)
+                   std::function<void(Preferences &)> seed = {}, CredentialStore *keyring = nullptr,
+                   bool desktopNotifications = false)
         : Device(base) {
         parkPointer();
         if (loadCatalogue) {
@@ -73,8 +77,11 @@ struct UiApp : Device {
         // The app's update check runs in every window: it must never install over the tests'
         // own folder, so the program it would update lives in a folder that does not exist.
         _setVeskUpdateTarget(dir.filePath(u"not-installed/vu_viduraze"_s));
-        state = std::make_unique<AppState>(learning.get());
-        AppState::provide(state.get());
+        reminders = std::make_unique<StudyReminders>(
+            learning->prefsSource(), desktopNotifications ? nullptr : &notifications,
+            [this] { return now ? now() : QDateTime::currentDateTimeUtc(); });
+        state = std::make_unique<AppState>(learning.get(), reminders.get());
+        state->provideTo(engine);
         UrlLauncher::setCurrent(&launcher);
         engine.addImportPath(u"qrc:/qt/qml"_s);
         engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
@@ -178,6 +185,10 @@ struct UiApp : Device {
         return true;
     }
 
+    // What the reminders schedule, and their clock (the system's when empty).
+    RecordingNotifications notifications;
+    std::function<QDateTime()> now;
+    std::unique_ptr<StudyReminders> reminders;
     std::unique_ptr<AppState> state;
     RecordingLauncher launcher;
     QQmlApplicationEngine engine;

@@ -6,6 +6,8 @@
 #include "app_state.h"
 #include "device.h"
 #include "platform/credential_store.h"
+#include "recording_notifications.h"
+#include "reminders/study_reminders.h"
 #include "scripted_server.h"
 #include "store/learning.h"
 #include "store/preferences.h"
@@ -28,8 +30,8 @@ struct ViewHost : Device {
         : Device(base.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : base, {},
                  std::move(seed)) {
         parkPointer();
-        state = std::make_unique<AppState>(learning.get());
-        AppState::provide(state.get());
+        state = std::make_unique<AppState>(learning.get(), &reminders);
+        state->provideTo(engine);
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.loadData(R"(
             import QtQuick
@@ -86,6 +88,8 @@ struct ViewHost : Device {
 
     void click(QQuickItem *item) { clickCentre(window, item); }
 
+    RecordingNotifications notifications;
+    StudyReminders reminders{learning->prefsSource(), &notifications};
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;

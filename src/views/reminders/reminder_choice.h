@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/reminder_settings.h"
+#include "reminders/reminder_settings.h"
 
 #include <QObject>
 #include <qqmlintegration.h>

@@ -1,9 +1,11 @@
-#include "reminders.h"
+#include "study_reminders.h"
 
-#include "dates.h"
+#include "logging.h"
 #include "platform/local_notifications.h"
+#include "qml_parts.h"
 #include "store/pending.h"
 #include "store/preferences.h"
+#include "utils/dates.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>
@@ -16,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kKey = u"lr.reminders"_s;
 
-// One _apply's turn: the next one waits for `ended`.
+// One apply's turn: the next one waits for `ended`.
 class ApplyTurn : public QObject {
     Q_OBJECT
 public:
@@ -29,28 +31,27 @@ Q_SIGNALS:
     void ended();
 };
 
-struct State {
-    std::unique_ptr<LocalNotifications> own; // the desktop's, made on first use
-    LocalNotifications *p = nullptr;         // the one in use
-    bool ready = false;
-    std::function<QCoro::Task<Preferences *>()> prefs = [] { return Preferences::shared(); };
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
-    // The last _apply started: the next one waits until it has ended, so that a save made
-    // while the start's renewal runs cannot interleave its cancels and schedules with it.
-    QPointer<ApplyTurn> lastApply;
-};
+} // namespace
 
-State &state() {
-    static State s;
-    return s;
+StudyReminders::StudyReminders(PrefsSource prefs, LocalNotifications *notifications, Clock clock,
+                               QObject *parent)
+    : QObject(parent), m_prefs(std::move(prefs)), m_clock(std::move(clock)), m_notifications(notifications) {
+    if (!m_clock) {
+        m_clock = [] { return QDateTime::currentDateTimeUtc(); };
+    }
 }
 
-QCoro::Task<Preferences *> preferences() {
+StudyReminders::~StudyReminders() = default;
+
+StudyReminders *StudyReminders::create(QQmlEngine *qml, QJSEngine *) {
+    return QmlParts::take<StudyReminders>(qml);
+}
+
+QCoro::Task<Preferences *> StudyReminders::preferences() {
     // Named: a lambda's result inside co_await miscompiles with this compiler.
-    auto source = state().prefs;
+    auto source = m_prefs;
     co_return co_await source();
 }
-} // namespace
 
 QCoro::Task<ReminderSettings> StudyReminders::load() {
     std::optional<QString> stored;
@@ -59,7 +60,8 @@ QCoro::Task<ReminderSettings> StudyReminders::load() {
         if (prefs) {
             stored = co_await prefs->getString(kKey);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(vuReminders) << "reminder settings unreadable, using the defaults:" << e.what();
         stored.reset();
     }
     if (!stored) {
@@ -76,64 +78,63 @@ QCoro::Task<> StudyReminders::save(ReminderSettings settings, ReminderTexts text
             const QString json = settings.toJsonText();
             co_await prefs->setString(kKey, json);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The reminders still apply for this run; the next start reads what was stored before.
+        qCWarning(vuReminders) << "reminder settings not stored:" << e.what();
     }
-    co_await _apply(std::move(settings), std::move(texts));
+    co_await apply(std::move(settings), std::move(texts));
 }
 
 QCoro::Task<> StudyReminders::renew(ReminderTexts texts) {
     ReminderSettings settings = co_await load();
     if (settings.anyOn()) {
-        co_await _apply(std::move(settings), std::move(texts));
+        co_await apply(std::move(settings), std::move(texts));
     }
 }
 
 QCoro::Task<bool> StudyReminders::requestPermission() {
-    co_return co_await _init();
+    co_return co_await ready();
 }
 
-QCoro::Task<bool> StudyReminders::_init() {
-    State &s = state();
-    if (s.ready) {
+QCoro::Task<bool> StudyReminders::ready() {
+    if (m_ready) {
         co_return true;
     }
     if (!indianTimeKnown()) {
         co_return false;
     }
-    if (!s.p) {
-        s.own = co_await LocalNotifications::forThisDesktop();
-        s.p = s.own.get();
-        if (!s.p) {
+    if (!m_notifications) {
+        m_own = co_await LocalNotifications::forThisDesktop();
+        m_notifications = m_own.get();
+        if (!m_notifications) {
             co_return false;
         }
     } else {
-        const bool ready = co_await s.p->init();
+        const bool ready = co_await m_notifications->init();
         if (!ready) {
             co_return false;
         }
     }
-    s.ready = true;
+    m_ready = true;
     co_return true;
 }
 
-QCoro::Task<> StudyReminders::_apply(ReminderSettings settings, ReminderTexts texts) {
-    State &s = state();
-    const QPointer<ApplyTurn> before = s.lastApply;
+QCoro::Task<> StudyReminders::apply(ReminderSettings settings, ReminderTexts texts) {
+    const QPointer<ApplyTurn> before = qobject_cast<ApplyTurn *>(m_lastApply.data());
     // Ended and deleted however this coroutine leaves, so the next never waits forever.
     const std::unique_ptr<ApplyTurn, void (*)(ApplyTurn *)> mine(new ApplyTurn, [](ApplyTurn *turn) {
         turn->end();
         turn->deleteLater();
     });
-    s.lastApply = mine.get();
+    m_lastApply = mine.get();
     if (before && !before->over) {
         co_await qCoro(before.data(), &ApplyTurn::ended);
     }
-    const bool ready = co_await _init();
-    if (!ready) {
+    const bool isReady = co_await ready();
+    if (!isReady) {
         co_return;
     }
-    LocalNotifications *notifications = s.p;
+    LocalNotifications *notifications = m_notifications;
     struct Reminder {
         QString at, title, body;
     };
@@ -155,63 +156,47 @@ QCoro::Task<> StudyReminders::_apply(ReminderSettings settings, ReminderTexts te
                 co_await notifications->schedule(std::move(one));
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // What was scheduled before the failure stays; the learner is not told.
+        qCWarning(vuReminders) << "scheduling stopped:" << e.what();
     }
     try {
         co_await notifications->flush();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(vuReminders) << "scheduled reminders not handed over:" << e.what();
     }
 }
 
-QDateTime StudyReminders::nextAt(const QString &time) {
+QDateTime StudyReminders::nextAt(const QString &time) const {
     const QStringList pieces = time.split(u':');
     const int hour = timePiece(pieces.value(0), 7);
     const int minute = pieces.size() >= 2 ? timePiece(pieces.value(1), 0) : 0;
-    const QDateTime now = state().clock().toTimeZone(indianTime());
+    const QDateTime now = m_clock().toTimeZone(indianTime());
     // Counted from midnight, so hours and minutes beyond their range roll over as a clock would.
     const QDateTime at =
         QDateTime(now.date(), QTime(0, 0), indianTime()).addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
     return at > now ? at : at.addSecs(86400);
 }
 
-void StudyReminders::setNotifications(LocalNotifications *notifications) {
-    State &s = state();
-    s.p = notifications ? notifications : s.own.get();
-    s.ready = false;
-}
-
-void StudyReminders::setPreferences(std::function<QCoro::Task<Preferences *>()> source) {
-    state().prefs = source ? std::move(source) : [] { return Preferences::shared(); };
-}
-
-void StudyReminders::setClock(std::function<QDateTime()> clock) {
-    state().clock = clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); };
-}
-
-void StudyReminders::resetForTests() {
-    state().ready = false;
-}
-
 Pending *StudyReminders::loadLater() {
-    return Pending::start([]() -> QCoro::Task<QVariant> {
+    return Pending::start([this]() -> QCoro::Task<QVariant> {
         const ReminderSettings settings = co_await load();
         co_return QVariant::fromValue(settings);
     }());
 }
 
 Pending *StudyReminders::saveLater(const ReminderSettings &settings) {
-    return Pending::start([](ReminderSettings chosen, ReminderTexts texts) -> QCoro::Task<QVariant> {
+    return Pending::start([this](ReminderSettings chosen, ReminderTexts texts) -> QCoro::Task<QVariant> {
         co_await save(std::move(chosen), std::move(texts));
         co_return QVariant(true);
     }(settings, ReminderTexts::current()));
 }
 
 Pending *StudyReminders::requestPermissionLater() {
-    return Pending::start([]() -> QCoro::Task<QVariant> {
+    return Pending::start([this]() -> QCoro::Task<QVariant> {
         const bool ready = co_await requestPermission();
         co_return QVariant(ready);
     }());
 }
 
-#include "reminders.moc"
+#include "study_reminders.moc"

@@ -1,7 +1,7 @@
 #include "recording_notifications.h"
+#include "reminders/study_reminders.h"
 #include "store/preferences.h"
 #include "utils/dates.h"
-#include "utils/reminders.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -33,6 +33,7 @@ class TestReminders : public QObject {
     std::unique_ptr<Preferences> m_prefs;
     RecordingNotifications m_notifications;
     QDateTime m_now;
+    std::unique_ptr<StudyReminders> m_reminders;
     int m_files = 0;
 
     void store(const QString &json) { QCoro::waitFor(m_prefs->setString(u"lr.reminders"_s, json)); }
@@ -42,16 +43,15 @@ private Q_SLOTS:
         QVERIFY(kDeviceZone);
         QVERIFY(indianTimeKnown());
         QVERIFY(QDateTime::currentDateTime().offsetFromUtc() != 19800);
-        StudyReminders::setClock([this] { return m_now; });
-        StudyReminders::setNotifications(&m_notifications);
     }
 
     void init() {
         m_prefs = std::make_unique<Preferences>(m_dir.filePath(QString::number(++m_files) + u".sqlite"_s));
         Preferences *prefs = m_prefs.get();
-        StudyReminders::setPreferences([prefs]() -> QCoro::Task<Preferences *> { co_return prefs; });
-        StudyReminders::resetForTests();
         m_notifications = {};
+        m_reminders =
+            std::make_unique<StudyReminders>([prefs]() -> QCoro::Task<Preferences *> { co_return prefs; },
+                                             &m_notifications, [this] { return m_now; });
         m_now = ist(u"2026-12-15T18:59:00"_s);
     }
 
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QFETCH(QString, time);
         QFETCH(QString, expected);
         m_now = ist(now).toUTC();
-        const QDateTime next = StudyReminders::nextAt(time);
+        const QDateTime next = m_reminders->nextAt(time);
         QCOMPARE(next, ist(expected));
         QCOMPARE(next.toTimeZone(indianTime()).toString(Qt::ISODate).left(19), expected);
     }
@@ -108,7 +108,7 @@ private Q_SLOTS:
         if (!stored.isNull()) {
             store(stored);
         }
-        const ReminderSettings settings = QCoro::waitFor(StudyReminders::load());
+        const ReminderSettings settings = QCoro::waitFor(m_reminders->load());
         QTEST(settings.study, "study");
         QTEST(settings.practice, "practice");
         QTEST(settings.studyAt, "studyAt");
@@ -116,11 +116,13 @@ private Q_SLOTS:
     }
 
     void loadWithoutAStoreGivesDefaults() {
-        StudyReminders::setPreferences([]() -> QCoro::Task<Preferences *> {
-            throw PreferenceError("unreachable");
-            co_return nullptr;
-        });
-        QCOMPARE(QCoro::waitFor(StudyReminders::load()), ReminderSettings{});
+        StudyReminders unreachable(
+            []() -> QCoro::Task<Preferences *> {
+                throw PreferenceError("unreachable");
+                co_return nullptr;
+            },
+            &m_notifications);
+        QCOMPARE(QCoro::waitFor(unreachable.load()), ReminderSettings{});
     }
 
     void saveSchedulesFourteenDaysOfEach() {
@@ -128,12 +130,12 @@ private Q_SLOTS:
         settings.study = true;
         settings.practice = true;
         settings.practiceAt = u"07:05"_s;
-        QCoro::waitFor(StudyReminders::save(settings, kTexts));
+        QCoro::waitFor(m_reminders->save(settings, kTexts));
 
         // Stored in the key's own form, and read back the same.
         QCOMPARE(QCoro::waitFor(m_prefs->getString(u"lr.reminders"_s)).value_or(QString()),
                  uR"({"study":true,"practice":true,"study_at":"19:00","practice_at":"07:05"})"_s);
-        QCOMPARE(QCoro::waitFor(StudyReminders::load()), settings);
+        QCOMPARE(QCoro::waitFor(m_reminders->load()), settings);
 
         QCOMPARE(m_notifications.calls.first(), u"init"_s);
         QCOMPARE(m_notifications.calls.at(1), u"cancel"_s);
@@ -157,7 +159,7 @@ private Q_SLOTS:
     void onlyThePracticeReminderTakesTheFirstIds() {
         ReminderSettings settings;
         settings.practice = true;
-        QCoro::waitFor(StudyReminders::save(settings, kTexts));
+        QCoro::waitFor(m_reminders->save(settings, kTexts));
         QCOMPARE(m_notifications.scheduled.size(), 14);
         QCOMPARE(m_notifications.scheduled.first().id, 8000);
         QCOMPARE(m_notifications.scheduled.last().id, 8013);
@@ -165,35 +167,35 @@ private Q_SLOTS:
     }
 
     void savingBothOffCancelsEverything() {
-        QCoro::waitFor(StudyReminders::save(ReminderSettings{}, kTexts));
+        QCoro::waitFor(m_reminders->save(ReminderSettings{}, kTexts));
         QCOMPARE(m_notifications.calls, (QStringList{u"init"_s, u"cancel"_s, u"flush"_s}));
     }
 
     void renewDoesNothingWhenBothAreOff() {
-        QCoro::waitFor(StudyReminders::renew(kTexts));
+        QCoro::waitFor(m_reminders->renew(kTexts));
         store(uR"({"study":false,"practice":false})"_s);
-        QCoro::waitFor(StudyReminders::renew(kTexts));
+        QCoro::waitFor(m_reminders->renew(kTexts));
         QVERIFY(m_notifications.calls.isEmpty());
 
         store(uR"({"study":true,"study_at":"6:00"})"_s);
-        QCoro::waitFor(StudyReminders::renew(kTexts));
+        QCoro::waitFor(m_reminders->renew(kTexts));
         QCOMPARE(m_notifications.scheduled.size(), 14);
         QCOMPARE(m_notifications.scheduled.first().at, ist(u"2026-12-16T06:00:00"_s));
     }
 
     void anUnreadyDesktopSchedulesNothing() {
         m_notifications.ready = false;
-        QVERIFY(!QCoro::waitFor(StudyReminders::requestPermission()));
+        QVERIFY(!QCoro::waitFor(m_reminders->requestPermission()));
         ReminderSettings settings;
         settings.study = true;
-        QCoro::waitFor(StudyReminders::save(settings, kTexts));
+        QCoro::waitFor(m_reminders->save(settings, kTexts));
         QCOMPARE(m_notifications.calls, (QStringList{u"init"_s, u"init"_s}));
         // Stored all the same: the next start tries again.
-        QCOMPARE(QCoro::waitFor(StudyReminders::load()), settings);
+        QCOMPARE(QCoro::waitFor(m_reminders->load()), settings);
 
         // Asked again later, once the desktop can.
         m_notifications.ready = true;
-        QVERIFY(QCoro::waitFor(StudyReminders::requestPermission()));
+        QVERIFY(QCoro::waitFor(m_reminders->requestPermission()));
     }
 
     void aRefusedSchedulingKeepsWhatWasScheduled() {
@@ -201,7 +203,7 @@ private Q_SLOTS:
         ReminderSettings settings;
         settings.study = true;
         settings.practice = true;
-        QCoro::waitFor(StudyReminders::save(settings, kTexts));
+        QCoro::waitFor(m_reminders->save(settings, kTexts));
         QCOMPARE(m_notifications.scheduled.size(), 5);
         QCOMPARE(m_notifications.calls.last(), u"flush"_s);
     }
@@ -210,10 +212,10 @@ private Q_SLOTS:
     // the save's reminders alone, not a mix of both.
     void overlappingAppliesRunOneAfterTheOther() {
         store(uR"({"study":true,"practice":true})"_s);
-        auto renewal = StudyReminders::renew(kTexts);
+        auto renewal = m_reminders->renew(kTexts);
         ReminderSettings later;
         later.practice = true;
-        QCoro::waitFor(StudyReminders::save(later, kTexts));
+        QCoro::waitFor(m_reminders->save(later, kTexts));
         QCoro::waitFor(std::move(renewal));
         QCOMPARE(m_notifications.calls.count(u"cancel"_s), 2);
         // The save came last: its cancel follows all of the renewal's 28.
