@@ -1,7 +1,7 @@
 #include "api.h"
 
+#include "api/json_text.h"
 #include "models.h"
-#include "utils/json_text.h"
 
 #include <QJsonDocument>
 #include <QUrl>

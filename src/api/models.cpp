@@ -1,6 +1,6 @@
 #include "models.h"
 
-#include "utils/json_text.h"
+#include "api/json_text.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

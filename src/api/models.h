@@ -3,18 +3,14 @@
 // Read-only views over the JSON objects of the learning service. Each reads its keys on
 // demand with forgiving conversions: a missing or ill-typed value gives a default.
 
-#include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <optional>
 #include <qqmlintegration.h>
 #include <stdexcept>
-
-class Api;
 
 // A reply whose shape a view cannot read at all; screens show "Something went wrong."
 class ViewError : public std::runtime_error {
@@ -342,9 +338,6 @@ public:
     explicit SupportItem(const QJsonObject &json);
     static QList<SupportItem> list(const QJsonValue &value);
     static std::optional<SupportItem> maybe(const QJsonValue &value);
-    // Opens the item: the sibling app it names, else its link (made absolute on `api`).
-    // Failures end in the link snack bar shown on `view`; nothing is raised.
-    QCoro::Task<> open(QPointer<QObject> view, Api *api) const;
 
     QString id, kind, app, action, label, appName, emoji, url;
 };

@@ -1,7 +1,7 @@
 #include "i18n.h"
 
+#include "api/json_text.h"
 #include "store/preferences.h"
-#include "utils/json_text.h"
 
 #include <QFile>
 #include <QJsonDocument>

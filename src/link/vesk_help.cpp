@@ -1,9 +1,9 @@
 #include "vesk_help.h"
 
+#include "api/json_text.h"
 #include "bounded_reply.h"
 #include "i18n/i18n.h"
 #include "store/preferences.h"
-#include "utils/json_text.h"
 #include "vesk_link_text.h"
 #include "vesk_registry.h"
 

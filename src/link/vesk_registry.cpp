@@ -1,8 +1,8 @@
 #include "vesk_registry.h"
 
+#include "api/json_text.h"
 #include "bounded_reply.h"
 #include "store/preferences.h"
-#include "utils/json_text.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>

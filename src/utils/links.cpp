@@ -57,16 +57,16 @@ void Links::open(QObject *view, const QString &url) {
 }
 
 void Links::openItem(QObject *view, const SupportItem &item, Api *api) {
-    item.open(view, api);
+    openSupportItem(view, item, api);
 }
 
 // An item naming a sibling app opens that app; any other item, or an app the family does not
 // know, opens its link.
 // Not a coroutine itself: the task owns copies of what it needs, whatever becomes of the item.
-QCoro::Task<> SupportItem::open(QPointer<QObject> view, Api *api) const {
-    const std::optional<VeskApp> sibling = app.isEmpty() ? std::nullopt : veskAppById(app);
-    if (kind == u"app" && sibling) {
-        return openSibling(std::move(view), *sibling, action.isEmpty() ? u"home"_s : action);
+QCoro::Task<> openSupportItem(QPointer<QObject> view, SupportItem item, Api *api) {
+    const std::optional<VeskApp> sibling = item.app.isEmpty() ? std::nullopt : veskAppById(item.app);
+    if (item.kind == u"app" && sibling) {
+        return openSibling(std::move(view), *sibling, item.action.isEmpty() ? u"home"_s : item.action);
     }
-    return openLink(std::move(view), api ? api->abs(url) : url);
+    return openLink(std::move(view), api ? api->abs(item.url) : item.url);
 }

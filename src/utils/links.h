@@ -23,6 +23,9 @@ bool isOpenableLink(const QUrl &url);
 QCoro::Task<> openLink(QPointer<QObject> view, QString url);
 // Opens a sibling app on `action`; the same snack bar when nothing took it.
 QCoro::Task<> openSibling(QPointer<QObject> view, VeskApp app, QString action);
+// Opens a support item: the sibling app it names, else its link (made absolute on `api`).
+// Failures end in the link snack bar shown on `view`; nothing is raised.
+QCoro::Task<> openSupportItem(QPointer<QObject> view, SupportItem item, Api *api);
 
 // Links for QML, and the channel through which their failures reach a snack bar.
 class Links : public QObject {

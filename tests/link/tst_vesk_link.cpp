@@ -2,6 +2,7 @@
 #include "link/vesk_link.h"
 #include "platform/url_launcher.h"
 #include "shared_profile_file.h"
+#include "utils/links.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -126,12 +127,12 @@ private Q_SLOTS:
         item.app = sibling.id;
         item.action = u"practice"_s;
         item.url = u"https://example.org/tool"_s;
-        QCoro::waitFor(item.open(nullptr, nullptr));
+        QCoro::waitFor(openSupportItem(nullptr, item, nullptr));
         item.app = u"no-such-app"_s;
-        QCoro::waitFor(item.open(nullptr, nullptr));
+        QCoro::waitFor(openSupportItem(nullptr, item, nullptr));
         item.app = sibling.id;
         item.kind = u"link"_s;
-        QCoro::waitFor(item.open(nullptr, nullptr));
+        QCoro::waitFor(openSupportItem(nullptr, item, nullptr));
         QCOMPARE(m_launcher.opened,
                  (QStringList{sibling.webUrl() + u"?do=practice&from=learning"_s,
                               u"https://example.org/tool"_s, u"https://example.org/tool"_s}));
