@@ -227,8 +227,8 @@ Page {
                     objectName: "coursesError"
                     width: parent.width
                     icon: Qt.resolvedUrl("../views/icons/cloud_off.svg")
-                    text: !screen.face || !screen.face.failed ? ""
-                          : screen.face.apiError ? I18n.t(screen.face.error) : I18n.t("Something went wrong.")
+                    // The error already reads "Something went wrong." when the service gave no words.
+                    text: screen.face && screen.face.failed ? I18n.t(screen.face.error) : ""
                 }
                 OutlinedButton {
                     objectName: "tryAgainButton"

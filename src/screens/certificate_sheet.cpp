@@ -26,7 +26,7 @@ QString CertificateSheet::issuedFor(const CertificateView &certificate) {
 }
 
 QString CertificateSheet::errorTextFor(std::optional<QString> apiMessage) {
-    return apiMessage ? t(*apiMessage) : t(u"Something went wrong."_s);
+    return t(failureText(apiMessage));
 }
 
 CertificateSheet::CertificateSheet(QObject *parent) : QObject(parent) {
@@ -85,10 +85,7 @@ QString CertificateSheet::phase() const {
 }
 
 QString CertificateSheet::errorText() const {
-    if (!m_pending || !m_pending->failed()) {
-        return {};
-    }
-    return errorTextFor(m_pending->apiError() ? std::optional(m_pending->error()) : std::nullopt);
+    return m_pending ? m_pending->errorText() : QString();
 }
 
 QString CertificateSheet::reason() const {

@@ -67,10 +67,8 @@ QString CoursePlan::phase() const {
 }
 
 QString CoursePlan::errorText() const {
-    if (m_pending && m_pending->failed() && m_pending->apiError()) {
-        return t(m_pending->error());
-    }
-    return t(u"Something went wrong."_s);
+    // Also when the outline came but could not be read.
+    return m_pending && m_pending->failed() ? m_pending->errorText() : t(failureText(std::nullopt));
 }
 
 void CoursePlan::setOutline(std::optional<Outline> outline) {

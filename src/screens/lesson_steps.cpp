@@ -16,9 +16,7 @@ LessonSteps::Outcome LessonSteps::outcome(std::optional<Completion> answer, std:
                                           bool last, bool stillShown) {
     Outcome result;
     if (!answer) {
-        // A refusal without a message still tells the learner something went wrong.
-        result.snack =
-            apiMessage && !apiMessage->isEmpty() ? *apiMessage : tLater(u"Something went wrong."_s);
+        result.snack = failureText(apiMessage);
         return result;
     }
     switch (*answer) {
@@ -116,10 +114,7 @@ QString LessonSteps::phase() const {
 }
 
 QString LessonSteps::errorText() const {
-    if (!m_pending || !m_pending->failed()) {
-        return {};
-    }
-    return m_pending->apiError() ? t(m_pending->error()) : t(u"Something went wrong."_s);
+    return m_pending ? m_pending->errorText() : QString();
 }
 
 QString LessonSteps::mainLabel() const {

@@ -50,10 +50,7 @@ QString QuizAnswers::phase() const {
 }
 
 QString QuizAnswers::errorText() const {
-    if (!m_pending || !m_pending->failed()) {
-        return {};
-    }
-    return m_pending->apiError() ? t(m_pending->error()) : t(u"Something went wrong."_s);
+    return m_pending ? m_pending->errorText() : QString();
 }
 
 QVariantList QuizAnswers::questions() const {
@@ -151,8 +148,7 @@ QCoro::Task<> QuizAnswers::send(QPointer<QuizAnswers> self, QPointer<Learning> l
         // The answers stay as they were, for another try.
         const QString text =
             !refusal ? u"You need the internet to submit a quiz. Your answers are kept here — try again."_s
-            : refusal->isEmpty() ? u"Something went wrong."_s
-                                 : *refusal;
+                     : failureText(refusal);
         Q_EMIT self->snack(t(text));
     }
     Q_EMIT self->answersChanged();

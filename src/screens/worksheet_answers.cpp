@@ -26,9 +26,6 @@ constexpr int kMaxEntries = 100;
 // Room for a long worksheet number without nearing the file system's name limit.
 constexpr int kMaxNumInName = 100;
 
-QString somethingWrong() {
-    return tLater(u"Something went wrong."_s);
-}
 QString pdfOffline() {
     return tLater(u"The PDF needs the internet. Try again when you are online."_s);
 }
@@ -652,10 +649,8 @@ QCoro::Task<> WorksheetAnswers::runSave(QPointer<WorksheetAnswers> self, bool fi
     QString refusal;
     try {
         sent = co_await std::move(saving);
-    } catch (const ApiException &e) {
-        refusal = e.message.isEmpty() ? somethingWrong() : e.message;
-    } catch (const std::exception &) {
-        refusal = somethingWrong();
+    } catch (const std::exception &e) {
+        refusal = failureText(e);
     }
     if (!self) {
         co_return;
@@ -713,7 +708,7 @@ QCoro::Task<> WorksheetAnswers::runPdf(QPointer<WorksheetAnswers> self) {
         QCoro::Task<QByteArray> fetching = learning->worksheetPdf(lessonId, lang);
         bytes = co_await std::move(fetching);
     } catch (const ApiException &e) {
-        failure = e.message.isEmpty() ? somethingWrong() : e.message;
+        failure = failureText(e);
     } catch (const std::exception &) {
         failure = pdfOffline();
     }

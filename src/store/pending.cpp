@@ -4,6 +4,21 @@
 
 using namespace Qt::StringLiterals;
 
+QString failureText(const std::optional<QString> &serviceMessage) {
+    // A refusal with an empty message is still a failure, and the learner still reads why.
+    return serviceMessage && !serviceMessage->isEmpty() ? *serviceMessage
+                                                        : tLater(u"Something went wrong."_s);
+}
+
+QString failureText(const std::exception &failure) {
+    const auto *refusal = dynamic_cast<const ApiException *>(&failure);
+    return failureText(refusal ? std::optional(refusal->message) : std::nullopt);
+}
+
+QString Pending::errorText() const {
+    return m_failed ? t(m_error) : QString();
+}
+
 Pending *Pending::start(QCoro::Task<QVariant> task) {
     auto *pending = new Pending;
     pending->m_starting = true;
@@ -20,13 +35,11 @@ QCoro::Task<> Pending::run(QPointer<Pending> self, QCoro::Task<QVariant> task) {
         }
     } catch (const ApiException &e) {
         if (self) {
-            // A refusal with an empty message is still a failure, and the learner still reads why.
-            self->settle({}, e.message.isEmpty() ? tLater(u"Something went wrong."_s) : e.message, e.status,
-                         true);
+            self->settle({}, failureText(e), e.status, true);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         if (self) {
-            self->settle({}, tLater(u"Something went wrong."_s), 0, false);
+            self->settle({}, failureText(e), 0, false);
         }
     }
 }

@@ -9,6 +9,11 @@
 #include <optional>
 #include <qqmlintegration.h>
 
+// What a learner reads when an operation failed: the service's own message when it refused
+// with one, else "Something went wrong." Untranslated: whoever shows it translates it.
+QString failureText(const std::optional<QString> &serviceMessage);
+QString failureText(const std::exception &failure);
+
 // One awaited store operation as QML sees it: loading, then a value or an error.
 // Results that arrive after the screen dropped this object are discarded.
 class Pending : public QObject {
@@ -32,6 +37,8 @@ public:
     int errorStatus() const { return m_errorStatus; }
     bool apiError() const { return m_apiError; }
     bool failed() const { return m_failed; }
+    // The failure as the learner reads it, in the current language; empty unless failed.
+    QString errorText() const;
 
 Q_SIGNALS:
     void finished();
