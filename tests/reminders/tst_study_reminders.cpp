@@ -227,4 +227,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestReminders)
-#include "tst_reminders.moc"
+#include "tst_study_reminders.moc"

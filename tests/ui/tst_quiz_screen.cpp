@@ -178,7 +178,7 @@ private Q_SLOTS:
         QuizApp app(server.base());
         QVERIFY(app.shown());
         app.stack->setSize(app.window->contentItem()->size());
-        QTest::qWaitFor([&] { return app.learning->ready(); }, 5000);
+        QVERIFY(QTest::qWaitFor([&] { return app.learning->ready(); }, 5000));
         QMetaObject::invokeMethod(app.stack, "open");
         QTRY_VERIFY_WITH_TIMEOUT(app.item(u"quizError"_s), 5000);
         QCOMPARE(app.text(u"quizError"_s), u"Quiz not found."_s);

@@ -71,13 +71,16 @@ private Q_SLOTS:
         const auto item = [](const char *json) {
             return SupportItem(QJsonDocument::fromJson(QByteArray(json)).object());
         };
-        await(item("{\"kind\":\"app\",\"app\":\"bolo\",\"url\":\"/apps/bolo/\"}").open(&view, &api));
-        await(item("{\"kind\":\"link\",\"url\":\"https:\\/\\/example.org/guide\"}").open(&view, &api));
+        await(openSupportItem(&view, item("{\"kind\":\"app\",\"app\":\"bolo\",\"url\":\"/apps/bolo/\"}"),
+                              &api));
+        await(openSupportItem(&view, item("{\"kind\":\"link\",\"url\":\"https:\\/\\/example.org/guide\"}"),
+                              &api));
         QCOMPARE(launcher.opened,
                  QStringList({u"https://learn.example.org/apps/bolo/"_s, u"https://example.org/guide"_s}));
         QCOMPARE(snack.size(), 0);
 
-        await(item("{\"kind\":\"app\",\"app\":\"bolo\"}").open(&view, &api)); // an app with no link
+        await(
+            openSupportItem(&view, item("{\"kind\":\"app\",\"app\":\"bolo\"}"), &api)); // an app with no link
         QCOMPARE(launcher.opened.size(), 2);
         QCOMPARE(snack.size(), 1);
         QCOMPARE(snack.first().at(1).toString(), kCouldNot);

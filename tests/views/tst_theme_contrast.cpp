@@ -90,7 +90,7 @@ QList<QColor> background(const HudTheme &t, const QString &name) {
 }
 
 // A tag chip of `tint`: the tint at 14 % over the panel it sits on.
-QList<QColor> tagOn(const HudTheme &t, const QColor &tint, const QList<QColor> &under) {
+QList<QColor> tagOn(const QColor &tint, const QList<QColor> &under) {
     QList<QColor> out;
     for (const QColor &u : under)
         out << over(withAlpha(tint, 0.14), u);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(fg.alpha(), 255);
         QList<QColor> under = background(t, on);
         if (p.tag) {
-            under = tagOn(t, fg, under);
+            under = tagOn(fg, under);
         }
         for (const QColor &bg : under) {
             const qreal ratio = contrast(fg, bg);
