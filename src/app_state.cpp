@@ -32,8 +32,8 @@ void AppState::start() {
         return;
     }
     m_started = true;
-    m_learning->init();
+    m_learning->session().init();
     // Not awaited: fourteen days of reminders from now, in the language of this start.
-    StudyReminders::setPreferences(m_learning->prefsSource());
+    StudyReminders::setPreferences(m_learning->session().prefsSource());
     StudyReminders::renew(ReminderTexts::current());
 }

@@ -79,14 +79,14 @@ int main(int argc, char *argv[]) {
     KeychainCredentialStore credentials(u"Vu Viduraze"_s);
     Learning learning(&api, &credentials);
     SystemReachability reachability;
-    learning.setReachability(&reachability);
+    learning.outbox().setReachability(&reachability);
     AppState state(&learning);
     AppState::provide(&state);
     // The family apps page shares what this app knows of the learner.
     veskProfileOf = [&learning] { return veskLearnerProfile(learning); };
 
     // Read before the window exists, so that it is placed before it first shows.
-    WindowPlacement placement(learning.prefsSource());
+    WindowPlacement placement(learning.session().prefsSource());
     QCoro::waitFor(placement.load());
 
     QQmlApplicationEngine engine;
