@@ -79,7 +79,7 @@ int main(int argc, char *argv[]) {
     KeychainCredentialStore credentials(u"Vu Viduraze"_s);
     Learning learning(&api, &credentials);
     SystemReachability reachability;
-    learning.outbox().setReachability(&reachability);
+    learning.online().setReachability(&reachability);
     AppState state(&learning);
     AppState::provide(&state);
     // The family apps page shares what this app knows of the learner.

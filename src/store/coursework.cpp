@@ -3,6 +3,7 @@
 #include "attempt.h"
 #include "i18n/i18n.h"
 #include "library.h"
+#include "online_state.h"
 #include "outbox.h"
 #include "session.h"
 
@@ -38,8 +39,10 @@ int truncatedScore(const QJsonValue &score) {
 }
 } // namespace
 
-Coursework::Coursework(Api *api, Session *session, Outbox *outbox, Library *library, QObject *parent)
-    : QObject(parent), m_api(api), m_session(session), m_outbox(outbox), m_library(library) {}
+Coursework::Coursework(Api *api, Session *session, Outbox *outbox, OnlineState *online, Library *library,
+                       QObject *parent)
+    : QObject(parent), m_api(api), m_session(session), m_outbox(outbox), m_online(online),
+      m_library(library) {}
 
 QCoro::Task<Completion> Coursework::complete(int lessonId) {
     const quint64 session = m_session->id();
@@ -61,7 +64,7 @@ QCoro::Task<Completion> Coursework::complete(int lessonId) {
         }
         co_return Completion::queued;
     }
-    m_outbox->reached();
+    m_online->reached();
     co_return Completion::saved;
 }
 
@@ -90,7 +93,7 @@ QCoro::Task<std::optional<Progress>> Coursework::logPractice(int courseId, Pract
         }
         co_return std::nullopt;
     }
-    m_outbox->reached();
+    m_online->reached();
     co_return viewOf<Progress>(progressOf(*outcome.value));
 }
 
@@ -98,7 +101,7 @@ QCoro::Task<Progress> Coursework::setGoal(int courseId, int days) {
     const QJsonObject body{{u"days"_s, days}};
     const QString path = u"/api/v1/learning/course/%1/goal"_s.arg(courseId);
     const QJsonObject reply = co_await m_api->post(path, body);
-    m_outbox->reached();
+    m_online->reached();
     co_return viewOf<Progress>(progressOf(reply));
 }
 
@@ -121,7 +124,7 @@ QCoro::Task<Coursework::QuizResult> Coursework::submitQuiz(int quizId, QList<QPa
     const QString path = u"/api/v1/learning/quiz/%1/submit"_s.arg(quizId);
     // Marking needs the service: nothing is queued, and a 401 here signs nobody out.
     const QJsonObject reply = co_await m_api->post(path, body);
-    m_outbox->reached();
+    m_online->reached();
     co_return QuizResult{truncatedScore(reply.value(u"score")), reply.value(u"passed") == QJsonValue(true)};
 }
 
@@ -147,7 +150,7 @@ QCoro::Task<bool> Coursework::saveWorksheet(int lessonId, QJsonObject answers, b
     }
     QCoro::Task<> settling = m_outbox->worksheetSent(session, lessonId, stampBefore);
     co_await std::move(settling);
-    m_outbox->reached();
+    m_online->reached();
     co_return true;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 class Library;
+class OnlineState;
 class Outbox;
 class Session;
 
@@ -22,7 +23,8 @@ class Coursework : public QObject {
     Q_OBJECT
 
 public:
-    Coursework(Api *api, Session *session, Outbox *outbox, Library *library, QObject *parent = nullptr);
+    Coursework(Api *api, Session *session, Outbox *outbox, OnlineState *online, Library *library,
+               QObject *parent = nullptr);
 
     struct PracticeLog {
         int minutes = 0;
@@ -58,5 +60,6 @@ private:
     Api *m_api;
     Session *m_session;
     Outbox *m_outbox;
+    OnlineState *m_online;
     Library *m_library;
 };

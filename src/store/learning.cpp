@@ -10,14 +10,18 @@ Learning::Learning(Api *api, CredentialStore *credentials, PrefsSource prefs, QO
     : QObject(parent), m_api(api) {
     m_outbox = new Outbox(
         api, [this] { return m_session->prefs(); }, [this] { return m_session->id(); }, this);
-    m_session = new Session(api, credentials, std::move(prefs), m_outbox, this);
-    m_library = new Library(api, m_session, m_outbox, this);
-    m_work = new Coursework(api, m_session, m_outbox, m_library, this);
+    m_online = new OnlineState(
+        api, [this] { return m_session->id(); }, m_outbox, this);
+    m_session = new Session(api, credentials, std::move(prefs), m_outbox, m_online, this);
+    m_library = new Library(api, m_session, m_outbox, m_online, this);
+    m_work = new Coursework(api, m_session, m_outbox, m_online, m_library, this);
+    connect(m_outbox, &Outbox::queued, m_online, [this] { m_online->setOfflineQuietly(true); });
     connect(m_session, &Session::changed, this, &Learning::changed);
     connect(m_library, &Library::changed, this, &Learning::changed);
     connect(m_outbox, &Outbox::changed, this, &Learning::changed);
+    connect(m_online, &OnlineState::changed, this, &Learning::changed);
     connect(m_outbox, &Outbox::synced, this, &Learning::synced);
-    connect(this, &Learning::changed, m_outbox, &Outbox::keepWatch);
+    connect(this, &Learning::changed, m_online, &OnlineState::keepWatch);
     connect(this, &Learning::changed, this, &Learning::wordsChanged);
     connect(this, &Learning::changed, this, &Learning::tellChanges);
     connect(&appLang(), &AppLang::changed, this, &Learning::wordsChanged);

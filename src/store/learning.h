@@ -4,6 +4,7 @@
 #include "api/models.h"
 #include "coursework.h"
 #include "library.h"
+#include "online_state.h"
 #include "outbox.h"
 #include "pending.h"
 #include "session.h"
@@ -46,12 +47,13 @@ public:
     Library &library() { return *m_library; }
     Outbox &outbox() { return *m_outbox; }
     const Outbox &outbox() const { return *m_outbox; }
+    OnlineState &online() { return *m_online; }
     Coursework &work() { return *m_work; }
 
     Api *api() const { return m_api; }
     bool ready() const { return m_session->ready(); }
     bool signedIn() const { return m_session->signedIn(); }
-    bool offline() const { return m_outbox->offline(); }
+    bool offline() const { return m_online->offline(); }
     bool hasPending() const { return m_outbox->hasPending(); }
     QString waitingNotice() const { return ::waitingNotice(m_outbox->counts()); }
     QString unsentWarning() const { return ::unsentWarning(m_outbox->counts()); }
@@ -115,6 +117,7 @@ private:
 
     Api *m_api;
     Outbox *m_outbox;
+    OnlineState *m_online;
     Session *m_session;
     Library *m_library;
     Coursework *m_work;

@@ -2,6 +2,7 @@
 
 #include "attempt.h"
 #include "i18n/i18n.h"
+#include "online_state.h"
 #include "outbox.h"
 #include "preferences.h"
 #include "read_alone.h"
@@ -60,8 +61,8 @@ QJsonObject requireObject(const QJsonValue &value, const char *what) {
 }
 } // namespace
 
-Library::Library(Api *api, Session *session, Outbox *outbox, QObject *parent)
-    : QObject(parent), m_api(api), m_session(session), m_outbox(outbox) {}
+Library::Library(Api *api, Session *session, Outbox *outbox, OnlineState *online, QObject *parent)
+    : QObject(parent), m_api(api), m_session(session), m_outbox(outbox), m_online(online) {}
 
 QCoro::Task<std::optional<QJsonObject>> Library::saved(QString key) {
     try {
@@ -82,13 +83,13 @@ QCoro::Task<QJsonObject> Library::fetch(QString path, QString cacheKey) {
     }
     if (outcome.unreachable) {
         const auto cached = co_await saved(key);
-        m_outbox->setOffline(true);
+        m_online->setOffline(true);
         if (!cached) {
             throw offlineMiss();
         }
         co_return *cached;
     }
-    m_outbox->reached(); // back online: the queue goes without holding up this read
+    m_online->reached(); // back online: the queue goes without holding up this read
     const Api::Reply &reply = *outcome.value;
     // Only a real object replaces the copy on the device, and only for the learner who asked.
     if (reply.isObject && session == m_session->id()) {
@@ -209,7 +210,7 @@ QCoro::Task<> Library::chooseTrack(int courseId, QString track) {
     QJsonObject body;
     body.insert(u"track"_s, track);
     co_await m_api->post(u"/api/v1/learning/course/%1/track"_s.arg(courseId), body);
-    m_outbox->reached();
+    m_online->reached();
 }
 
 QCoro::Task<int> Library::saveForOffline(int courseId) {
@@ -219,7 +220,7 @@ QCoro::Task<int> Library::saveForOffline(int courseId) {
         // An earlier good pack stays; the learner hears the save did not work.
         throw ViewError("the offline pack is not an object");
     }
-    m_outbox->reached();
+    m_online->reached();
     if (session == m_session->id()) {
         co_await (co_await m_session->prefs())->setString(packKey(courseId), views::jsonText(pack.value));
         Q_EMIT changed();

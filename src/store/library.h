@@ -9,6 +9,7 @@
 #include <QObject>
 #include <optional>
 
+class OnlineState;
 class Outbox;
 class Session;
 
@@ -19,7 +20,7 @@ class Library : public QObject {
     Q_OBJECT
 
 public:
-    Library(Api *api, Session *session, Outbox *outbox, QObject *parent = nullptr);
+    Library(Api *api, Session *session, Outbox *outbox, OnlineState *online, QObject *parent = nullptr);
 
     // A read from the service, its reply kept on the device as `cacheKey` for when the network
     // is away.
@@ -45,4 +46,5 @@ private:
     Api *m_api;
     Session *m_session;
     Outbox *m_outbox;
+    OnlineState *m_online;
 };

@@ -2,10 +2,8 @@
 
 #include "api/api.h"
 #include "api/models.h"
-#include "platform/reachability.h"
 #include "preferences.h"
 #include "read_alone.h"
-#include "return_watch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,70 +73,7 @@ qint64 minutesIn(const QList<QJsonObject> &practice) {
 } // namespace
 
 Outbox::Outbox(Api *api, PrefsSource prefs, std::function<quint64()> session, QObject *parent)
-    : QObject(parent), m_api(api), m_prefsSource(std::move(prefs)), m_session(std::move(session)) {
-    m_watch = new ReturnWatch(this);
-    connect(m_watch, &ReturnWatch::due, this, [this] { checkService(); });
-}
-
-bool Outbox::signedIn() const {
-    return m_api->token().has_value();
-}
-
-void Outbox::setOffline(bool offline) {
-    if (m_offline != offline) {
-        m_offline = offline;
-        Q_EMIT changed();
-    }
-}
-
-void Outbox::setReachability(Reachability *source) {
-    if (m_reachability) {
-        disconnect(m_reachability, nullptr, this, nullptr);
-    }
-    m_reachability = source;
-    if (source) {
-        connect(source, &Reachability::online, this, [this] {
-            if (signedIn() && (m_offline || hasPending())) {
-                m_watch->now();
-            }
-        });
-    }
-    keepWatch();
-}
-
-void Outbox::setCheckDelays(std::chrono::milliseconds first, std::chrono::milliseconds most) {
-    m_watch->setDelays(first, most);
-}
-
-void Outbox::keepWatch() {
-    const bool waiting = signedIn() && hasPending();
-    m_watch->setNeeded(waiting);
-    if (m_reachability && signedIn() && (waiting || m_offline)) {
-        m_reachability->watch();
-    }
-}
-
-QCoro::Task<> Outbox::reached(bool sendAnyway) {
-    const bool cameBack = m_offline;
-    setOffline(false);
-    if (cameBack || sendAnyway) {
-        QCoro::Task<> sending = syncPending();
-        co_await std::move(sending);
-    }
-}
-
-QCoro::Task<> Outbox::checkService() {
-    const quint64 session = m_session();
-    QCoro::Task<bool> asking = m_api->answers(u"/api/v1/learning/me"_s);
-    const bool answered = co_await std::move(asking);
-    if (answered && session == m_session() && signedIn()) {
-        // Work waits, or the check would not run: it goes now, whether or not a call before
-        // this one already set the store online.
-        QCoro::Task<> going = reached(true);
-        co_await std::move(going);
-    }
-    m_watch->asked(signedIn() && hasPending());
-}
+    : QObject(parent), m_api(api), m_prefsSource(std::move(prefs)), m_session(std::move(session)) {}
 
 bool Outbox::hasPending() const {
     return !m_done.isEmpty() || !m_wsPending.isEmpty() || !m_practice.isEmpty();
@@ -206,7 +141,7 @@ QCoro::Task<bool> Outbox::queueOffline(quint64 session, std::function<void()> en
         co_return false; // signed out meanwhile: this learner's work is not queued for the next one
     }
     enqueue();
-    m_offline = true;
+    Q_EMIT queued();
     // "Queued" is answered only once the queue is on disk; otherwise the learner hears it is
     // not saved on this device.
     const bool stored = co_await save();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/reachability.h"
 #include "queue_words.h"
 
 #include <QCoroTask>
@@ -9,17 +8,13 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
-#include <chrono>
 #include <functional>
 
 class Api;
 class Preferences;
-class ReturnWatch;
 
 // Work done on the device while the network is away: finished lessons, worksheet answers and
-// practice logs wait in three queues, kept on disk, and go out together in one sync once the
-// service answers again.
+// practice logs wait in three queues, kept on disk, and go out together in one sync.
 class Outbox : public QObject {
     Q_OBJECT
 
@@ -35,8 +30,6 @@ public:
     const QList<QJsonObject> &practice() const { return m_practice; }
     bool hasPending() const;
     QueueCounts counts() const;
-    // The last call found the service out of reach.
-    bool offline() const { return m_offline; }
 
     // Takes the queues saved in `prefs`; a value that cannot be read loses only itself.
     QCoro::Task<> restore(Preferences *prefs);
@@ -63,37 +56,21 @@ public:
     // Sends what was queued while offline. Never fails.
     QCoro::Task<> syncPending();
 
-    // A call could not reach the service: notifies when that is news.
-    void setOffline(bool offline);
-    // The same for a caller that notifies once it is done.
-    void setOfflineQuietly(bool offline) { m_offline = offline; }
-    // The one rule for coming back: called by every call that the service answered. A store
-    // that was offline is online again and sends what waits (also with `sendAnyway`).
-    QCoro::Task<> reached(bool sendAnyway = false);
-    // Where the system's word that the network is back comes from; none by default. The outbox
-    // also asks the service itself while work waits, so it never depends on this alone.
-    void setReachability(Reachability *source);
-    // The check's first and longest wait (5 s and 5 min by default).
-    void setCheckDelays(std::chrono::milliseconds first, std::chrono::milliseconds most);
-    // Asks again while work waits for a signed-in learner; called whenever the store changes.
-    void keepWatch();
-
     // The learner's day (India time), as a queued practice log carries it.
     QString today() const;
     // For tests: the clock `today` reads.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 Q_SIGNALS:
-    // The queues or the offline state changed.
+    // The queues changed.
     void changed();
+    // Work was just queued for want of the service: the store is offline.
+    void queued();
     // A sync has been answered and the queues were reconciled; `summary` says what went.
     void synced(const QString &summary);
 
 private:
     QCoro::Task<bool> queueOffline(quint64 session, std::function<void()> enqueue);
-    bool signedIn() const;
-    // The light check: asks whether the service answers, and if so goes on as `reached`.
-    QCoro::Task<> checkService();
 
     Api *m_api;
     PrefsSource m_prefsSource;
@@ -107,7 +84,4 @@ private:
     QList<QJsonObject> m_practice;
     std::function<QDateTime()> m_clock;
     bool m_syncing = false;
-    bool m_offline = false;
-    ReturnWatch *m_watch = nullptr;
-    QPointer<Reachability> m_reachability;
 };

@@ -2,6 +2,7 @@
 
 #include "api/models.h"
 #include "i18n/i18n.h"
+#include "online_state.h"
 #include "outbox.h"
 #include "platform/credential_store.h"
 #include "preferences.h"
@@ -33,9 +34,10 @@ QJsonObject requireObject(const QJsonObject &reply, const QString &key) {
 }
 } // namespace
 
-Session::Session(Api *api, CredentialStore *credentials, PrefsSource prefs, Outbox *outbox, QObject *parent)
+Session::Session(Api *api, CredentialStore *credentials, PrefsSource prefs, Outbox *outbox,
+                 OnlineState *online, QObject *parent)
     : QObject(parent), m_api(api), m_credentials(credentials), m_prefsSource(std::move(prefs)),
-      m_outbox(outbox) {
+      m_outbox(outbox), m_online(online) {
     if (!m_prefsSource) {
         m_prefsSource = &Preferences::shared;
     }
@@ -153,7 +155,7 @@ QCoro::Task<std::optional<QString>> Session::login(QString slug, QString login, 
     m_api->setToken(token);
     m_customer = customer;
     m_store = storeObject;
-    m_outbox->setOfflineQuietly(false);
+    m_online->setOfflineQuietly(false);
     m_netReason.reset();
     try {
         if (token) {
@@ -211,7 +213,7 @@ QCoro::Task<> Session::confirm() {
             co_return;
         }
     } catch (const std::exception &) {
-        m_outbox->setOfflineQuietly(true);
+        m_online->setOfflineQuietly(true);
         notify();
         co_return;
     }
@@ -219,7 +221,7 @@ QCoro::Task<> Session::confirm() {
         co_await clear();
         co_return;
     }
-    QCoro::Task<> going = m_outbox->reached(true);
+    QCoro::Task<> going = m_online->reached(true);
     co_await std::move(going);
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class CredentialStore;
+class OnlineState;
 class Outbox;
 class Preferences;
 
@@ -22,8 +23,9 @@ public:
     // Where the preference store comes from; the default is the shared store of the run.
     using PrefsSource = std::function<QCoro::Task<Preferences *>()>;
 
-    // `outbox`: the learner's queued work, restored and forgotten with the sign-in.
-    Session(Api *api, CredentialStore *credentials, PrefsSource prefs, Outbox *outbox,
+    // `outbox`: the learner's queued work, restored and forgotten with the sign-in; `online`:
+    // what the check of the sign-in finds of the service.
+    Session(Api *api, CredentialStore *credentials, PrefsSource prefs, Outbox *outbox, OnlineState *online,
             QObject *parent = nullptr);
 
     // How long start-up and sign-out wait on the credential store before going on without it.
@@ -77,6 +79,7 @@ private:
     PrefsSource m_prefsSource;
     Preferences *m_prefs = nullptr;
     Outbox *m_outbox;
+    OnlineState *m_online;
 
     std::optional<QJsonObject> m_customer;
     std::optional<QJsonObject> m_store;

@@ -187,10 +187,10 @@ private Q_SLOTS:
         device.signIn(kToken);
         Learning &l = *device.learning;
         Reachability system;
-        l.outbox().setReachability(&system);
+        l.online().setReachability(&system);
         // Only the check of its own row may notice the return.
         const bool checking = notices == u"check";
-        l.outbox().setCheckDelays(checking ? 100ms : 1h, checking ? 400ms : 1h);
+        l.online().setCheckDelays(checking ? 100ms : 1h, checking ? 400ms : 1h);
         l.outbox().setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(6, 0), Qt::UTC); });
         QSignalSpy synced(&l, &Learning::synced);
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
         Device device(service.base());
         device.signIn(kToken);
         Learning &l = *device.learning;
-        l.outbox().setCheckDelays(50ms, 200ms);
+        l.online().setCheckDelays(50ms, 200ms);
         QStringList asked; // every path the client asked for, in order
         connect(&device.client->manager(), &QNetworkAccessManager::finished, this,
                 [&](QNetworkReply *reply) { asked.append(reply->url().path()); });

@@ -161,10 +161,11 @@ private Q_SLOTS:
     void unwrittenWorkIsNotReportedQueued() {
         Box box(u"http://127.0.0.1:1"_s, true);
         Outbox &o = *box.outbox;
+        QSignalSpy queued(&o, &Outbox::queued);
         QVERIFY(!await(o.queueDone(box.session, 12)));
         QVERIFY(!await(o.queueWorksheet(box.session, 5, answers("a"))));
         QVERIFY(!await(o.queuePractice(box.session, QJsonObject{{u"minutes"_s, 7}})));
-        QVERIFY(o.offline());
+        QCOMPARE(queued.count(), 3);
         QCOMPARE(o.done(), QList<int>{12});
         QCOMPARE(o.wsPending().keys(), QList<int>{5});
         QVERIFY(o.practice().isEmpty());

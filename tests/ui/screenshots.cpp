@@ -999,7 +999,7 @@ bool shootComingOnline(const QDir &out, const QString &state, bool sent) {
                     return false;
                 }
                 UiApp app(service.base(), kDemoToken);
-                app.learning->outbox().setCheckDelays(std::chrono::milliseconds(300),
+                app.learning->online().setCheckDelays(std::chrono::milliseconds(300),
                                                       std::chrono::seconds(1));
                 // The service's pinned day, so that the practice queued today counts there too.
                 app.learning->outbox().setClock(

@@ -39,7 +39,7 @@ private Q_SLOTS:
         DemoService service;
         QVERIFY(service.start());
         UiApp app(service.base(), kToken);
-        app.learning->outbox().setCheckDelays(200ms, 1s);
+        app.learning->online().setCheckDelays(200ms, 1s);
         QVERIFY(app.shown());
         QVERIFY(app.clickCourseTile(kSpokenEnglish));
         QTRY_COMPARE_WITH_TIMEOUT(app.read(u"courseProgress"_s, "text").toString(), u"4 / 10 lessons · 40%"_s,
