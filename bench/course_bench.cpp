@@ -111,7 +111,7 @@ struct App {
         prefs.writeString(u"lr.customer"_s, uR"({"id":1,"name":"Asha Verma"})"_s);
         learning = std::make_unique<Learning>(&api, &credentials,
                                               [this]() -> QCoro::Task<Preferences *> { co_return &prefs; });
-        reminders = std::make_unique<StudyReminders>(learning.get()->prefsSource());
+        reminders = std::make_unique<StudyReminders>(learning->session().prefsSource());
         state = std::make_unique<AppState>(learning.get(), reminders.get());
         state->provideTo(engine);
         engine.addImportPath(u"qrc:/qt/qml"_s);

@@ -88,7 +88,7 @@ struct App {
                           u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
         learning = std::make_unique<Learning>(&api, &credentials,
                                               [this]() -> QCoro::Task<Preferences *> { co_return &prefs; });
-        reminders = std::make_unique<StudyReminders>(learning.get()->prefsSource());
+        reminders = std::make_unique<StudyReminders>(learning->session().prefsSource());
         state = std::make_unique<AppState>(learning.get(), reminders.get());
         state->provideTo(engine);
         Pictures::forgetMemory();

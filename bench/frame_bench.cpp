@@ -115,7 +115,7 @@ void scene(const char *name, bool signedIn, int frames) {
                           u"{\"name\":\"Asha Verma\"}"_s); // a token is restored next to its learner
     }
     Learning learning(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
-    StudyReminders reminders(learning.prefsSource());
+    StudyReminders reminders(learning.session().prefsSource());
     AppState state(&learning, &reminders);
     QQmlApplicationEngine engine;
     state.provideTo(engine);

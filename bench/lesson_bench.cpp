@@ -54,7 +54,7 @@ struct App {
         // The demo learner's own record, so that confirming the sign-in keeps the saved copies.
         device.seed(u"lr.customer"_s, uR"({"id":4417,"name":"Asha Verma"})"_s);
         device.signIn(kToken);
-        reminders = std::make_unique<StudyReminders>(device.learning.get()->prefsSource());
+        reminders = std::make_unique<StudyReminders>(device.learning->session().prefsSource());
         state = std::make_unique<AppState>(device.learning.get(), reminders.get());
         state->provideTo(engine);
         Pictures::forgetMemory();

@@ -76,15 +76,17 @@ int main(int argc, char **argv) {
     device.signIn();
     // Some lessons finished on the device, so the overlay has work to do.
     device.prefs->writeStringList(u"lr.pending"_s, {u"7"_s, u"700"_s, u"1999"_s});
-    await(device.learning->init());
+    await(device.learning->session().init());
 
     std::printf("outline: 50 sections, 2000 lessons, %lld KB of JSON (median of %d)\n",
                 static_cast<long long>(body.size() / 1024), runs);
-    const double online = medianMs(runs, [&] { sink = sink + readAll(await(device.learning->outline(1))); });
+    const double online =
+        medianMs(runs, [&] { sink = sink + readAll(await(device.learning->library().outline(1))); });
     std::printf("  from the service (loopback HTTP, parse, cache write, overlay, views): %8.2f ms\n", online);
 
     server.reset(); // the service goes away; the saved copy answers
-    const double cached = medianMs(runs, [&] { sink = sink + readAll(await(device.learning->outline(1))); });
+    const double cached =
+        medianMs(runs, [&] { sink = sink + readAll(await(device.learning->library().outline(1))); });
     std::printf(
         "  from the device's copy (refused connection, read, overlay, views):    %8.2f ms (target < 30 ms)\n",
         cached);

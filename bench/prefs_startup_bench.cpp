@@ -95,13 +95,13 @@ int probe(const QString &path) {
     Api api(client.get(), u"http://127.0.0.1:1"_s);
     MemoryCredentialStore credentials;
     Learning learning(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
-    QCoro::waitFor(learning.init());
+    QCoro::waitFor(learning.session().init());
     const double restoreMs = double(clock.nsecsElapsed()) / 1e6;
     clock.restart();
     // Caught inside: QCoro::waitFor never returns from a task that throws.
     const bool opened = QCoro::waitFor([](Learning *l) -> QCoro::Task<bool> {
         try {
-            co_await l->lesson(1, 1);
+            co_await l->library().lesson(1, 1);
             co_return true;
         } catch (const std::exception &) {
             co_return false;
@@ -109,7 +109,7 @@ int probe(const QString &path) {
     }(&learning));
     const double lessonMs = double(clock.nsecsElapsed()) / 1e6;
     std::printf("probe %.2f %.2f %ld %lld %d\n", restoreMs, lessonMs, peakKib(),
-                static_cast<long long>(learning.done().size()), opened ? 1 : 0);
+                static_cast<long long>(learning.outbox().done().size()), opened ? 1 : 0);
     return 0;
 }
 

@@ -24,12 +24,12 @@ int main(int argc, char **argv) {
             ids.append(QString::number(id));
         }
         device.prefs->writeStringList(u"lr.pending"_s, ids);
-        await(device.learning->init());
+        await(device.learning->session().init());
         std::vector<double> times;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             timer.start();
-            const Completion result = await(device.learning->complete(100000 + run));
+            const Completion result = await(device.learning->work().complete(100000 + run));
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
             if (result != Completion::queued) {
                 std::printf("  unexpected answer\n");

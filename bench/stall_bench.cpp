@@ -71,8 +71,8 @@ int main(int argc, char **argv) {
             seed.setString(u"lr.img.https://cdn.example/p%1.png"_s.arg(i), picture);
         }
         device.prefs->apply(seed);
-        await(device.learning->init());
-        signOut.push_back(longestStallMs([&] { return device.learning->logout(); }));
+        await(device.learning->session().init());
+        signOut.push_back(longestStallMs([&] { return device.learning->session().logout(); }));
     }
 
     const QByteArray pack = bigPack();
@@ -82,9 +82,9 @@ int main(int argc, char **argv) {
     for (int run = 0; run < runs; ++run) {
         Device device(server.base());
         device.signIn();
-        await(device.learning->init());
-        save.push_back(
-            longestStallMs([&]() -> QCoro::Task<> { co_await device.learning->saveForOffline(1); }));
+        await(device.learning->session().init());
+        save.push_back(longestStallMs(
+            [&]() -> QCoro::Task<> { co_await device.learning->library().saveForOffline(1); }));
     }
 
     const Stats out = stats(signOut);

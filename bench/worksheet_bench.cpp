@@ -101,7 +101,7 @@ void bigWorksheet(int count, Worksheet &sheet, QVariantMap &answers) {
 struct App {
     explicit App(const QString &base) : device(base) {
         device.signIn();
-        reminders = std::make_unique<StudyReminders>(device.learning.get()->prefsSource());
+        reminders = std::make_unique<StudyReminders>(device.learning->session().prefsSource());
         state = std::make_unique<AppState>(device.learning.get(), reminders.get());
         state->provideTo(engine);
         engine.addImportPath(u"qrc:/qt/qml"_s);

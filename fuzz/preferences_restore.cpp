@@ -39,24 +39,25 @@ struct Restored {
 Restored restore() {
     MemoryCredentialStore credentials;
     Learning learning(g_api, &credentials, &prefsOfRun);
-    fuzz::run(learning.init());
+    fuzz::run(learning.session().init());
     if (!learning.ready()) {
         std::abort();
     }
     // Lesson ids are never below 1 and never twice.
-    for (qsizetype i = 0; i < learning.done().size(); ++i) {
-        if (learning.done()[i] < 1 || learning.done().indexOf(learning.done()[i]) != i) {
+    const QList<int> &done = learning.outbox().done();
+    for (qsizetype i = 0; i < done.size(); ++i) {
+        if (done[i] < 1 || done.indexOf(done[i]) != i) {
             std::abort();
         }
     }
-    Restored out{learning.done(),      learning.wsPending(), learning.practice(),
-                 learning.storeSlug(), learning.storeName(), learning.name()};
+    Restored out{learning.outbox().done(), learning.outbox().wsPending(), learning.outbox().practice(),
+                 learning.storeSlug(),     learning.storeName(),          learning.name()};
     if (out.slug.isEmpty()) {
         std::abort();
     }
     (void)learning.hasPending();
     // Saved again as the next queued action would save them.
-    fuzz::run(learning._savePending());
+    fuzz::run(learning.outbox().save());
     return out;
 }
 

@@ -27,7 +27,7 @@ void AppState::start() {
         return;
     }
     m_started = true;
-    m_learning->init();
+    m_learning->session().init();
     // Not awaited: fourteen days of reminders from now, in the language of this start.
     m_reminders->renew(ReminderTexts::current());
 }

@@ -80,14 +80,14 @@ int main(int argc, char *argv[]) {
     KeychainCredentialStore credentials(u"Vu Viduraze"_s);
     Learning learning(&api, &credentials);
     SystemReachability reachability;
-    learning.setReachability(&reachability);
-    StudyReminders reminders(learning.prefsSource());
+    learning.online().setReachability(&reachability);
+    StudyReminders reminders(learning.session().prefsSource());
     AppState state(&learning, &reminders);
     // The family apps page shares what this app knows of the learner.
     veskProfileOf = [&learning] { return veskLearnerProfile(learning); };
 
     // Read before the window exists, so that it is placed before it first shows.
-    WindowPlacement placement(learning.prefsSource());
+    WindowPlacement placement(learning.session().prefsSource());
     QCoro::waitFor(placement.load());
 
     QQmlApplicationEngine engine;

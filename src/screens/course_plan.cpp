@@ -248,7 +248,7 @@ void CoursePlan::loadSaved() {
 }
 
 QCoro::Task<> CoursePlan::runLoadSaved(QPointer<CoursePlan> self) {
-    QCoro::Task<std::optional<QString>> asked = self->m_learning->savedAt(self->m_courseId);
+    QCoro::Task<std::optional<QString>> asked = self->m_learning->library().savedAt(self->m_courseId);
     std::optional<QString> at;
     try {
         at = co_await std::move(asked);
@@ -279,7 +279,7 @@ QCoro::Task<> CoursePlan::runSave(QPointer<CoursePlan> self) {
     const QPointer<Learning> learning = self->m_learning;
     const int courseId = self->m_courseId;
     const std::shared_ptr<bool> removeAfter = self->m_removeAfterSave;
-    QCoro::Task<int> saving = learning->saveForOffline(courseId);
+    QCoro::Task<int> saving = learning->library().saveForOffline(courseId);
     QString message;
     bool ok = false;
     try {
@@ -332,7 +332,7 @@ void CoursePlan::unsave() {
 // The copy goes even when the screen has closed meanwhile: the learner asked for it.
 QCoro::Task<> CoursePlan::runUnsave(QPointer<CoursePlan> self, QPointer<Learning> learning, int courseId) {
     if (learning) {
-        QCoro::Task<> removing = learning->removeOffline(courseId);
+        QCoro::Task<> removing = learning->library().removeOffline(courseId);
         try {
             co_await std::move(removing);
         } catch (const std::exception &) {
@@ -357,7 +357,7 @@ void CoursePlan::chooseTrack(const QString &key) {
 }
 
 QCoro::Task<> CoursePlan::runChooseTrack(QPointer<CoursePlan> self, QString key) {
-    QCoro::Task<> sending = self->m_learning->chooseTrack(self->m_courseId, key);
+    QCoro::Task<> sending = self->m_learning->library().chooseTrack(self->m_courseId, key);
     std::optional<QString> failure;
     try {
         co_await std::move(sending);

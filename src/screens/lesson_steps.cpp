@@ -185,7 +185,7 @@ QCoro::Task<> LessonSteps::run(QPointer<LessonSteps> self, int position, int les
     std::optional<Completion> answer;
     std::optional<QString> apiMessage;
     try {
-        QCoro::Task<Completion> task = self->m_learning->complete(lessonId);
+        QCoro::Task<Completion> task = self->m_learning->work().complete(lessonId);
         answer = co_await std::move(task);
     } catch (const ApiException &e) {
         apiMessage = e.message;
@@ -211,7 +211,7 @@ void LessonSteps::practiceOpened() {
     if (!m_learning || !m_loaded || !m_parts.practice) {
         return;
     }
-    Learning::PracticeLog log;
+    Coursework::PracticeLog log;
     log.kind = u"tool"_s;
     if (!m_parts.practice->id.isEmpty()) {
         log.tool = m_parts.practice->id;
@@ -220,12 +220,13 @@ void LessonSteps::practiceOpened() {
     logQuietly(m_learning, m_courseId, std::move(log));
 }
 
-QCoro::Task<> LessonSteps::logQuietly(QPointer<Learning> learning, int courseId, Learning::PracticeLog log) {
+QCoro::Task<> LessonSteps::logQuietly(QPointer<Learning> learning, int courseId,
+                                      Coursework::PracticeLog log) {
     if (!learning) {
         co_return;
     }
     try {
-        QCoro::Task<std::optional<Progress>> task = learning->logPractice(courseId, std::move(log));
+        QCoro::Task<std::optional<Progress>> task = learning->work().logPractice(courseId, std::move(log));
         co_await std::move(task);
     } catch (...) {
         // Nothing is shown when practice cannot be logged.

@@ -179,7 +179,7 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<> run(QPointer<LessonSteps> self, int position, int lessonId);
-    static QCoro::Task<> logQuietly(QPointer<Learning> learning, int courseId, Learning::PracticeLog log);
+    static QCoro::Task<> logQuietly(QPointer<Learning> learning, int courseId, Coursework::PracticeLog log);
     void take();
     void setLesson(Lesson lesson, bool loaded);
     QString absolute(const QString &path) const;

@@ -85,7 +85,7 @@ void LoginForm::go() {
 }
 
 QCoro::Task<> LoginForm::run(QPointer<LoginForm> self, QString slug, QString login, QString password) {
-    const std::optional<QString> result = co_await self->m_learning->login(slug, login, password);
+    const std::optional<QString> result = co_await self->m_learning->session().login(slug, login, password);
     if (!self) {
         co_return; // the screen is gone; on success the shell has already replaced it
     }
@@ -94,8 +94,9 @@ QCoro::Task<> LoginForm::run(QPointer<LoginForm> self, QString slug, QString log
         co_return;
     }
     QString message = t(*result);
-    if (self->m_learning && self->m_learning->netReason() && result->startsWith(u"Could not reach"_s)) {
-        message += u"\n("_s + *self->m_learning->netReason() + u')';
+    if (self->m_learning && self->m_learning->session().netReason() &&
+        result->startsWith(u"Could not reach"_s)) {
+        message += u"\n("_s + *self->m_learning->session().netReason() + u')';
     }
     self->setState(false, message);
 }

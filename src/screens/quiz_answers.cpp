@@ -128,10 +128,10 @@ void QuizAnswers::submit() {
 
 QCoro::Task<> QuizAnswers::send(QPointer<QuizAnswers> self, QPointer<Learning> learning, int quizId,
                                 QList<QPair<int, int>> answers) {
-    std::optional<Learning::QuizResult> result;
+    std::optional<Coursework::QuizResult> result;
     std::optional<QString> refusal;
     try {
-        QCoro::Task<Learning::QuizResult> task = learning->submitQuiz(quizId, std::move(answers));
+        QCoro::Task<Coursework::QuizResult> task = learning->work().submitQuiz(quizId, std::move(answers));
         result = co_await std::move(task);
     } catch (const ApiException &e) {
         refusal = e.message;

@@ -118,5 +118,5 @@ private:
     // Question id → chosen option.
     QMap<int, int> m_answers;
     bool m_busy = false;
-    std::optional<Learning::QuizResult> m_result;
+    std::optional<Coursework::QuizResult> m_result;
 };

@@ -543,7 +543,7 @@ QCoro::Task<int> sendDraft(QPointer<Learning> learning, int lessonId, QJsonObjec
         co_return -1;
     }
     try {
-        QCoro::Task<bool> saving = learning->saveWorksheet(lessonId, answers, false);
+        QCoro::Task<bool> saving = learning->work().saveWorksheet(lessonId, answers, false);
         const bool sent = co_await std::move(saving);
         co_return sent ? 1 : 0;
     } catch (...) {
@@ -584,8 +584,9 @@ QCoro::Task<> WorksheetAnswers::runClosingSave(QPointer<WorksheetAnswers> self) 
     if (!outcome && learning && learning->signedIn()) {
         // The service is slow or gone: the draft waits on the device for the next sync, as an
         // unreachable save would.
-        learning->setWorksheetPending(lessonId, QJsonObject{{u"answers"_s, answers}, {u"done"_s, false}});
-        QCoro::Task<bool> storing = learning->_savePending();
+        learning->outbox().setWorksheetPending(lessonId,
+                                               QJsonObject{{u"answers"_s, answers}, {u"done"_s, false}});
+        QCoro::Task<bool> storing = learning->outbox().save();
         kept = co_await std::move(storing);
     }
     if (!self) {
@@ -644,7 +645,7 @@ QCoro::Task<> WorksheetAnswers::runSave(QPointer<WorksheetAnswers> self, bool fi
     // A draft keeps what number fields hold as typed; a finish is offered only without any.
     const QJsonObject answers = finish ? self->m_a : self->draftAnswers();
     const quint64 changes = self->m_changes;
-    QCoro::Task<bool> saving = self->m_learning->saveWorksheet(self->m_lessonId, answers, finish);
+    QCoro::Task<bool> saving = self->m_learning->work().saveWorksheet(self->m_lessonId, answers, finish);
     std::optional<bool> sent;
     QString refusal;
     try {
@@ -699,13 +700,13 @@ QCoro::Task<> WorksheetAnswers::runPdf(QPointer<WorksheetAnswers> self) {
     try {
         if (saveFirst) {
             // The document is made from what the service holds; this answer is not shown.
-            QCoro::Task<bool> saving = learning->saveWorksheet(lessonId, answers, done);
+            QCoro::Task<bool> saving = learning->work().saveWorksheet(lessonId, answers, done);
             co_await std::move(saving);
         }
         if (!learning) {
             throw std::runtime_error("the store is gone");
         }
-        QCoro::Task<QByteArray> fetching = learning->worksheetPdf(lessonId, lang);
+        QCoro::Task<QByteArray> fetching = learning->work().worksheetPdf(lessonId, lang);
         bytes = co_await std::move(fetching);
     } catch (const ApiException &e) {
         failure = failureText(e);

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <optional>
 #include <qqmlintegration.h>
+#include <type_traits>
 
 // What a learner reads when an operation failed: the service's own message when it refused
 // with one, else "Something went wrong." Untranslated: whoever shows it translates it.
@@ -55,3 +56,31 @@ private:
     bool m_apiError = false;
     bool m_failed = false;
 };
+
+namespace pending_detail {
+template <typename T, typename ToVariant>
+QCoro::Task<QVariant> variantOf(QCoro::Task<T> task, ToVariant toVariant) {
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+        co_return QVariant();
+    } else {
+        T value = co_await std::move(task);
+        co_return toVariant(std::move(value));
+    }
+}
+} // namespace pending_detail
+
+// A store operation for QML: `task` as a pending result, its value as `toVariant` makes it.
+template <typename T, typename ToVariant> Pending *later(QCoro::Task<T> task, ToVariant toVariant) {
+    return Pending::start(pending_detail::variantOf(std::move(task), std::move(toVariant)));
+}
+
+// The same for a value QML reads as it is.
+template <typename T> Pending *later(QCoro::Task<T> task) {
+    return later(std::move(task), [](T value) { return QVariant::fromValue(std::move(value)); });
+}
+
+// The same for an operation without a value: its value is null.
+inline Pending *later(QCoro::Task<> task) {
+    return later(std::move(task), [] {});
+}

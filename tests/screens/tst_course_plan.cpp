@@ -319,7 +319,7 @@ private Q_SLOTS:
         server.delay("/api/v1/learning/course/7/offline", 100);
         Device device(server.base());
         device.signIn();
-        await(device.learning->init());
+        await(device.learning->session().init());
         CoursePlan plan;
         plan.setLearning(device.learning.get());
         plan.setCourseId(7);
@@ -357,7 +357,7 @@ private Q_SLOTS:
                      R"({"saved_at":"2025-03-07T20:00:00Z","lessons":[{"id":1},{"id":2}]})");
         Device device(server.base());
         device.signIn();
-        await(device.learning->init());
+        await(device.learning->session().init());
         CoursePlan plan;
         plan.setLearning(device.learning.get());
         plan.setCourseId(7);
@@ -374,7 +374,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!plan.saving(), 5000);
         QTest::qWait(200);
         QVERIFY(!plan.saved());
-        QVERIFY(!await(device.learning->savedAt(7)));
+        QVERIFY(!await(device.learning->library().savedAt(7)));
         QVERIFY(snacks.texts().isEmpty());
         int asked = 0;
         for (const ScriptedServer::Request &r : server.requests()) {
@@ -407,7 +407,7 @@ private Q_SLOTS:
         }
         Device device(server.base());
         device.signIn();
-        await(device.learning->init());
+        await(device.learning->session().init());
         CoursePlan plan;
         plan.setLearning(device.learning.get());
         plan.setCourseId(7);
@@ -429,7 +429,7 @@ private Q_SLOTS:
         server.delay("/api/v1/learning/course/7/track", 50);
         Device device(server.base());
         device.signIn();
-        await(device.learning->init());
+        await(device.learning->session().init());
         CoursePlan plan;
         plan.setLearning(device.learning.get());
         plan.setCourseId(7);

@@ -451,7 +451,8 @@ private Q_SLOTS:
 
         server.breakOff("/api/v1/learning/course/7/practice");
         screen.steps.practiceOpened();
-        QVERIFY(QTest::qWaitFor([&] { return screen.device.learning->practice().size() == 1; }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return screen.device.learning->outbox().practice().size() == 1; }, 5000));
         QTest::qWait(50);
         QVERIFY(snacks.isEmpty());
     }

@@ -409,9 +409,9 @@ private Q_SLOTS:
             const QJsonObject body = QJsonDocument::fromJson(server.requests().first().body).object();
             QCOMPARE(body.value(u"answers"_s).toObject(), draft);
             QCOMPARE(body.value(u"done"_s), QJsonValue(false));
-            QVERIFY(device.learning->wsPending().isEmpty());
+            QVERIFY(device.learning->outbox().wsPending().isEmpty());
         } else {
-            QCOMPARE(device.learning->wsPending().value(7),
+            QCOMPARE(device.learning->outbox().wsPending().value(7),
                      QJsonObject({{u"answers"_s, draft}, {u"done"_s, false}}));
             // On the device: the queue as the next start reads it.
             const QJsonObject stored =

@@ -29,7 +29,7 @@ void report(const QByteArray &line) {
 }
 
 QCoro::Task<> work(Learning *learning, Preferences *prefs, int serial) {
-    co_await learning->init();
+    co_await learning->session().init();
     learning->api()->setToken(QStringLiteral("t-1"));
     for (;; ++serial) {
         try {
@@ -41,23 +41,23 @@ QCoro::Task<> work(Learning *learning, Preferences *prefs, int serial) {
                 break;
             }
             case 1:
-                if (co_await learning->complete(serial) == Completion::queued) {
+                if (co_await learning->work().complete(serial) == Completion::queued) {
                     report("done " + QByteArray::number(serial));
                 }
                 break;
             case 2: {
                 const int lesson = 1 + serial / 4 % 9;
                 const QJsonObject answers{{QStringLiteral("1"), QStringLiteral("w%1").arg(serial)}};
-                if (!co_await learning->saveWorksheet(lesson, answers, serial % 8 == 2)) {
+                if (!co_await learning->work().saveWorksheet(lesson, answers, serial % 8 == 2)) {
                     report("ws " + QByteArray::number(lesson) + ' ' + QByteArray::number(serial));
                 }
                 break;
             }
             default: {
-                Learning::PracticeLog log;
+                Coursework::PracticeLog log;
                 log.minutes = 1 + serial % 45;
                 log.note = QStringLiteral("p%1").arg(serial);
-                if (!co_await learning->logPractice(1, std::move(log))) {
+                if (!co_await learning->work().logPractice(1, std::move(log))) {
                     report("practice " + QByteArray::number(serial));
                 }
                 break;

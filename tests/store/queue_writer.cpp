@@ -25,10 +25,10 @@ int main(int argc, char **argv) {
     MemoryCredentialStore credentials;
     Learning learning(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
     QCoro::waitFor([](Learning *l, int id) -> QCoro::Task<> {
-        co_await l->init();
+        co_await l->session().init();
         l->api()->setToken(QStringLiteral("t-1"));
         for (;; ++id) {
-            if (co_await l->complete(id) == Completion::queued) {
+            if (co_await l->work().complete(id) == Completion::queued) {
                 std::printf("%d\n", id);
                 std::fflush(stdout);
             }

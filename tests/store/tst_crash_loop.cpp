@@ -101,14 +101,14 @@ QStringList check(const QString &path, const Reported &reported, qsizetype &chec
     Api api(client.get(), u"http://127.0.0.1:1"_s);
     MemoryCredentialStore credentials;
     Learning restarted(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
-    await(restarted.init());
+    await(restarted.session().init());
     for (const int id : reported.done) {
-        if (!restarted.done().contains(id)) {
+        if (!restarted.outbox().done().contains(id)) {
             faults << u"finished lesson %1 lost"_s.arg(id);
         }
     }
     QSet<QString> notes;
-    for (const QJsonObject &log : restarted.practice()) {
+    for (const QJsonObject &log : restarted.outbox().practice()) {
         notes.insert(log.value(u"note").toString());
     }
     for (const int serial : reported.practice) {
@@ -118,8 +118,13 @@ QStringList check(const QString &path, const Reported &reported, qsizetype &chec
     }
     for (auto it = reported.ws.cbegin(); it != reported.ws.cend(); ++it) {
         // The last reported answers, or newer ones whose save was under way at the kill.
-        const QString answer =
-            restarted.wsPending().value(it.key()).value(u"answers").toObject().value(u"1").toString();
+        const QString answer = restarted.outbox()
+                                   .wsPending()
+                                   .value(it.key())
+                                   .value(u"answers")
+                                   .toObject()
+                                   .value(u"1")
+                                   .toString();
         if (!answer.startsWith(u'w') || answer.mid(1).toInt() < it.value()) {
             faults << u"worksheet of lesson %1 holds \"%2\", reported w%3"_s.arg(it.key()).arg(answer).arg(
                 it.value());

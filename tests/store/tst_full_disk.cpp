@@ -65,31 +65,31 @@ private Q_SLOTS:
         Device device(server.base());
         device.signIn();
         Learning &l = *device.learning;
-        await(l.init());
+        await(l.session().init());
         // Item 1 before the disk fills, 2 while it is full, 3 once it has room again.
         auto act = [&](int n) -> QCoro::Task<bool> {
             if (action == u"complete") {
-                const Completion result = co_await l.complete(n);
+                const Completion result = co_await l.work().complete(n);
                 co_return result == Completion::queued;
             }
             if (action == u"worksheet") {
                 const QJsonObject given = answers("yes");
-                const bool sent = co_await l.saveWorksheet(n, given, false);
+                const bool sent = co_await l.work().saveWorksheet(n, given, false);
                 co_return !sent;
             }
-            Learning::PracticeLog log;
+            Coursework::PracticeLog log;
             log.minutes = n;
-            const auto progress = co_await l.logPractice(1, std::move(log));
+            const auto progress = co_await l.work().logPractice(1, std::move(log));
             co_return !progress;
         };
         auto held = [&](const Learning &store) {
             QList<int> items;
             if (action == u"complete") {
-                items = store.done();
+                items = store.outbox().done();
             } else if (action == u"worksheet") {
-                items = store.wsPending().keys();
+                items = store.outbox().wsPending().keys();
             } else {
-                for (const QJsonObject &log : store.practice()) {
+                for (const QJsonObject &log : store.outbox().practice()) {
                     items.append(log.value(u"minutes").toInt());
                 }
             }
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(await(act(3)));
         Learning restarted(&device.api, &device.credentials,
                            [&]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); });
-        await(restarted.init());
+        await(restarted.session().init());
         QCOMPARE(held(restarted), kept + QList<int>{3});
         device.drain();
     }
@@ -143,15 +143,15 @@ private Q_SLOTS:
             batch.setString(u"app_lang"_s, u"ta"_s);
             batch.remove(u"list"_s);
             QVERIFY_THROWS_EXCEPTION(PreferenceError, await(prefs.commit(std::move(batch))));
-            QVERIFY_THROWS_EXCEPTION(PreferenceError, await(device.learning->saveForOffline(4)));
+            QVERIFY_THROWS_EXCEPTION(PreferenceError, await(device.learning->library().saveForOffline(4)));
             QCOMPARE(await(prefs.getString(u"app_lang"_s)), u"hi"_s); // reads need no room
         }
         QCOMPARE(await(prefs.getString(u"app_lang"_s)), u"hi"_s);
         QCOMPARE(await(prefs.getStringList(u"list"_s)), QStringList{u"a"_s});
-        QCOMPARE(await(device.learning->savedAt(4)), u"earlier"_s);
+        QCOMPARE(await(device.learning->library().savedAt(4)), u"earlier"_s);
         await(prefs.setString(u"app_lang"_s, u"mr"_s)); // room again: the store writes as before
         QCOMPARE(await(prefs.getString(u"app_lang"_s)), u"mr"_s);
-        QCOMPARE(await(device.learning->saveForOffline(4)), 1);
+        QCOMPARE(await(device.learning->library().saveForOffline(4)), 1);
     }
 };
 

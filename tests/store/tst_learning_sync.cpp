@@ -32,10 +32,6 @@ QList<ScriptedServer::Request> syncs(const ScriptedServer &server) {
 }
 
 const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
-
-QJsonObject answers(const char *value) {
-    return QJsonObject{{u"answers"_s, QJsonObject{{u"1"_s, QString::fromLatin1(value)}}}, {u"done"_s, false}};
-}
 } // namespace
 
 class TestLearningSync : public QObject {
@@ -53,20 +49,20 @@ private Q_SLOTS:
         Device device(server.base());
         device.signIn();
         Learning &l = *device.learning;
-        QCOMPARE(await(l.complete(5)), Completion::queued);
-        QCOMPARE(await(l.complete(5)), Completion::queued);
-        QCOMPARE(l.done(), QList<int>{5});
+        QCOMPARE(await(l.work().complete(5)), Completion::queued);
+        QCOMPARE(await(l.work().complete(5)), Completion::queued);
+        QCOMPARE(l.outbox().done(), QList<int>{5});
         QVERIFY(l.offline());
         QCOMPARE(device.prefs->readStringList(u"lr.pending"_s), QStringList{u"5"_s});
 
-        QCOMPARE(await(l.complete(6)), Completion::saved);
+        QCOMPARE(await(l.work().complete(6)), Completion::saved);
         QVERIFY(!l.offline());
-        QCOMPARE(await(l.complete(7)), Completion::locked);
-        QVERIFY_THROWS_EXCEPTION(ApiException, await(l.complete(8)));
-        QCOMPARE(l.done(), QList<int>{5});
+        QCOMPARE(await(l.work().complete(7)), Completion::locked);
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(l.work().complete(8)));
+        QCOMPARE(l.outbox().done(), QList<int>{5});
 
         server.reply("/api/v1/learning/lesson/9/complete", 401, R"({"error":"Sign in."})");
-        QVERIFY_THROWS_EXCEPTION(ApiException, await(l.complete(9)));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(l.work().complete(9)));
         QVERIFY(!l.signedIn());
     }
 
@@ -79,18 +75,19 @@ private Q_SLOTS:
         Device device(server.base());
         device.signIn();
         Learning &l = *device.learning;
-        l.setClock([] { return QDateTime(QDate(2026, 12, 31), QTime(20, 0), Qt::UTC); });
+        l.outbox().setClock([] { return QDateTime(QDate(2026, 12, 31), QTime(20, 0), Qt::UTC); });
 
-        QCOMPARE(await(l.logPractice(3, {15, u"Read aloud"_s, u"tool"_s, u"bolo"_s, 31})), std::nullopt);
-        QCOMPARE(l.practice().size(), 1);
-        const QJsonObject queued = l.practice().first();
+        QCOMPARE(await(l.work().logPractice(3, {15, u"Read aloud"_s, u"tool"_s, u"bolo"_s, 31})),
+                 std::nullopt);
+        QCOMPARE(l.outbox().practice().size(), 1);
+        const QJsonObject queued = l.outbox().practice().first();
         QCOMPARE(queued.value(u"course_id").toInt(), 3);
         QCOMPARE(queued.value(u"day").toString(), u"2027-01-01"_s); // IST is past midnight already
         QCOMPARE(queued.value(u"tool").toString(), u"bolo"_s);
         QCOMPARE(queued.value(u"lesson_id").toInt(), 31);
         QVERIFY(device.prefs->readString(u"lr.practice.pending"_s)->contains(u"2027-01-01"));
 
-        const auto progress = await(l.logPractice(4, {}));
+        const auto progress = await(l.work().logPractice(4, {}));
         QVERIFY(progress.has_value());
         QCOMPARE(progress->streak(), 2);
         const QJsonObject sent = bodyOf(server.requests().last());
@@ -98,60 +95,9 @@ private Q_SLOTS:
         QVERIFY(sent.value(u"tool").isNull());
         QVERIFY(sent.value(u"lesson_id").isNull());
 
-        QCOMPARE(await(l.setGoal(4, 5)).goal(), 5);
-        QVERIFY_THROWS_EXCEPTION(TransportError, await(l.setGoal(3, 5))); // never queued
-        QCOMPARE(l.practice().size(), 1);
-    }
-
-    // What changes while a sync is out stays queued; what it carried and the service handled goes.
-    void syncKeepsWhatChangedMeanwhile() {
-        ScriptedServer server;
-        server.reply("/api/v1/learning/sync", 200, R"({"saved":[3],"refused":[5]})");
-        server.delay("/api/v1/learning/sync", 300);
-        server.breakOff("/api/v1/learning/course/1/practice");
-        server.breakOff("/api/v1/learning/lesson/12/complete");
-        Device device(server.base());
-        device.signIn();
-        device.prefs->writeStringList(u"lr.pending"_s, {u"3"_s, u"5"_s, u"9"_s});
-        device.seed(u"lr.ws.pending"_s,
-                    uR"({"1":{"answers":{"1":"a"},"done":false},"2":{"answers":{},"done":true}})"_s);
-        device.seed(u"lr.practice.pending"_s,
-                    uR"([{"minutes":5,"course_id":1},{"minutes":6,"course_id":1}])"_s);
-        Learning &l = *device.learning;
-        await(l.init());
-        QTRY_COMPARE(syncs(server).size(), 0); // init's check of the sign-in is not answered here
-        QSignalSpy changed(&l, &Learning::changed);
-
-        auto sync = l.syncPending();
-        l.setWorksheetPending(1, answers("newer")); // replaced while out
-        l.setWorksheetPending(4, answers("added"));
-        QCOMPARE(await(l.complete(12)), Completion::queued);
-        QCOMPARE(await(l.logPractice(1, {7})), std::nullopt);
-        await(l.syncPending()); // refused while one is out: nothing sent twice
-        await(std::move(sync));
-
-        const QList<ScriptedServer::Request> sent = syncs(server);
-        QCOMPARE(sent.size(), 1);
-        const QJsonObject body = bodyOf(sent.first());
-        QCOMPARE(body.value(u"done").toArray(), QJsonArray({3, 5, 9}));
-        QCOMPARE(body.value(u"worksheets").toArray().first().toObject().value(u"lesson_id").toInt(), 1);
-        QCOMPARE(body.value(u"practice").toArray().size(), 2);
-
-        QCOMPARE(l.done(), QList<int>({9, 12}));
-        QCOMPARE(l.wsPending().keys(), QList<int>({1, 4}));
-        QCOMPARE(l.wsPending().value(1), answers("newer"));
-        QCOMPARE(l.practice().size(), 1);
-        QCOMPARE(l.practice().first().value(u"minutes").toInt(), 7);
-        QVERIFY(changed.count() > 0);
-
-        // What the device holds is what memory holds.
-        Learning restarted(&device.api, &device.credentials,
-                           [&]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); });
-        await(restarted.init());
-        QCOMPARE(restarted.done(), l.done());
-        QCOMPARE(restarted.wsPending(), l.wsPending());
-        QCOMPARE(restarted.practice(), l.practice());
-        device.drain(); // the restarted store's sign-in check ends before the store does
+        QCOMPARE(await(l.work().setGoal(4, 5)).goal(), 5);
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(l.work().setGoal(3, 5))); // never queued
+        QCOMPARE(l.outbox().practice().size(), 1);
     }
 
     void syncFailuresKeepEverything_data() {
@@ -172,11 +118,11 @@ private Q_SLOTS:
         device.signIn();
         device.prefs->writeStringList(u"lr.pending"_s, {u"3"_s});
         device.api.setToken(std::nullopt);
-        await(device.learning->init());
+        await(device.learning->session().init());
         device.api.setToken(u"t-1"_s);
-        await(device.learning->syncPending());
+        await(device.learning->outbox().syncPending());
         QCOMPARE(syncs(server).size(), 1);
-        QCOMPARE(device.learning->done(), QList<int>{3});
+        QCOMPARE(device.learning->outbox().done(), QList<int>{3});
         QVERIFY(device.learning->signedIn());
         QVERIFY(!device.learning->offline());
     }
@@ -212,9 +158,9 @@ private Q_SLOTS:
         auto client = makeClient();
         Api api(client.get(), u"http://127.0.0.1:1"_s);
         Learning restarted(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
-        await(restarted.init());
+        await(restarted.session().init());
         for (const int id : reported) {
-            QVERIFY2(restarted.done().contains(id),
+            QVERIFY2(restarted.outbox().done().contains(id),
                      qPrintable(u"lesson %1 was reported queued and is lost"_s.arg(id)));
         }
         QVERIFY(QJsonDocument::fromJson(prefs.readString(u"lr.practice.pending"_s)->toUtf8()).isArray());
@@ -241,30 +187,30 @@ private Q_SLOTS:
         device.signIn(kToken);
         Learning &l = *device.learning;
         Reachability system;
-        l.setReachability(&system);
+        l.online().setReachability(&system);
         // Only the check of its own row may notice the return.
         const bool checking = notices == u"check";
-        l.setCheckDelays(checking ? 100ms : 1h, checking ? 400ms : 1h);
-        l.setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(6, 0), Qt::UTC); });
+        l.online().setCheckDelays(checking ? 100ms : 1h, checking ? 400ms : 1h);
+        l.outbox().setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(6, 0), Qt::UTC); });
         QSignalSpy synced(&l, &Learning::synced);
 
         service.stop();
-        QCOMPARE(await(l.complete(1005)), Completion::queued);
-        QCOMPARE(await(l.complete(1006)), Completion::queued);
-        QVERIFY(!await(l.saveWorksheet(1002, QJsonObject{{u"1"_s, u"Yes"_s}}, false)));
-        QCOMPARE(await(l.logPractice(101, {10})), std::nullopt);
-        QCOMPARE(await(l.logPractice(101, {5})), std::nullopt);
+        QCOMPARE(await(l.work().complete(1005)), Completion::queued);
+        QCOMPARE(await(l.work().complete(1006)), Completion::queued);
+        QVERIFY(!await(l.work().saveWorksheet(1002, QJsonObject{{u"1"_s, u"Yes"_s}}, false)));
+        QCOMPARE(await(l.work().logPractice(101, {10})), std::nullopt);
+        QCOMPARE(await(l.work().logPractice(101, {5})), std::nullopt);
         QVERIFY(l.offline());
         QTest::qWait(checking ? 700 : 300); // the check asks in vain meanwhile, and backs off
         QCOMPARE(synced.count(), 0);
 
         QVERIFY(service.start());
         if (notices == u"read") {
-            (void)await(l.courses());
+            (void)await(l.library().courses());
         } else if (notices == u"complete") {
-            QCOMPARE(await(l.complete(1007)), Completion::saved);
+            QCOMPARE(await(l.work().complete(1007)), Completion::saved);
         } else if (notices == u"worksheet") {
-            QVERIFY(await(l.saveWorksheet(1010, QJsonObject{{u"1"_s, u"Daily"_s}}, false)));
+            QVERIFY(await(l.work().saveWorksheet(1010, QJsonObject{{u"1"_s, u"Daily"_s}}, false)));
         } else if (notices == u"signal") {
             Q_EMIT system.online();
         }
@@ -274,11 +220,11 @@ private Q_SLOTS:
         QCOMPARE(synced.first().first().toString(),
                  u"2 lessons, answers to 1 worksheet and 15 minutes of practice sent."_s);
         // The service has them: the course counts them as done.
-        const Outline outline = await(l.outline(101));
+        const Outline outline = await(l.library().outline(101));
         QCOMPARE(outline.course().done(), notices == u"complete" ? 7 : 6);
         // Later calls and another signal find nothing to send: no second sync.
         Q_EMIT system.online();
-        (void)await(l.courses());
+        (void)await(l.library().courses());
         QTest::qWait(300);
         QCOMPARE(synced.count(), 1);
     }
@@ -291,7 +237,7 @@ private Q_SLOTS:
         Device device(service.base());
         device.signIn(kToken);
         Learning &l = *device.learning;
-        l.setCheckDelays(50ms, 200ms);
+        l.online().setCheckDelays(50ms, 200ms);
         QStringList asked; // every path the client asked for, in order
         connect(&device.client->manager(), &QNetworkAccessManager::finished, this,
                 [&](QNetworkReply *reply) { asked.append(reply->url().path()); });
@@ -301,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(count(check), 0); // nothing waits: nothing is asked
 
         service.stop();
-        QCOMPARE(await(l.complete(1005)), Completion::queued);
+        QCOMPARE(await(l.work().complete(1005)), Completion::queued);
         // 50, 100, 200, 200, ... ms: about 7 asks in 1.3 s, where a steady 50 ms would make 26.
         QTest::qWait(1300);
         QVERIFY2(count(check) >= 4 && count(check) <= 9, qPrintable(QString::number(count(check))));
@@ -335,18 +281,18 @@ private Q_SLOTS:
         Device device(server.base());
         device.signIn();
         Learning &l = *device.learning;
-        (void)await(l.outline(5));              // seen once: its copy tells which course a lesson is in
+        (void)await(l.library().outline(5));    // seen once: its copy tells which course a lesson is in
         for (const int id : {51, 52, 53, 99}) { // done already, open, locked, of no course shown
-            QCOMPARE(await(l.complete(id)), Completion::queued);
+            QCOMPARE(await(l.work().complete(id)), Completion::queued);
         }
-        QCOMPARE(await(l.logPractice(5, {15})), std::nullopt);
-        QCOMPARE(await(l.logPractice(6, {40})), std::nullopt);
+        QCOMPARE(await(l.work().logPractice(5, {15})), std::nullopt);
+        QCOMPARE(await(l.work().logPractice(6, {40})), std::nullopt);
 
-        const Outline outline = await(l.outline(5));
+        const Outline outline = await(l.library().outline(5));
         QCOMPARE(outline.course().done(), 2);
         QCOMPARE(outline.course().pct(), 50);
         QCOMPARE(outline.progress()->practiceMinutes(), 35);
-        const QList<CourseCard> cards = await(l.courses());
+        const QList<CourseCard> cards = await(l.library().courses());
         QCOMPARE(cards.size(), 2);
         QCOMPARE(cards[0].done(), 2);
         QCOMPARE(cards[0].pct(), 50);
@@ -360,15 +306,15 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/sync", 200, R"({"saved":[],"refused":[]})");
         server.delay("/api/v1/learning/sync", 300);
         Device device(server.base());
-        await(device.learning->syncPending());
+        await(device.learning->outbox().syncPending());
         device.prefs->writeStringList(u"lr.pending"_s, {u"3"_s});
-        await(device.learning->init()); // restored, but nobody is signed in
-        await(device.learning->syncPending());
+        await(device.learning->session().init()); // restored, but nobody is signed in
+        await(device.learning->outbox().syncPending());
         QCOMPARE(syncs(server).size(), 0);
 
         device.api.setToken(u"t-1"_s);
-        auto sync = device.learning->syncPending();
-        await(device.learning->logout());
+        auto sync = device.learning->outbox().syncPending();
+        await(device.learning->session().logout());
         await(std::move(sync));
         QCOMPARE(syncs(server).size(), 1);
         QVERIFY(!device.learning->hasPending());

@@ -999,9 +999,11 @@ bool shootComingOnline(const QDir &out, const QString &state, bool sent) {
                     return false;
                 }
                 UiApp app(service.base(), kDemoToken);
-                app.learning->setCheckDelays(std::chrono::milliseconds(300), std::chrono::seconds(1));
+                app.learning->online().setCheckDelays(std::chrono::milliseconds(300),
+                                                      std::chrono::seconds(1));
                 // The service's pinned day, so that the practice queued today counts there too.
-                app.learning->setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(6, 0), Qt::UTC); });
+                app.learning->outbox().setClock(
+                    [] { return QDateTime(QDate(2026, 12, 15), QTime(6, 0), Qt::UTC); });
                 if (!app.shown()) {
                     qWarning("the window did not show");
                     return false;
@@ -1016,9 +1018,10 @@ bool shootComingOnline(const QDir &out, const QString &state, bool sent) {
                     return false;
                 }
                 service.stop();
-                await(app.learning->complete(1005));
-                await(app.learning->saveWorksheet(1002, QJsonObject{{u"1"_s, u"Yes"_s}}, false));
-                await(app.learning->logPractice(101, {15, {}, u"manual"_s, std::nullopt, std::nullopt}));
+                await(app.learning->work().complete(1005));
+                await(app.learning->work().saveWorksheet(1002, QJsonObject{{u"1"_s, u"Yes"_s}}, false));
+                await(
+                    app.learning->work().logPractice(101, {15, {}, u"manual"_s, std::nullopt, std::nullopt}));
                 QMetaObject::invokeMethod(app.find(u"courseScreen"_s), "_pull");
                 QTest::qWait(1500);
                 if (sent) {

@@ -39,7 +39,7 @@ private Q_SLOTS:
         DemoService service;
         QVERIFY(service.start());
         UiApp app(service.base(), kToken);
-        app.learning->setCheckDelays(200ms, 1s);
+        app.learning->online().setCheckDelays(200ms, 1s);
         QVERIFY(app.shown());
         QVERIFY(app.clickCourseTile(kSpokenEnglish));
         QTRY_COMPARE_WITH_TIMEOUT(app.read(u"courseProgress"_s, "text").toString(), u"4 / 10 lessons · 40%"_s,
@@ -47,9 +47,10 @@ private Q_SLOTS:
 
         service.stop();
         Learning &l = *app.learning;
-        QCOMPARE(await(l.complete(1005)), Completion::queued);
-        QVERIFY(!await(l.saveWorksheet(1002, QJsonObject{{u"1"_s, u"Yes"_s}}, false)));
-        QCOMPARE(await(l.logPractice(101, {15, {}, u"manual"_s, std::nullopt, std::nullopt})), std::nullopt);
+        QCOMPARE(await(l.work().complete(1005)), Completion::queued);
+        QVERIFY(!await(l.work().saveWorksheet(1002, QJsonObject{{u"1"_s, u"Yes"_s}}, false)));
+        QCOMPARE(await(l.work().logPractice(101, {15, {}, u"manual"_s, std::nullopt, std::nullopt})),
+                 std::nullopt);
         QTRY_COMPARE(
             bannerText(app),
             u"You are offline — showing what is saved on this device. 1 lesson, answers to 1 worksheet "

@@ -327,7 +327,7 @@ private Q_SLOTS:
         app.click(u"saveOfflineButton"_s);
         QTRY_VERIFY(app.find(u"savedButton"_s));
         QTRY_COMPARE(app.snackText(), u"8 lessons saved on this device."_s);
-        const std::optional<QString> at = await(app.learning->savedAt(101));
+        const std::optional<QString> at = await(app.learning->library().savedAt(101));
         QVERIFY(at);
         QCOMPARE(app.read(u"savedButton"_s, "text").toString(), u"Saved for offline · "_s + istDate(*at));
         QVERIFY(!app.find(u"saveOfflineButton"_s));
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QTRY_VERIFY(app.find(u"removeSavedItem"_s));
         app.click(u"removeSavedItem"_s);
         QTRY_VERIFY(app.find(u"saveOfflineButton"_s));
-        QVERIFY(!await(app.learning->savedAt(101)));
+        QVERIFY(!await(app.learning->library().savedAt(101)));
         QTest::qWait(200);
         QCOMPARE(snacks.size(), 2);
     }
@@ -492,7 +492,7 @@ private Q_SLOTS:
             return spinner && spinner->property("active").toBool();
         };
         QTRY_VERIFY(!updating());
-        QVERIFY(await(app.learning->savedAt(5)));
+        QVERIFY(await(app.learning->library().savedAt(5)));
 
         server.delay("/api/v1/learning/course/5/offline", 1000);
         QObject *menu = app.window->findChild<QObject *>(u"savedMenu"_s);
@@ -511,7 +511,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"saveOfflineButton"_s), 5000);
         QTest::qWait(1500); // past the update's answer
         QVERIFY(app.find(u"saveOfflineButton"_s));
-        QVERIFY(!await(app.learning->savedAt(5)));
+        QVERIFY(!await(app.learning->library().savedAt(5)));
         int asked = 0;
         for (const ScriptedServer::Request &r : server.requests()) {
             asked += r.path.endsWith("/offline");

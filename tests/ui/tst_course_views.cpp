@@ -399,7 +399,7 @@ private Q_SLOTS:
         if (offline) {
             host.saveSignIn(u"t"_s);
         }
-        await(host.learning->init());
+        await(host.learning->session().init());
         QTRY_COMPARE(host.learning->offline(), offline);
         QQuickItem *banner = host.show(u"OfflineBanner"_s, {});
         QVERIFY(banner);
@@ -416,11 +416,11 @@ private Q_SLOTS:
     void offlineBannerFollowsTheStore() {
         ViewHost host({}, [](Preferences &prefs) { prefs.writeStringList(u"lr.pending"_s, {u"1001"_s}); });
         QVERIFY(host.shown());
-        await(host.learning->init());
+        await(host.learning->session().init());
         QQuickItem *banner = host.show(u"OfflineBanner"_s, {});
         QVERIFY(ViewHost::child(banner, u"sendNowButton"_s));
         try {
-            await(host.learning->courses());
+            await(host.learning->library().courses());
         } catch (const ApiException &) {
             // Offline with nothing saved: expected.
         }

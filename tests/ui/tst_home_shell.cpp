@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(dialogGone(*app));
         QTest::qWait(100);
         QVERIFY(app->learning->signedIn());
-        QCOMPARE(app->learning->doneCount(), 2);
+        QCOMPARE(app->learning->outbox().doneCount(), 2);
         QVERIFY(app->find(u"signedInFrame"_s));
     }
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
         app->click(u"confirmSignOutButton"_s);
         QTRY_VERIFY(app->find(u"loginField"_s));
         QVERIFY(!app->learning->signedIn());
-        QCOMPARE(app->learning->doneCount(), 0);
+        QCOMPARE(app->learning->outbox().doneCount(), 0);
         QCOMPARE(app->prefs->allKeys(), QStringList({u"lr.store"_s}));
     }
 

@@ -218,7 +218,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.snack(), kOffline, 10000);
         QCOMPARE(app.title(), u"Lesson 3 / 3"_s);
         QCOMPARE(app.mainButton(), u"Done — back to the course"_s);
-        QCOMPARE(app.learning->done(), QList<int>{1007});
+        QCOMPARE(app.learning->outbox().done(), QList<int>{1007});
         QTRY_VERIFY(app.text(u"offlineMessage"_s).contains(u"1 lesson will be sent"_s));
         QCOMPARE(app.depth(), 2);
         app.press(u"doneButton"_s);

@@ -80,7 +80,7 @@ private Q_SLOTS:
         const QStringList lines = text(app, u"errorLine"_s).split(u'\n');
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], u"Could not reach the server. Check your internet connection."_s);
-        QCOMPARE(lines[1], u'(' + app.learning->netReason().value_or(u"?"_s) + u')');
+        QCOMPARE(lines[1], u'(' + app.learning->session().netReason().value_or(u"?"_s) + u')');
         QVERIFY(lines[1].size() > 2);
     }
 

@@ -294,7 +294,7 @@ private Q_SLOTS:
         WorksheetApp app(service.base());
         QVERIFY(app.ready());
         const auto served = [&app]() -> QJsonObject {
-            const Lesson lesson = await(app.learning->lesson(1004, 101));
+            const Lesson lesson = await(app.learning->library().lesson(1004, 101));
             return lesson.worksheetAnswers();
         };
         QMetaObject::invokeMethod(app.stack, "openLesson", Q_ARG(QVariant, QVariantList{1004}));
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(served() != typed);
         await(app.state->openWork()->saveAll());
         QCOMPARE(served(), typed);
-        QVERIFY(app.learning->wsPending().isEmpty());
+        QVERIFY(app.learning->outbox().wsPending().isEmpty());
         QVERIFY(!app.rules()->property("unsaved").toBool());
 
         service.stop();
@@ -322,12 +322,12 @@ private Q_SLOTS:
         clock.start();
         await(app.state->openWork()->saveAll());
         QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(app.learning->wsPending().value(1004).value(u"answers"_s).toObject(), offline);
+        QCOMPARE(app.learning->outbox().wsPending().value(1004).value(u"answers"_s).toObject(), offline);
         QVERIFY(app.prefs->readString(u"lr.ws.pending"_s).value_or(QString()).contains(u"1004"_s));
 
         QVERIFY(service.start());
-        await(app.learning->syncPending());
-        QVERIFY(app.learning->wsPending().isEmpty());
+        await(app.learning->outbox().syncPending());
+        QVERIFY(app.learning->outbox().wsPending().isEmpty());
         QCOMPARE(served(), offline);
     }
 
@@ -384,8 +384,8 @@ private Q_SLOTS:
         app.press(u"finishButton"_s);
         QTRY_COMPARE_WITH_TIMEOUT(app.snack(), kOffline, 10000);
         QVERIFY(app.item(u"finishedChip"_s));
-        QVERIFY(app.learning->wsPending().contains(7));
-        QCOMPARE(app.learning->wsPending().value(7).value(u"done"_s), QJsonValue(true));
+        QVERIFY(app.learning->outbox().wsPending().contains(7));
+        QCOMPARE(app.learning->outbox().wsPending().value(7).value(u"done"_s), QJsonValue(true));
     }
 
     // Back with unsaved changes saves a draft (done false, even for a worksheet finished before)

@@ -78,7 +78,7 @@ struct UiApp : Device {
         // own folder, so the program it would update lives in a folder that does not exist.
         _setVeskUpdateTarget(dir.filePath(u"not-installed/vu_viduraze"_s));
         reminders = std::make_unique<StudyReminders>(
-            learning->prefsSource(), desktopNotifications ? nullptr : &notifications,
+            learning->session().prefsSource(), desktopNotifications ? nullptr : &notifications,
             [this] { return now ? now() : QDateTime::currentDateTimeUtc(); });
         state = std::make_unique<AppState>(learning.get(), reminders.get());
         state->provideTo(engine);

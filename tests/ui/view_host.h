@@ -89,7 +89,7 @@ struct ViewHost : Device {
     void click(QQuickItem *item) { clickCentre(window, item); }
 
     RecordingNotifications notifications;
-    StudyReminders reminders{learning->prefsSource(), &notifications};
+    StudyReminders reminders{learning->session().prefsSource(), &notifications};
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;

@@ -166,7 +166,7 @@ bool walk(const Walk &w, int width, bool dark) {
     w.shot(*app, u"06-last-done"_s);
     QTest::qWait(4500);
     app->click(u"doneButton"_s);
-    if (!courseSettled(*app) || app->learning->doneCount() != 2) {
+    if (!courseSettled(*app) || app->learning->outbox().doneCount() != 2) {
         return fail("the course did not show the two queued lessons");
     }
     w.shot(*app, u"07-course-queued"_s);
@@ -183,7 +183,7 @@ bool walk(const Walk &w, int width, bool dark) {
     }
     app->resize(width, 800);
     app->state->setThemeMode(dark ? AppState::Dark : AppState::Light);
-    if (!app->coursesSettled() || !app->learning->offline() || app->learning->doneCount() != 2) {
+    if (!app->coursesSettled() || !app->learning->offline() || app->learning->outbox().doneCount() != 2) {
         return fail("the restart did not find the queue");
     }
     w.shot(*app, u"08-restarted-offline"_s);
@@ -194,8 +194,8 @@ bool walk(const Walk &w, int width, bool dark) {
         return fail("the demo service did not start again");
     }
     QMetaObject::invokeMethod(app->find(u"coursesScreen"_s), "_pull");
-    if (!QTest::qWaitFor([&] { return app->learning->doneCount() == 0 && !app->learning->offline(); },
-                         15000)) {
+    if (!QTest::qWaitFor(
+            [&] { return app->learning->outbox().doneCount() == 0 && !app->learning->offline(); }, 15000)) {
         return fail("coming back did not send the queue");
     }
     // Read again once the sync is through, for the catalogue's new counts.

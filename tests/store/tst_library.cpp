@@ -26,7 +26,7 @@ template <typename T> ApiException failureOf(QCoro::Task<T> task) {
 }
 } // namespace
 
-class TestLearningReads : public QObject {
+class TestLibrary : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -36,26 +36,26 @@ private Q_SLOTS:
         QVERIFY(demo.start());
         Device device(demo.base());
         Learning &l = *device.learning;
-        QCOMPARE(await(l.login(u"tavrino"_s, u"asha@tavrino.in"_s, u"tavrino123"_s)), std::nullopt);
+        QCOMPARE(await(l.session().login(u"tavrino"_s, u"asha@tavrino.in"_s, u"tavrino123"_s)), std::nullopt);
 
-        const auto online = await(l.courses());
+        const auto online = await(l.library().courses());
         QCOMPARE(online.size(), 3);
         QVERIFY(device.prefs->readString(u"lr.c.courses"_s).has_value());
 
         demo.stop();
         QSignalSpy changed(&l, &Learning::changed);
-        const auto saved = await(l.courses());
+        const auto saved = await(l.library().courses());
         QCOMPARE(saved.size(), 3);
         QCOMPARE(saved[0].title(), online[0].title());
         QVERIFY(l.offline());
         QCOMPARE(changed.count(), 1);
-        const ApiException miss = failureOf(l.outline(online[0].id()));
+        const ApiException miss = failureOf(l.library().outline(online[0].id()));
         QCOMPARE(miss.status, 0);
         QCOMPARE(miss.message, kOfflineText);
         QCOMPARE(changed.count(), 1); // already offline: no second notification
 
         QVERIFY(demo.start());
-        QCOMPARE(await(l.outline(online[0].id())).course().id(), online[0].id());
+        QCOMPARE(await(l.library().outline(online[0].id())).course().id(), online[0].id());
         QVERIFY(!l.offline());
         QCOMPARE(changed.count(), 2);
         QVERIFY(l.signedIn());
@@ -74,32 +74,32 @@ private Q_SLOTS:
         device.prefs->writeStringList(u"lr.pending"_s, {u"2"_s});
         device.seed(u"lr.ws.pending"_s,
                     uR"({"3":{"answers":{"1":"yes"},"done":true},"2":{"answers":{},"done":false}})"_s);
-        await(device.learning->init());
+        await(device.learning->session().init());
         Learning &l = *device.learning;
 
-        const Outline outline = await(l.outline(7));
+        const Outline outline = await(l.library().outline(7));
         QCOMPARE(outline.lessons()[0].done(), false);
         QCOMPARE(outline.lessons()[1].done(), true);
         // The cache keeps what the service sent; the overlay is not written back.
         QVERIFY(device.prefs->readString(u"lr.c.course.7"_s)->contains(uR"("id":2,"done":false)"));
 
-        const Lesson cached = await(l.lesson(2, 7));
+        const Lesson cached = await(l.library().lesson(2, 7));
         QCOMPARE(cached.title(), u"Cached"_s);
         QVERIFY(cached.done());
         QVERIFY(!cached.worksheetDone());
 
-        const Lesson packed = await(l.lesson(3, 7));
+        const Lesson packed = await(l.library().lesson(3, 7));
         QCOMPARE(packed.title(), u"From pack"_s);
         QVERIFY(!packed.done()); // the pack's own "done" gives way to the device's queue
         QVERIFY(packed.worksheetDone());
         QCOMPARE(packed.worksheetAnswers().value(u"1").toString(), u"yes"_s);
 
-        QCOMPARE(failureOf(l.lesson(99, 7)).status, 0);
-        QCOMPARE(failureOf(l.lesson(3, 8)).status, 0);
-        QCOMPARE(await(l.savedAt(7)), u"2026-12-01T10:00:00Z"_s);
-        QVERIFY(!await(l.savedAt(8)).has_value());
-        await(l.removeOffline(7));
-        QVERIFY(!await(l.savedAt(7)).has_value());
+        QCOMPARE(failureOf(l.library().lesson(99, 7)).status, 0);
+        QCOMPARE(failureOf(l.library().lesson(3, 8)).status, 0);
+        QCOMPARE(await(l.library().savedAt(7)), u"2026-12-01T10:00:00Z"_s);
+        QVERIFY(!await(l.library().savedAt(8)).has_value());
+        await(l.library().removeOffline(7));
+        QVERIFY(!await(l.library().savedAt(7)).has_value());
     }
 
     void refusalsAreNeverAnsweredFromTheDevice() {
@@ -111,13 +111,13 @@ private Q_SLOTS:
         device.seed(u"lr.c.lesson.5"_s, uR"({"lesson":{"id":5}})"_s);
         device.seed(u"lr.pack.1"_s, uR"({"lessons":[{"id":5}]})"_s);
         device.seed(u"lr.c.courses"_s, uR"({"courses":[]})"_s);
-        await(device.learning->init());
-        const ApiException locked = failureOf(device.learning->lesson(5, 1));
+        await(device.learning->session().init());
+        const ApiException locked = failureOf(device.learning->library().lesson(5, 1));
         QCOMPARE(locked.status, 403);
         QCOMPARE(locked.message, u"This lesson is locked."_s);
         QVERIFY(device.learning->signedIn());
 
-        QCOMPARE(failureOf(device.learning->courses()).status, 401);
+        QCOMPARE(failureOf(device.learning->library().courses()).status, 401);
         QVERIFY(!device.learning->signedIn());
         QVERIFY(!device.prefs->readString(u"lr.c.lesson.5"_s).has_value());
     }
@@ -128,12 +128,12 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/lesson/5", 200, R"({"nothing":true})");
         Device device(server.base());
         device.signIn();
-        QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->courses()));
-        QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->lesson(5, 1)));
+        QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->library().courses()));
+        QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->library().lesson(5, 1)));
         // A malformed cached copy counts as nothing saved.
         Device offline(deadBase());
         offline.seed(u"lr.c.courses"_s, u"{broken"_s);
-        QCOMPARE(failureOf(offline.learning->courses()).status, 0);
+        QCOMPARE(failureOf(offline.learning->library().courses()).status, 0);
     }
 
     // What a reply that is not whole, or not an object, brings must never replace what the
@@ -151,9 +151,9 @@ private Q_SLOTS:
 
         RawServer cut("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n{\"courses\":[{\"id\":7");
         auto device = seeded(cut.base());
-        QCOMPARE(await(device->learning->courses()).value(0).title(), u"Saved course"_s);
+        QCOMPARE(await(device->learning->library().courses()).value(0).title(), u"Saved course"_s);
         QVERIFY(device->learning->offline());
-        QVERIFY_THROWS_EXCEPTION(TransportError, await(device->learning->saveForOffline(7)));
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(device->learning->library().saveForOffline(7)));
         QCOMPARE(device->prefs->readString(u"lr.c.courses"_s), catalogue);
         QCOMPARE(device->prefs->readString(u"lr.pack.7"_s), pack);
 
@@ -161,8 +161,8 @@ private Q_SLOTS:
         lists.reply("/api/v1/learning/courses", 200, "[1,2]");
         lists.reply("/api/v1/learning/course/7/offline", 200, "not json");
         device = seeded(lists.base());
-        QVERIFY(await(device->learning->courses()).isEmpty()); // read as the empty object
-        QVERIFY_THROWS_EXCEPTION(std::exception, await(device->learning->saveForOffline(7)));
+        QVERIFY(await(device->learning->library().courses()).isEmpty()); // read as the empty object
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(device->learning->library().saveForOffline(7)));
         QCOMPARE(device->prefs->readString(u"lr.c.courses"_s), catalogue);
         QCOMPARE(device->prefs->readString(u"lr.pack.7"_s), pack);
     }
@@ -179,13 +179,13 @@ private Q_SLOTS:
         std::optional<int> saved;
         bool listed = false;
         auto courses = [](Learning *l, bool *done) -> QCoro::Task<> {
-            co_await l->courses();
+            co_await l->library().courses();
             *done = true;
         }(device.learning.get(), &listed);
         auto pack = [](Learning *l, std::optional<int> *count) -> QCoro::Task<> {
-            *count = co_await l->saveForOffline(7);
+            *count = co_await l->library().saveForOffline(7);
         }(device.learning.get(), &saved);
-        await(device.learning->logout());
+        await(device.learning->session().logout());
         QTRY_VERIFY(listed && saved.has_value());
         QCOMPARE(device.prefs->allKeys(), QStringList());
     }
@@ -208,29 +208,29 @@ private Q_SLOTS:
         QVERIFY(demo.start());
         Device device(demo.base());
         Learning &l = *device.learning;
-        QCOMPARE(await(l.login(u"tavrino"_s, u"asha@tavrino.in"_s, u"tavrino123"_s)), std::nullopt);
-        const int courseId = await(l.courses()).first().id();
-        const Outline outline = await(l.outline(courseId));
+        QCOMPARE(await(l.session().login(u"tavrino"_s, u"asha@tavrino.in"_s, u"tavrino123"_s)), std::nullopt);
+        const int courseId = await(l.library().courses()).first().id();
+        const Outline outline = await(l.library().outline(courseId));
         QVERIFY(!outline.sections().isEmpty());
 
         QSignalSpy changed(&l, &Learning::changed);
-        const int count = await(l.saveForOffline(courseId));
+        const int count = await(l.library().saveForOffline(courseId));
         QVERIFY(count > 0);
         QCOMPARE(changed.count(), 1);
-        QVERIFY(await(l.savedAt(courseId)).has_value());
+        QVERIFY(await(l.library().savedAt(courseId)).has_value());
 
         // Offline, every openable lesson of the pack opens; saving again fails and keeps the pack.
         demo.stop();
         for (const LessonRef &ref : outline.lessons()) {
             if (!ref.locked()) {
-                QCOMPARE(await(l.lesson(ref.id(), courseId)).id(), ref.id());
+                QCOMPARE(await(l.library().lesson(ref.id(), courseId)).id(), ref.id());
             }
         }
-        QVERIFY_THROWS_EXCEPTION(TransportError, await(l.saveForOffline(courseId)));
-        QVERIFY(await(l.savedAt(courseId)).has_value());
-        QVERIFY_THROWS_EXCEPTION(TransportError, await(l.chooseTrack(courseId, u"x"_s)));
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(l.library().saveForOffline(courseId)));
+        QVERIFY(await(l.library().savedAt(courseId)).has_value());
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(l.library().chooseTrack(courseId, u"x"_s)));
     }
 };
 
-QTEST_GUILESS_MAIN(TestLearningReads)
-#include "tst_learning_reads.moc"
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "tst_library.moc"

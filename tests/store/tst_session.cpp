@@ -23,7 +23,7 @@ QJsonObject bodyOf(const ScriptedServer::Request &r) {
 }
 } // namespace
 
-class TestLearningSignIn : public QObject {
+class TestSession : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -38,27 +38,27 @@ private Q_SLOTS:
 
         Learning &l = *device.learning;
         QSignalSpy changed(&l, &Learning::changed);
-        await(l.init());
+        await(l.session().init());
         QVERIFY(l.ready());
         QCOMPARE(l.api()->token(), u"saved"_s);
         QCOMPARE(l.name(), u"Asha"_s);
-        QVERIFY(!l.store().has_value());
+        QVERIFY(!l.session().store().has_value());
         QCOMPARE(l.storeSlug(), u"tavrino"_s);
-        QCOMPARE(l.done(), QList<int>({12, 7}));
-        QCOMPARE(l.wsPending().keys(), QList<int>({5}));
-        QVERIFY(l.practice().isEmpty());
+        QCOMPARE(l.outbox().done(), QList<int>({12, 7}));
+        QCOMPARE(l.outbox().wsPending().keys(), QList<int>({5}));
+        QVERIFY(l.outbox().practice().isEmpty());
         QVERIFY(changed.count() >= 1);
         // The saved token was checked against an unreachable service: still signed in, offline.
         QTRY_VERIFY(l.offline());
         QVERIFY(l.signedIn());
-        QCOMPARE(l.done(), QList<int>({12, 7}));
+        QCOMPARE(l.outbox().done(), QList<int>({12, 7}));
     }
 
     void restoreKeepsValidPractice() {
         Device device(u"http://127.0.0.1:1"_s);
         device.seed(u"lr.practice.pending"_s, uR"([{"minutes":5}, 3, "x", {"minutes":9}])"_s);
-        await(device.learning->init());
-        QCOMPARE(device.learning->practice().size(), 2);
+        await(device.learning->session().init());
+        QCOMPARE(device.learning->outbox().practice().size(), 2);
         QVERIFY(!device.learning->signedIn());
         QVERIFY(device.learning->hasPending());
     }
@@ -68,10 +68,10 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/login", 200, kLoginReply);
         Device device(server.base());
         Learning &l = *device.learning;
-        await(l.init());
+        await(l.session().init());
         QSignalSpy changed(&l, &Learning::changed);
 
-        QCOMPARE(await(l.login(u"   "_s, u"  asha@tavrino.in "_s, u" pass word "_s)), std::nullopt);
+        QCOMPARE(await(l.session().login(u"   "_s, u"  asha@tavrino.in "_s, u" pass word "_s)), std::nullopt);
         const QJsonObject sent = bodyOf(server.requests().last());
         QCOMPARE(sent.value(u"store").toString(), u"tavrino"_s);
         QCOMPARE(sent.value(u"login").toString(), u"asha@tavrino.in"_s);
@@ -114,14 +114,14 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/login", status, reply);
         Device device(status ? server.base() : u"http://127.0.0.1:"_s + QString::number(closedPort()));
         Learning &l = *device.learning;
-        await(l.init());
+        await(l.session().init());
         QSignalSpy changed(&l, &Learning::changed);
-        QCOMPARE(await(l.login(u"tavrino"_s, u"a"_s, u"b"_s)), expected);
+        QCOMPARE(await(l.session().login(u"tavrino"_s, u"a"_s, u"b"_s)), expected);
         QCOMPARE(changed.count(), 0);
         QVERIFY(!l.signedIn());
-        QCOMPARE(l.netReason().has_value(), network);
+        QCOMPARE(l.session().netReason().has_value(), network);
         if (status == 0) {
-            QCOMPARE(*l.netReason(), u"Connection refused"_s);
+            QCOMPARE(*l.session().netReason(), u"Connection refused"_s);
         }
         QVERIFY(device.prefs->allKeys().isEmpty());
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         ScriptedServer server;
         Device device(server.base());
         device.seed(u"lr.store"_s, record);
-        await(device.learning->init());
+        await(device.learning->session().init());
         QCOMPARE(device.learning->storeSlug(), slug);
     }
 
@@ -157,7 +157,7 @@ private Q_SLOTS:
         device.seed(u"lr.store"_s, uR"({"slug":"other-store","name":"Other"})"_s);
         device.seed(u"lr.c.courses"_s, u"{}"_s);
         device.prefs->writeStringList(u"lr.pending"_s, {u"3"_s});
-        await(device.learning->init());
+        await(device.learning->session().init());
         QTRY_VERIFY(!device.learning->signedIn());
         QTRY_VERIFY(device.credentials.secrets.isEmpty()); // the sign-out goes on after the token
         QCOMPARE(device.prefs->allKeys(), QStringList{u"lr.store"_s});
@@ -171,7 +171,7 @@ private Q_SLOTS:
         Device device(server.base());
         device.credentials.secrets.insert(u"lr.token"_s, u"ok"_s);
         device.seed(u"lr.customer"_s, uR"({"name":"Old Name"})"_s);
-        await(device.learning->init());
+        await(device.learning->session().init());
         QTRY_COMPARE(device.learning->name(), u"New Name"_s);
         QCOMPARE(server.requests().last().header("Authorization"), "Bearer ok");
         // Refreshed in memory only: the saved copy is written by sign-in.
@@ -181,8 +181,8 @@ private Q_SLOTS:
         Device second(server.base());
         second.signIn(u"ok"_s);
         second.api.setToken(std::nullopt);
-        await(second.learning->init());
-        await(second.learning->_confirm());
+        await(second.learning->session().init());
+        await(second.learning->session().confirm());
         QVERIFY(second.learning->signedIn());
         QVERIFY(!second.learning->offline());
     }
@@ -192,14 +192,14 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/login", 200, kLoginReply);
         Device device(server.base());
         Learning &l = *device.learning;
-        await(l.init());
-        QCOMPARE(await(l.login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        await(l.session().init());
+        QCOMPARE(await(l.session().login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
         for (const QString &key : {u"lr.c.courses"_s, u"lr.pack.3"_s, u"lr.img.http://x/a.png"_s,
                                    u"lr.reminders"_s, u"app_lang"_s, u"vesk.registry"_s}) {
             device.seed(key, u"{}"_s);
         }
         QSignalSpy changed(&l, &Learning::changed);
-        await(l.logout());
+        await(l.session().logout());
         QCOMPARE(changed.count(), 1);
         QVERIFY(!l.signedIn());
         QVERIFY(!l.hasPending());
@@ -216,12 +216,12 @@ private Q_SLOTS:
         device.prefs->writeStringList(u"lr.pending"_s, {u"7"_s, u"-3"_s, u"7"_s, u"12"_s, u"0"_s, u"12"_s});
         device.seed(u"lr.ws.pending"_s, uR"({"5":{"answers":{"1":"a"},"done":false}})"_s);
         device.seed(u"lr.practice.pending"_s, uR"([{"minutes":5}])"_s);
-        await(device.learning->init());
+        await(device.learning->session().init());
         QVERIFY(device.learning->ready());
         QVERIFY(!device.learning->customer().has_value());
-        QCOMPARE(device.learning->done(), QList<int>({7, 12}));
-        QCOMPARE(device.learning->wsPending().keys(), QList<int>({5}));
-        QCOMPARE(device.learning->practice().size(), 1);
+        QCOMPARE(device.learning->outbox().done(), QList<int>({7, 12}));
+        QCOMPARE(device.learning->outbox().wsPending().keys(), QList<int>({5}));
+        QCOMPARE(device.learning->outbox().practice().size(), 1);
     }
 
     // Queues far beyond any real one count as damaged: dropped alone, quickly, and replaced on
@@ -240,14 +240,14 @@ private Q_SLOTS:
                  R"({"5":{"answers":{"1":")" + QByteArray(5 << 20, 'a') + R"("},"done":true}})");
         device.seed(u"lr.practice.pending"_s, uR"([{"minutes":5}])"_s);
         Learning &l = *device.learning;
-        await(l.init());
+        await(l.session().init());
         QVERIFY(l.ready());
         QCOMPARE(l.name(), u"Asha Verma"_s);
-        QVERIFY(l.done().isEmpty());
-        QVERIFY(l.wsPending().isEmpty());
-        QCOMPARE(l.practice().size(), 1);
+        QVERIFY(l.outbox().done().isEmpty());
+        QVERIFY(l.outbox().wsPending().isEmpty());
+        QCOMPARE(l.outbox().practice().size(), 1);
 
-        QCOMPARE(await(l.complete(5)), Completion::queued);
+        QCOMPARE(await(l.work().complete(5)), Completion::queued);
         QCOMPARE(device.prefs->readStringList(u"lr.pending"_s), QStringList{u"5"_s});
         QVERIFY(device.prefs->readString(u"lr.ws.pending"_s).has_value());
     }
@@ -258,16 +258,16 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/login", 200, kLoginReply);
         Device device(server.base());
         device.credentials.writeAfter = std::nullopt; // a keyring prompt nobody answers
-        await(device.learning->init());
-        QCOMPARE(await(device.learning->login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        await(device.learning->session().init());
+        QCOMPARE(await(device.learning->session().login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
         QVERIFY(device.learning->signedIn());
         QVERIFY(device.prefs->readString(u"lr.customer"_s).has_value());
         QVERIFY(!device.credentials.secrets.contains(u"lr.token"_s));
 
         Device later(server.base());
         later.credentials.writeAfter = std::chrono::milliseconds(200);
-        await(later.learning->init());
-        QCOMPARE(await(later.learning->login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        await(later.learning->session().init());
+        QCOMPARE(await(later.learning->session().login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
         QTRY_COMPARE(later.credentials.secrets.value(u"lr.token"_s), u"t-1"_s);
     }
 
@@ -280,8 +280,8 @@ private Q_SLOTS:
         device.signIn(u"saved"_s);
         device.api.setToken(std::nullopt);
         device.credentials.readAfter = std::chrono::milliseconds(800);
-        device.learning->setCredentialLimit(std::chrono::milliseconds(100));
-        await(device.learning->init());
+        device.learning->session().setCredentialLimit(std::chrono::milliseconds(100));
+        await(device.learning->session().init());
         QVERIFY(device.learning->ready());
         QVERIFY(!device.learning->signedIn());
         // The store answers before anyone signed in: the saved sign-in comes back and is checked.
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server.requests().size(), 1);
 
         device.credentials.removeAfter = std::nullopt;
-        await(device.learning->logout());
+        await(device.learning->session().logout());
         QVERIFY(!device.learning->signedIn());
         QVERIFY(!device.prefs->readString(u"lr.customer"_s).has_value());
     }
@@ -299,16 +299,16 @@ private Q_SLOTS:
         ScriptedServer server;
         server.reply("/api/v1/learning/login", 200, kLoginReply);
         Device device(server.base());
-        await(device.learning->init());
-        QCOMPARE(await(device.learning->login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        await(device.learning->session().init());
+        QCOMPARE(await(device.learning->session().login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
         QTRY_VERIFY(device.credentials.secrets.contains(u"lr.token"_s));
         device.credentials.removeFails = true;
-        await(device.learning->logout());
+        await(device.learning->session().logout());
         QVERIFY(device.credentials.secrets.contains(u"lr.token"_s));
 
         Learning restarted(&device.api, &device.credentials,
                            [&]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); });
-        await(restarted.init());
+        await(restarted.session().init());
         QVERIFY(!restarted.signedIn());
     }
 
@@ -348,10 +348,10 @@ private Q_SLOTS:
         device.seed(u"lr.store"_s, uR"({"slug":"tavrino","name":"Tavrino"})"_s);
         device.prefs->writeStringList(u"lr.pending"_s, {u"4"_s});
         device.seed(u"lr.c.courses"_s, uR"({"courses":[]})"_s);
-        await(device.learning->init());
+        await(device.learning->session().init());
         QVERIFY(!device.learning->signedIn()); // the token lasted its run only
-        QCOMPARE(await(device.learning->login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
-        QCOMPARE(device.learning->done(), kept ? QList<int>{4} : QList<int>{});
+        QCOMPARE(await(device.learning->session().login(u"tavrino"_s, u"a"_s, u"b"_s)), std::nullopt);
+        QCOMPARE(device.learning->outbox().done(), kept ? QList<int>{4} : QList<int>{});
         QCOMPARE(device.prefs->readString(u"lr.c.courses"_s).has_value(), kept);
         QCOMPARE(device.prefs->readStringList(u"lr.pending"_s).has_value(), kept);
         for (const auto &request : server.requests()) {
@@ -372,7 +372,7 @@ private Q_SLOTS:
         auto client = makeClient();
         Api api(client.get(), u"http://127.0.0.1:1"_s);
         Learning learning(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
-        await(learning.init());
+        await(learning.session().init());
         QVERIFY(learning.ready());
         QVERIFY(learning.savedDataReset());
     }
@@ -382,12 +382,13 @@ private Q_SLOTS:
         QVERIFY(demo.start());
         Device device(demo.base());
         Learning &l = *device.learning;
-        await(l.init());
-        const auto wrong = await(l.login(u"tavrino"_s, u"asha@tavrino.in"_s, u"nope"_s));
+        await(l.session().init());
+        const auto wrong = await(l.session().login(u"tavrino"_s, u"asha@tavrino.in"_s, u"nope"_s));
         QVERIFY(wrong.has_value());
         QVERIFY(!wrong->isEmpty());
-        QVERIFY(!l.netReason().has_value());
-        QCOMPARE(await(l.login(u" tavrino "_s, u"asha@tavrino.in"_s, u"tavrino123"_s)), std::nullopt);
+        QVERIFY(!l.session().netReason().has_value());
+        QCOMPARE(await(l.session().login(u" tavrino "_s, u"asha@tavrino.in"_s, u"tavrino123"_s)),
+                 std::nullopt);
         QCOMPARE(l.name(), u"Asha Verma"_s);
 
         // A restart with the service down stays signed in and offline.
@@ -395,12 +396,12 @@ private Q_SLOTS:
         Device restarted(demo.base());
         restarted.credentials.secrets = device.credentials.secrets;
         restarted.prefs = std::make_unique<Preferences>(device.prefs->path());
-        await(restarted.learning->init());
+        await(restarted.learning->session().init());
         QTRY_VERIFY(restarted.learning->offline());
         QVERIFY(restarted.learning->signedIn());
         QCOMPARE(restarted.learning->name(), u"Asha Verma"_s);
     }
 };
 
-QTEST_GUILESS_MAIN(TestLearningSignIn)
-#include "tst_learning_signin.moc"
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"

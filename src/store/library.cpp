@@ -1,9 +1,12 @@
-// Catalogue, outlines, lessons and offline packs: online first, the device's copies when
-// the network is away. A refusal by the service is never answered from the device.
+#include "library.h"
+
 #include "attempt.h"
 #include "i18n/i18n.h"
-#include "learning.h"
+#include "online_state.h"
+#include "outbox.h"
 #include "preferences.h"
+#include "read_alone.h"
+#include "session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,51 +61,40 @@ QJsonObject requireObject(const QJsonValue &value, const char *what) {
 }
 } // namespace
 
-QCoro::Task<> Learning::signOutOn401(ApiException refusal, quint64 session) {
-    // A 401 for a learner who has already gone must not sign out the one after them.
-    if (refusal.status == 401 && session == m_session) {
-        co_await _clear();
-    }
-}
+Library::Library(Api *api, Session *session, Outbox *outbox, OnlineState *online, QObject *parent)
+    : QObject(parent), m_api(api), m_session(session), m_outbox(outbox), m_online(online) {}
 
-void Learning::setOffline(bool offline) {
-    if (m_offline != offline) {
-        m_offline = offline;
-        notify();
-    }
-}
-
-QCoro::Task<std::optional<QJsonObject>> Learning::_saved(QString key) {
+QCoro::Task<std::optional<QJsonObject>> Library::saved(QString key) {
     try {
-        co_return _map(co_await (co_await _prefs())->getString(key));
+        co_return objectIn(co_await (co_await m_session->prefs())->getString(key));
     } catch (const std::exception &) {
         co_return std::nullopt; // an unreadable store is the same as nothing saved
     }
 }
 
-QCoro::Task<QJsonObject> Learning::_fetch(QString path, QString cacheKey) {
+QCoro::Task<QJsonObject> Library::fetch(QString path, QString cacheKey) {
     const QString key = u"lr.c."_s + cacheKey;
-    const quint64 session = m_session;
+    const quint64 session = m_session->id();
     QCoro::Task<Api::Reply> request = m_api->getReply(path);
     const Attempt<Api::Reply> outcome = co_await attempt(std::move(request));
     if (outcome.refusal) {
-        co_await signOutOn401(*outcome.refusal, session);
+        co_await m_session->signOutOn401(*outcome.refusal, session);
         throw *outcome.refusal;
     }
     if (outcome.unreachable) {
-        const auto cached = co_await _saved(key);
-        setOffline(true);
+        const auto cached = co_await saved(key);
+        m_online->setOffline(true);
         if (!cached) {
             throw offlineMiss();
         }
         co_return *cached;
     }
-    reached(); // back online: the queue goes without holding up this read
+    m_online->reached(); // back online: the queue goes without holding up this read
     const Api::Reply &reply = *outcome.value;
     // Only a real object replaces the copy on the device, and only for the learner who asked.
-    if (reply.isObject && session == m_session) {
+    if (reply.isObject && session == m_session->id()) {
         try {
-            co_await (co_await _prefs())->setString(key, views::jsonText(reply.value));
+            co_await (co_await m_session->prefs())->setString(key, views::jsonText(reply.value));
         } catch (const std::exception &) {
             // The reply is still good; only the device copy is missing.
         }
@@ -110,16 +102,16 @@ QCoro::Task<QJsonObject> Learning::_fetch(QString path, QString cacheKey) {
     co_return reply.value;
 }
 
-QCoro::Task<QList<CourseCard>> Learning::courses() {
-    const QJsonObject reply = co_await _fetch(u"/api/v1/learning/courses"_s, u"courses"_s);
+QCoro::Task<QList<CourseCard>> Library::courses() {
+    const QJsonObject reply = co_await fetch(u"/api/v1/learning/courses"_s, u"courses"_s);
     QList<CourseCard> cards;
     for (const QJsonValue &item : reply.value(u"courses").toArray()) {
         QJsonObject card = requireObject(item, "a course");
-        if (!m_done.isEmpty()) {
+        if (!m_outbox->done().isEmpty()) {
             // Which course a queued lesson belongs to is known from the course's saved outline.
-            const QList<int> done = m_done;
+            const QList<int> done = m_outbox->done();
             const QString key = u"lr.c.course."_s + QString::number(views::_i(card.value(u"id")));
-            QCoro::Task<std::optional<QJsonObject>> reading = _saved(key);
+            QCoro::Task<std::optional<QJsonObject>> reading = saved(key);
             const auto outline = co_await std::move(reading);
             if (outline) {
                 card = withMoreDone(card, queuedIn(*outline, done));
@@ -130,15 +122,16 @@ QCoro::Task<QList<CourseCard>> Learning::courses() {
     co_return cards;
 }
 
-QCoro::Task<Outline> Learning::outline(int courseId) {
+QCoro::Task<Outline> Library::outline(int courseId) {
     const QString id = QString::number(courseId);
-    QJsonObject reply = co_await _fetch(u"/api/v1/learning/course/"_s + id, u"course."_s + id);
+    QJsonObject reply = co_await fetch(u"/api/v1/learning/course/"_s + id, u"course."_s + id);
     // The course's figures count what waits on the device, as they will once it is sent.
     if (reply.value(u"course").isObject()) {
-        reply.insert(u"course"_s, withMoreDone(reply.value(u"course").toObject(), queuedIn(reply, m_done)));
+        reply.insert(u"course"_s,
+                     withMoreDone(reply.value(u"course").toObject(), queuedIn(reply, m_outbox->done())));
     }
     int queuedMinutes = 0;
-    for (const QJsonObject &log : m_practice) {
+    for (const QJsonObject &log : m_outbox->practice()) {
         if (views::_i(log.value(u"course_id")) == courseId) {
             queuedMinutes += std::max(0, views::_i(log.value(u"minutes")));
         }
@@ -149,7 +142,7 @@ QCoro::Task<Outline> Learning::outline(int courseId) {
                         views::_i(progress.value(u"practice_minutes")) + queuedMinutes);
         reply.insert(u"progress"_s, progress);
     }
-    if (!m_done.isEmpty()) {
+    if (!m_outbox->done().isEmpty()) {
         // Lessons finished on the device show as done although the cached reply says otherwise.
         QJsonArray sections = reply.value(u"sections").toArray();
         for (auto section = sections.begin(); section != sections.end(); ++section) {
@@ -157,7 +150,7 @@ QCoro::Task<Outline> Learning::outline(int courseId) {
             QJsonArray lessons = s.value(u"lessons").toArray();
             for (auto lesson = lessons.begin(); lesson != lessons.end(); ++lesson) {
                 QJsonObject l = requireObject(*lesson, "a lesson");
-                if (m_done.contains(views::_i(l.value(u"id")))) {
+                if (m_outbox->done().contains(views::_i(l.value(u"id")))) {
                     l.insert(u"done"_s, true);
                     *lesson = l;
                 }
@@ -174,24 +167,25 @@ QCoro::Task<Outline> Learning::outline(int courseId) {
     co_return viewOf<Outline>(reply);
 }
 
-void Learning::_overlayWorksheet(QJsonObject &lesson, int lessonId) const {
-    const auto entry = m_wsPending.constFind(lessonId);
-    if (entry == m_wsPending.cend()) {
+void Library::overlayWorksheet(QJsonObject &lesson, int lessonId) const {
+    const QMap<int, QJsonObject> &queued = m_outbox->wsPending();
+    const auto entry = queued.constFind(lessonId);
+    if (entry == queued.cend()) {
         return;
     }
     lesson.insert(u"worksheet_answers"_s, entry->value(u"answers"));
     lesson.insert(u"worksheet_done"_s, views::flag(entry->value(u"done")));
 }
 
-QCoro::Task<Lesson> Learning::lesson(int lessonId, int courseId) {
+QCoro::Task<Lesson> Library::lesson(int lessonId, int courseId) {
     const QString id = QString::number(lessonId);
     try {
-        const QJsonObject reply = co_await _fetch(u"/api/v1/learning/lesson/"_s + id, u"lesson."_s + id);
+        const QJsonObject reply = co_await fetch(u"/api/v1/learning/lesson/"_s + id, u"lesson."_s + id);
         QJsonObject copy = requireObject(reply.value(u"lesson"), "the lesson");
-        if (m_done.contains(lessonId)) {
+        if (m_outbox->done().contains(lessonId)) {
             copy.insert(u"done"_s, true);
         }
-        _overlayWorksheet(copy, lessonId);
+        overlayWorksheet(copy, lessonId);
         co_return viewOf<Lesson>(copy);
     } catch (const ApiException &e) {
         if (!isOfflineMiss(e)) {
@@ -199,12 +193,12 @@ QCoro::Task<Lesson> Learning::lesson(int lessonId, int courseId) {
         }
     }
     // Offline and not cached: the course's offline pack may have it.
-    if (const auto pack = co_await _saved(packKey(courseId))) {
+    if (const auto pack = co_await saved(packKey(courseId))) {
         for (const QJsonValue &item : pack->value(u"lessons").toArray()) {
             QJsonObject entry = requireObject(item, "a pack lesson");
             if (views::_i(entry.value(u"id")) == lessonId) {
-                entry.insert(u"done"_s, m_done.contains(lessonId));
-                _overlayWorksheet(entry, lessonId);
+                entry.insert(u"done"_s, m_outbox->done().contains(lessonId));
+                overlayWorksheet(entry, lessonId);
                 co_return viewOf<Lesson>(entry);
             }
         }
@@ -212,36 +206,36 @@ QCoro::Task<Lesson> Learning::lesson(int lessonId, int courseId) {
     throw offlineMiss();
 }
 
-QCoro::Task<> Learning::chooseTrack(int courseId, QString track) {
+QCoro::Task<> Library::chooseTrack(int courseId, QString track) {
     QJsonObject body;
     body.insert(u"track"_s, track);
     co_await m_api->post(u"/api/v1/learning/course/%1/track"_s.arg(courseId), body);
-    reached();
+    m_online->reached();
 }
 
-QCoro::Task<int> Learning::saveForOffline(int courseId) {
-    const quint64 session = m_session;
+QCoro::Task<int> Library::saveForOffline(int courseId) {
+    const quint64 session = m_session->id();
     const Api::Reply pack = co_await m_api->getReply(u"/api/v1/learning/course/%1/offline"_s.arg(courseId));
     if (!pack.isObject) {
         // An earlier good pack stays; the learner hears the save did not work.
         throw ViewError("the offline pack is not an object");
     }
-    reached();
-    if (session == m_session) {
-        co_await (co_await _prefs())->setString(packKey(courseId), views::jsonText(pack.value));
-        notify();
+    m_online->reached();
+    if (session == m_session->id()) {
+        co_await (co_await m_session->prefs())->setString(packKey(courseId), views::jsonText(pack.value));
+        Q_EMIT changed();
     }
     co_return int(pack.value.value(u"lessons").toArray().size());
 }
 
-QCoro::Task<> Learning::removeOffline(int courseId) {
-    co_await (co_await _prefs())->remove(packKey(courseId));
-    notify();
+QCoro::Task<> Library::removeOffline(int courseId) {
+    co_await (co_await m_session->prefs())->remove(packKey(courseId));
+    Q_EMIT changed();
 }
 
-QCoro::Task<std::optional<QString>> Learning::savedAt(int courseId) {
+QCoro::Task<std::optional<QString>> Library::savedAt(int courseId) {
     // A pack that cannot be read (damaged, or beyond what a pack may be) is no pack.
-    const auto pack = co_await _saved(packKey(courseId));
+    const auto pack = co_await saved(packKey(courseId));
     if (!pack) {
         co_return std::nullopt;
     }
@@ -253,49 +247,4 @@ QCoro::Task<std::optional<QString>> Learning::savedAt(int courseId) {
         throw ViewError("saved_at is not a text");
     }
     co_return at.toString();
-}
-
-Pending *Learning::coursesLater() {
-    return Pending::start([](Learning *self) -> QCoro::Task<QVariant> {
-        co_return toVariantList(co_await self->courses());
-    }(this));
-}
-
-Pending *Learning::outlineLater(int courseId) {
-    return Pending::start([](Learning *self, int id) -> QCoro::Task<QVariant> {
-        co_return QVariant::fromValue(co_await self->outline(id));
-    }(this, courseId));
-}
-
-Pending *Learning::lessonLater(int lessonId, int courseId) {
-    return Pending::start([](Learning *self, int id, int course) -> QCoro::Task<QVariant> {
-        co_return QVariant::fromValue(co_await self->lesson(id, course));
-    }(this, lessonId, courseId));
-}
-
-Pending *Learning::chooseTrackLater(int courseId, const QString &track) {
-    return Pending::start([](Learning *self, int id, QString key) -> QCoro::Task<QVariant> {
-        co_await self->chooseTrack(id, key);
-        co_return QVariant();
-    }(this, courseId, track));
-}
-
-Pending *Learning::saveForOfflineLater(int courseId) {
-    return Pending::start([](Learning *self, int id) -> QCoro::Task<QVariant> {
-        co_return co_await self->saveForOffline(id);
-    }(this, courseId));
-}
-
-Pending *Learning::removeOfflineLater(int courseId) {
-    return Pending::start([](Learning *self, int id) -> QCoro::Task<QVariant> {
-        co_await self->removeOffline(id);
-        co_return QVariant();
-    }(this, courseId));
-}
-
-Pending *Learning::savedAtLater(int courseId) {
-    return Pending::start([](Learning *self, int id) -> QCoro::Task<QVariant> {
-        const auto at = co_await self->savedAt(id);
-        co_return at ? QVariant(*at) : QVariant();
-    }(this, courseId));
 }

@@ -1,18 +1,18 @@
-// Sign-in, restore and sign-out of the learning store.
+#include "session.h"
+
 #include "api/models.h"
 #include "i18n/i18n.h"
-#include "learning.h"
+#include "online_state.h"
+#include "outbox.h"
 #include "platform/credential_store.h"
 #include "preferences.h"
-#include "return_watch.h"
+#include "read_alone.h"
 #include "within_limit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSet>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -34,58 +34,16 @@ QJsonObject requireObject(const QJsonObject &reply, const QString &key) {
 }
 } // namespace
 
-Learning::Learning(Api *api, CredentialStore *credentials, PrefsSource prefs, QObject *parent)
-    : QObject(parent), m_api(api), m_credentials(credentials), m_prefsSource(std::move(prefs)) {
+Session::Session(Api *api, CredentialStore *credentials, PrefsSource prefs, Outbox *outbox,
+                 OnlineState *online, QObject *parent)
+    : QObject(parent), m_api(api), m_credentials(credentials), m_prefsSource(std::move(prefs)),
+      m_outbox(outbox), m_online(online) {
     if (!m_prefsSource) {
         m_prefsSource = &Preferences::shared;
     }
-    m_watch = new ReturnWatch(this);
-    connect(m_watch, &ReturnWatch::due, this, [this] { checkService(); });
-    connect(this, &Learning::changed, this, &Learning::keepWatch);
-    connect(this, &Learning::changed, this, &Learning::wordsChanged);
-    connect(&appLang(), &AppLang::changed, this, &Learning::wordsChanged);
 }
 
-void Learning::setReachability(Reachability *source) {
-    if (m_reachability) {
-        disconnect(m_reachability, nullptr, this, nullptr);
-    }
-    m_reachability = source;
-    if (source) {
-        connect(source, &Reachability::online, this, [this] {
-            if (signedIn() && (m_offline || hasPending())) {
-                m_watch->now();
-            }
-        });
-    }
-    keepWatch();
-}
-
-void Learning::setCheckDelays(std::chrono::milliseconds first, std::chrono::milliseconds most) {
-    m_watch->setDelays(first, most);
-}
-
-void Learning::keepWatch() {
-    const bool waiting = signedIn() && hasPending();
-    m_watch->setNeeded(waiting);
-    if (m_reachability && signedIn() && (waiting || m_offline)) {
-        m_reachability->watch();
-    }
-}
-
-bool Learning::hasPending() const {
-    return !m_done.isEmpty() || !m_wsPending.isEmpty() || !m_practice.isEmpty();
-}
-
-QueueCounts Learning::queueCounts() const {
-    QueueCounts counts{m_done.size(), m_wsPending.size(), 0, m_practice.size()};
-    for (const QJsonObject &log : m_practice) {
-        counts.minutes += std::max(0, views::_i(log.value(u"minutes")));
-    }
-    return counts;
-}
-
-QString Learning::storeSlug() const {
+QString Session::storeSlug() const {
     // A record without a usable slug (missing, null, blank) means the default store: the next
     // sign-in must never send an empty one.
     const QJsonValue value = m_store ? m_store->value(u"slug") : QJsonValue();
@@ -93,102 +51,35 @@ QString Learning::storeSlug() const {
     return slug.isEmpty() ? kDefaultStore : slug;
 }
 
-QString Learning::storeName() const {
+QString Session::storeName() const {
     return m_store ? views::_s(m_store->value(u"name")) : QString();
 }
 
-QString Learning::name() const {
+QString Session::name() const {
     return m_customer ? views::_s(m_customer->value(u"name")) : QString();
 }
 
-QCoro::Task<Preferences *> Learning::_prefs() {
+QCoro::Task<Preferences *> Session::prefs() {
     if (!m_prefs) {
         m_prefs = co_await m_prefsSource();
     }
     co_return m_prefs;
 }
 
-std::optional<QJsonObject> Learning::_map(const std::optional<QString> &text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
-    if (!doc.isObject()) {
-        return std::nullopt;
-    }
-    return doc.object();
-}
-
-namespace {
-// Reads one saved value; a value that cannot be read loses only itself.
-template <typename T> QCoro::Task<std::optional<T>> readAlone(QCoro::Task<std::optional<T>> read) {
-    try {
-        co_return co_await std::move(read);
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
-}
-
-// Lesson ids as saved: in order, without duplicates, and never below 1.
-QList<int> doneFrom(const QStringList &saved) {
-    QList<int> done;
-    QSet<int> seen; // a search of the list for each id is quadratic in a long queue
-    for (const QString &text : saved) {
-        const int id = text.toInt(); // a text that does not parse counts as 0
-        if (id > 0 && !seen.contains(id)) {
-            seen.insert(id);
-            done.append(id);
-        }
-    }
-    return done;
-}
-
-QMap<int, QJsonObject> wsPendingFrom(const std::optional<QJsonObject> &saved) {
-    QMap<int, QJsonObject> ws;
-    if (!saved) {
-        return ws;
-    }
-    for (auto it = saved->begin(); it != saved->end(); ++it) {
-        bool ok = false;
-        const int id = it.key().toInt(&ok);
-        if (ok && it.value().isObject()) {
-            ws.insert(id, it.value().toObject());
-        }
-    }
-    return ws;
-}
-
-QList<QJsonObject> practiceFrom(const QString &saved) {
-    QList<QJsonObject> practice;
-    for (const QJsonValue &item : QJsonDocument::fromJson(saved.toUtf8()).array()) {
-        if (item.isObject()) {
-            practice.append(item.toObject());
-        }
-    }
-    return practice;
-}
-} // namespace
-
-QCoro::Task<> Learning::restore() {
-    Preferences *prefs = co_await _prefs();
-    m_savedDataReset = prefs->recovered();
-    // Each key on its own: one bad value must not cost the queues saved after it, which the
-    // next queued action would otherwise overwrite on disk.
-    m_customer = _map(co_await readAlone(prefs->getString(u"lr.customer"_s)));
-    m_store = _map(co_await readAlone(prefs->getString(u"lr.store"_s)));
-    m_done = doneFrom((co_await readAlone(prefs->getStringList(u"lr.pending"_s))).value_or(QStringList()));
-    m_wsPending = {};
-    m_wsStamps = {};
-    const auto ws = wsPendingFrom(_map(co_await readAlone(prefs->getString(u"lr.ws.pending"_s))));
-    for (auto it = ws.cbegin(); it != ws.cend(); ++it) {
-        setWorksheetPending(it.key(), it.value());
-    }
-    m_practice =
-        practiceFrom((co_await readAlone(prefs->getString(u"lr.practice.pending"_s))).value_or(u"[]"_s));
+QCoro::Task<> Session::restore() {
+    QCoro::Task<Preferences *> opening = prefs();
+    Preferences *file = co_await std::move(opening);
+    m_savedDataReset = file->recovered();
+    // Each key on its own: one bad value must not cost what is saved after it, which the next
+    // queued action would otherwise overwrite on disk.
+    m_customer = objectIn(co_await readAlone(file->getString(u"lr.customer"_s)));
+    m_store = objectIn(co_await readAlone(file->getString(u"lr.store"_s)));
+    QCoro::Task<> queues = m_outbox->restore(file);
+    co_await std::move(queues);
     co_await restoreToken();
 }
 
-QCoro::Task<> Learning::restoreToken() {
+QCoro::Task<> Session::restoreToken() {
     // Without the learner's record a token could not be used: nothing to wait for. One left
     // over from a sign-out whose delete failed goes, behind the start.
     if (!m_customer) {
@@ -212,16 +103,16 @@ QCoro::Task<> Learning::restoreToken() {
     m_api->setToken(**answer);
 }
 
-void Learning::tokenAnsweredLate(std::optional<QString> token) {
+void Session::tokenAnsweredLate(std::optional<QString> token) {
     if (!token || !m_customer || m_api->token() || !m_ready) {
         return;
     }
     m_api->setToken(*token);
     notify();
-    _confirm();
+    confirm();
 }
 
-QCoro::Task<> Learning::init() {
+QCoro::Task<> Session::init() {
     try {
         co_await restore();
     } catch (const std::exception &) {
@@ -230,11 +121,11 @@ QCoro::Task<> Learning::init() {
     m_ready = true;
     notify();
     if (m_api->token()) {
-        _confirm();
+        confirm();
     }
 }
 
-QCoro::Task<std::optional<QString>> Learning::login(QString slug, QString login, QString password) {
+QCoro::Task<std::optional<QString>> Session::login(QString slug, QString login, QString password) {
     QString store = slug.trimmed();
     if (store.isEmpty()) {
         store = kDefaultStore;
@@ -264,16 +155,16 @@ QCoro::Task<std::optional<QString>> Learning::login(QString slug, QString login,
     m_api->setToken(token);
     m_customer = customer;
     m_store = storeObject;
-    m_offline = false;
+    m_online->setOfflineQuietly(false);
     m_netReason.reset();
     try {
         if (token) {
             // The record first: a token is only restored next to its learner's record.
-            Preferences *prefs = co_await _prefs();
+            Preferences *file = co_await prefs();
             Preferences::Batch record;
             record.setString(u"lr.customer"_s, views::jsonText(customer));
             record.setString(u"lr.store"_s, views::jsonText(storeObject));
-            co_await prefs->commit(std::move(record));
+            co_await file->commit(std::move(record));
         }
     } catch (const std::exception &) {
         // The sign-in holds for this run.
@@ -289,13 +180,13 @@ QCoro::Task<std::optional<QString>> Learning::login(QString slug, QString login,
         }(m_credentials, kTokenKey, *token);
     }
     notify();
-    if (sameLearner && hasPending()) {
-        syncPending(); // the same learner's work queued before this sign-in
+    if (sameLearner && m_outbox->hasPending()) {
+        m_outbox->syncPending(); // the same learner's work queued before this sign-in
     }
     co_return std::nullopt;
 }
 
-bool Learning::isSavedLearner(const QJsonObject &customer, const QJsonObject &store) const {
+bool Session::isSavedLearner(const QJsonObject &customer, const QJsonObject &store) const {
     if (!m_customer) {
         return false;
     }
@@ -308,7 +199,7 @@ bool Learning::isSavedLearner(const QJsonObject &customer, const QJsonObject &st
     return sameStore && *m_customer == customer;
 }
 
-QCoro::Task<> Learning::_confirm() {
+QCoro::Task<> Session::confirm() {
     bool rejected = false;
     try {
         const QJsonObject reply = co_await m_api->get(u"/api/v1/learning/me"_s);
@@ -322,23 +213,23 @@ QCoro::Task<> Learning::_confirm() {
             co_return;
         }
     } catch (const std::exception &) {
-        m_offline = true;
+        m_online->setOfflineQuietly(true);
         notify();
         co_return;
     }
     if (rejected) {
-        co_await _clear();
+        co_await clear();
         co_return;
     }
-    QCoro::Task<> going = reached(true);
+    QCoro::Task<> going = m_online->reached(true);
     co_await std::move(going);
 }
 
-QCoro::Task<> Learning::logout() {
-    co_await _clear();
+QCoro::Task<> Session::logout() {
+    co_await clear();
 }
 
-QCoro::Task<> Learning::_clear() {
+QCoro::Task<> Session::clear() {
     m_api->setToken(std::nullopt);
     co_await forgetLocalData();
     // After the record is gone: a token the store fails to delete is never restored without it.
@@ -351,43 +242,28 @@ QCoro::Task<> Learning::_clear() {
     notify();
 }
 
-QCoro::Task<> Learning::forgetLocalData() {
-    ++m_session;
+QCoro::Task<> Session::forgetLocalData() {
+    ++m_id;
     m_customer.reset();
-    m_done = {};
-    m_wsPending = {};
-    m_wsStamps = {};
-    m_practice = {};
+    m_outbox->forget();
     try {
-        Preferences *prefs = co_await _prefs();
+        Preferences *file = co_await prefs();
         Preferences::Batch removal;
-        for (const QString &key : co_await prefs->keys()) {
+        for (const QString &key : co_await file->keys()) {
             if (key.startsWith(u"lr.") && key != u"lr.store") {
                 removal.remove(key);
             }
         }
         if (!removal.isEmpty()) {
-            co_await prefs->commit(std::move(removal));
+            co_await file->commit(std::move(removal));
         }
     } catch (const std::exception &) {
         // The in-memory sign-out stands.
     }
 }
 
-void Learning::start() {
-    init();
-}
-
-Pending *Learning::loginLater(const QString &slug, const QString &login, const QString &password) {
-    return Pending::start([](Learning *self, QString s, QString l, QString p) -> QCoro::Task<QVariant> {
-        const auto error = co_await self->login(s, l, p);
-        co_return error ? QVariant(*error) : QVariant();
-    }(this, slug, login, password));
-}
-
-Pending *Learning::logoutLater() {
-    return Pending::start([](Learning *self) -> QCoro::Task<QVariant> {
-        co_await self->logout();
-        co_return QVariant();
-    }(this));
+QCoro::Task<> Session::signOutOn401(ApiException refusal, quint64 session) {
+    if (refusal.status == 401 && session == m_id) {
+        co_await clear();
+    }
 }

@@ -61,7 +61,7 @@ struct Restarted {
         : device(device),
           learning(&device.api, &device.credentials,
                    [&device]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); }) {
-        await(learning.init());
+        await(learning.session().init());
     }
     // The sign-in check that init starts ends before this store does.
     ~Restarted() { device.drain(); }
@@ -70,7 +70,7 @@ struct Restarted {
 };
 } // namespace
 
-class TestLearningWork : public QObject {
+class TestCoursework : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -95,11 +95,11 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/quiz/4/submit", 200, reply);
         Device device(server.base());
         device.signIn();
-        QCoro::Task<Learning::QuizResult> submit = device.learning->submitQuiz(4, {{10, 2}, {3, 0}});
+        QCoro::Task<Coursework::QuizResult> submit = device.learning->work().submitQuiz(4, {{10, 2}, {3, 0}});
         if (score < 0) {
             QVERIFY_THROWS_EXCEPTION(ViewError, await(std::move(submit)));
         } else {
-            const Learning::QuizResult result = await(std::move(submit));
+            const Coursework::QuizResult result = await(std::move(submit));
             QCOMPARE(result.score, score);
             QCOMPARE(result.passed, passed);
         }
@@ -141,20 +141,20 @@ private Q_SLOTS:
 
         ApiException refusal(-1, {});
         if (operation == u"quiz") {
-            refusal = failureOf(l.quiz(4));
+            refusal = failureOf(l.work().quiz(4));
         } else if (operation == u"certificate") {
-            refusal = failureOf(l.certificate(7));
+            refusal = failureOf(l.work().certificate(7));
         } else if (operation == u"saveWorksheet") {
-            refusal = failureOf(l.saveWorksheet(5, sheet("a"), true));
+            refusal = failureOf(l.work().saveWorksheet(5, sheet("a"), true));
         } else if (operation == u"submitQuiz") {
-            refusal = failureOf(l.submitQuiz(4, {{1, 0}}));
+            refusal = failureOf(l.work().submitQuiz(4, {{1, 0}}));
         } else {
-            refusal = failureOf(l.worksheetPdf(5, u"en"_s));
+            refusal = failureOf(l.work().worksheetPdf(5, u"en"_s));
         }
         QCOMPARE(refusal.status, status);
         QCOMPARE(refusal.message, u"Not for you."_s);
         QCOMPARE(l.signedIn(), !signsOut);
-        QVERIFY(l.wsPending().isEmpty());
+        QVERIFY(l.outbox().wsPending().isEmpty());
         QVERIFY(!l.offline());
     }
 
@@ -167,25 +167,25 @@ private Q_SLOTS:
         Learning &l = *device.learning;
         QSignalSpy changed(&l, &Learning::changed);
 
-        QCOMPARE(await(l.saveWorksheet(5, sheet("draft"), false)), false);
+        QCOMPARE(await(l.work().saveWorksheet(5, sheet("draft"), false)), false);
         QVERIFY(l.offline());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(l.wsPending(), (QMap<int, QJsonObject>{{5, entry("draft", false)}}));
-        Lesson reopened = await(l.lesson(5, 1));
+        QCOMPARE(l.outbox().wsPending(), (QMap<int, QJsonObject>{{5, entry("draft", false)}}));
+        Lesson reopened = await(l.library().lesson(5, 1));
         QCOMPARE(reopened.title(), u"Cached"_s);
         QCOMPARE(reopened.worksheetAnswers(), sheet("draft"));
         QVERIFY(!reopened.worksheetDone());
 
-        QCOMPARE(await(l.saveWorksheet(5, sheet("final"), true)), false);
-        QCOMPARE(l.wsPending(), (QMap<int, QJsonObject>{{5, entry("final", true)}}));
-        reopened = await(l.lesson(5, 1));
+        QCOMPARE(await(l.work().saveWorksheet(5, sheet("final"), true)), false);
+        QCOMPARE(l.outbox().wsPending(), (QMap<int, QJsonObject>{{5, entry("final", true)}}));
+        reopened = await(l.library().lesson(5, 1));
         QCOMPARE(reopened.worksheetAnswers(), sheet("final"));
         QVERIFY(reopened.worksheetDone());
         // The cache keeps what the service sent.
         QVERIFY(!device.prefs->readString(u"lr.c.lesson.5"_s)->contains(u"final"));
 
         Restarted restarted(device);
-        QCOMPARE(restarted.learning.wsPending(), l.wsPending());
+        QCOMPARE(restarted.learning.outbox().wsPending(), l.outbox().wsPending());
     }
 
     // A direct save replaces the lesson's queued answers: the entry goes, on disk too. Answers
@@ -201,20 +201,20 @@ private Q_SLOTS:
                     uR"({"5":{"answers":{"1":"queued"},"done":false},"8":{"answers":{},"done":true}})"_s);
         Restarted first(device);
         Learning &l = first.learning;
-        QCOMPARE(l.wsPending().size(), 2);
+        QCOMPARE(l.outbox().wsPending().size(), 2);
 
-        QCOMPARE(await(l.saveWorksheet(5, sheet("sent"), true)), true);
+        QCOMPARE(await(l.work().saveWorksheet(5, sheet("sent"), true)), true);
         QCOMPARE(lastBodyTo(server, "/api/v1/learning/lesson/5/worksheet"), entry("sent", true));
-        QCOMPARE(l.wsPending().keys(), QList<int>{8});
+        QCOMPARE(l.outbox().wsPending().keys(), QList<int>{8});
         {
             Restarted again(device);
-            QCOMPARE(again.learning.wsPending().keys(), QList<int>{8});
+            QCOMPARE(again.learning.outbox().wsPending().keys(), QList<int>{8});
         }
 
-        QCoro::Task<bool> slow = l.saveWorksheet(6, sheet("older"), false);
-        l.setWorksheetPending(6, entry("newer", true));
+        QCoro::Task<bool> slow = l.work().saveWorksheet(6, sheet("older"), false);
+        l.outbox().setWorksheetPending(6, entry("newer", true));
         QCOMPARE(await(std::move(slow)), true);
-        QCOMPARE(l.wsPending().value(6), entry("newer", true));
+        QCOMPARE(l.outbox().wsPending().value(6), entry("newer", true));
         QVERIFY(!l.offline());
     }
 
@@ -225,10 +225,10 @@ private Q_SLOTS:
         limits.request = std::chrono::milliseconds(300);
         Device device(silent.base(), limits);
         device.signIn();
-        QCoro::Task<bool> save = device.learning->saveWorksheet(5, sheet("a"), false);
-        await(device.learning->logout());
+        QCoro::Task<bool> save = device.learning->work().saveWorksheet(5, sheet("a"), false);
+        await(device.learning->session().logout());
         QCOMPARE(failureOf(std::move(save)).status, 0);
-        QVERIFY(device.learning->wsPending().isEmpty());
+        QVERIFY(device.learning->outbox().wsPending().isEmpty());
         QVERIFY(!device.prefs->readString(u"lr.ws.pending"_s).has_value());
     }
 
@@ -247,7 +247,7 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/lesson/5/worksheet.pdf", {200, "%PDF-1.4 sheet", "application/pdf"});
         Device device(server.base());
         device.signIn();
-        QCOMPARE(await(device.learning->worksheetPdf(5, lang)), QByteArray("%PDF-1.4 sheet"));
+        QCOMPARE(await(device.learning->work().worksheetPdf(5, lang)), QByteArray("%PDF-1.4 sheet"));
         QCOMPARE(server.requests().size(), 1); // nothing queued: no sync
         QCOMPARE(server.requests().first().path, "/api/v1/learning/lesson/5/worksheet.pdf?lang=" + asked);
     }
@@ -260,18 +260,18 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/lesson/5/worksheet.pdf", {200, "%PDF", "application/pdf"});
         Device device(server.base());
         device.signIn();
-        device.learning->setWorksheetPending(5, entry("queued", true));
-        QCOMPARE(await(device.learning->worksheetPdf(5, u"en"_s)), QByteArray("%PDF"));
+        device.learning->outbox().setWorksheetPending(5, entry("queued", true));
+        QCOMPARE(await(device.learning->work().worksheetPdf(5, u"en"_s)), QByteArray("%PDF"));
         const qsizetype sync = indexOf(server, "/api/v1/learning/sync");
         QVERIFY(sync >= 0);
         QVERIFY(sync < indexOf(server, "/api/v1/learning/lesson/5/worksheet.pdf?lang=en"));
-        QVERIFY(device.learning->wsPending().isEmpty());
+        QVERIFY(device.learning->outbox().wsPending().isEmpty());
 
         Device offline(deadBase());
         offline.signIn();
-        offline.learning->setWorksheetPending(5, entry("queued", true));
-        QVERIFY_THROWS_EXCEPTION(TransportError, await(offline.learning->worksheetPdf(5, u"en"_s)));
-        QCOMPARE(offline.learning->wsPending().value(5), entry("queued", true));
+        offline.learning->outbox().setWorksheetPending(5, entry("queued", true));
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(offline.learning->work().worksheetPdf(5, u"en"_s)));
+        QCOMPARE(offline.learning->outbox().wsPending().value(5), entry("queued", true));
     }
 
     void certificateAnswers_data() {
@@ -299,10 +299,10 @@ private Q_SLOTS:
         Device device(server.base());
         device.signIn();
         if (serial.isNull() && reason.isNull()) {
-            QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->certificate(7)));
+            QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->work().certificate(7)));
             return;
         }
-        const Learning::CertificateAnswer answer = await(device.learning->certificate(7));
+        const Coursework::CertificateAnswer answer = await(device.learning->work().certificate(7));
         QCOMPARE(answer.view.has_value(), !serial.isNull());
         QCOMPARE(answer.reason.has_value(), !reason.isNull());
         if (answer.view) {
@@ -322,24 +322,24 @@ private Q_SLOTS:
         Device device(server.base());
         device.signIn();
         Learning &l = *device.learning;
-        QCOMPARE(await(l.quiz(4)).passPct(), 60);
-        QCOMPARE(await(l.certificate(7)).view->serial(), u"VV-7"_s);
+        QCOMPARE(await(l.work().quiz(4)).passPct(), 60);
+        QCOMPARE(await(l.work().certificate(7)).view->serial(), u"VV-7"_s);
 
         for (const QByteArray path : {"/api/v1/learning/quiz/4", "/api/v1/learning/quiz/9",
                                       "/api/v1/learning/certificate/7", "/api/v1/learning/certificate/8"}) {
             server.breakOff(path);
         }
-        QCOMPARE(await(l.quiz(4)).passPct(), 60);
+        QCOMPARE(await(l.work().quiz(4)).passPct(), 60);
         QVERIFY(l.offline());
-        QCOMPARE(await(l.certificate(7)).view->serial(), u"VV-7"_s);
-        for (const ApiException &miss : {failureOf(l.quiz(9)), failureOf(l.certificate(8))}) {
+        QCOMPARE(await(l.work().certificate(7)).view->serial(), u"VV-7"_s);
+        for (const ApiException &miss : {failureOf(l.work().quiz(9)), failureOf(l.work().certificate(8))}) {
             QCOMPARE(miss.status, 0);
             QCOMPARE(miss.message, u"You are offline and this has not been saved on this device yet."_s);
         }
         QVERIFY(l.signedIn());
 
         server.reply("/api/v1/learning/quiz/5", 200, R"({"quiz":"not an object"})");
-        QVERIFY_THROWS_EXCEPTION(ViewError, await(l.quiz(5)));
+        QVERIFY_THROWS_EXCEPTION(ViewError, await(l.work().quiz(5)));
     }
 
     // What the screens get: plain values, nulls where the store has none, and answers QML
@@ -379,5 +379,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLearningWork)
-#include "tst_learning_work.moc"
+QTEST_GUILESS_MAIN(TestCoursework)
+#include "tst_coursework.moc"
