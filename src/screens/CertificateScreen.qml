@@ -70,7 +70,7 @@ Page {
             anchors.centerIn: parent
             width: 36
             height: 36
-            active: sheet.phase === "loading"
+            active: sheet.phase === CertificateSheet.Loading
             visible: active
             source: Qt.resolvedUrl("../views/controls/Spinner.qml")
         }
@@ -80,7 +80,7 @@ Page {
             id: earned
             objectName: "certificateContent"
             anchors.fill: parent
-            visible: sheet.phase === "earned"
+            visible: sheet.phase === CertificateSheet.Earned
             contentWidth: width
             contentHeight: earnedColumn.implicitHeight + 32
             boundsBehavior: Flickable.StopAtBounds
@@ -95,7 +95,7 @@ Page {
 
                 Loader {
                     width: parent.width
-                    active: sheet.phase === "earned"
+                    active: sheet.phase === CertificateSheet.Earned
                     sourceComponent: CertificateCard {
                         certificate: sheet.certificate
                         tierLine: sheet.tierLine
@@ -136,7 +136,7 @@ Page {
         Flickable {
             id: notEarned
             anchors.fill: parent
-            visible: sheet.phase === "notEarned"
+            visible: sheet.phase === CertificateSheet.NotEarned
             contentWidth: width
             contentHeight: notEarnedColumn.implicitHeight + 32
             boundsBehavior: Flickable.StopAtBounds
@@ -189,7 +189,7 @@ Page {
         Flickable {
             id: failure
             anchors.fill: parent
-            visible: sheet.phase === "error"
+            visible: sheet.phase === CertificateSheet.Error
             contentWidth: width
             contentHeight: failureColumn.implicitHeight + 32
             boundsBehavior: Flickable.StopAtBounds

@@ -45,7 +45,7 @@ Page {
     }
 
     Timer {
-        running: screen._settling && plan.phase === "content"
+        running: screen._settling && plan.phase === CoursePlan.Content
         interval: 800
         onTriggered: screen._settling = false
     }
@@ -190,7 +190,7 @@ Page {
     Item {
         objectName: "courseLoading"
         anchors.fill: parent
-        visible: plan.phase === "loading"
+        visible: plan.phase === CoursePlan.Loading
         Loader {
             anchors.centerIn: parent
             width: 36
@@ -204,7 +204,7 @@ Page {
         id: list
         objectName: "courseList"
         anchors.fill: parent
-        visible: plan.phase !== "loading"
+        visible: plan.phase !== CoursePlan.Loading
         topMargin: 16
         bottomMargin: 32
         spacing: 14
@@ -232,7 +232,7 @@ Page {
 
             // The outline could not be read.
             Column {
-                visible: plan.phase === "error"
+                visible: plan.phase === CoursePlan.Error
                 width: screen._contentWidth
                 spacing: 16
                 topPadding: 24
@@ -253,7 +253,7 @@ Page {
 
             HudPanel {
                 objectName: "courseHeader"
-                visible: plan.phase === "content"
+                visible: plan.phase === CoursePlan.Content
                 width: screen._contentWidth
                 padding: 20
 
@@ -471,7 +471,7 @@ Page {
 
             HudPanel {
                 objectName: "trackPanel"
-                visible: plan.phase === "content" && plan.needTrack
+                visible: plan.phase === CoursePlan.Content && plan.needTrack
                 width: screen._contentWidth
                 tint: Hud.theme.orange
                 padding: 18
@@ -527,7 +527,7 @@ Page {
         footer: Column {
             width: list.width
             height: visible ? implicitHeight : 0
-            visible: plan.phase === "content"
+            visible: plan.phase === CoursePlan.Content
             leftPadding: screen._side
             rightPadding: screen._side
             topPadding: 14

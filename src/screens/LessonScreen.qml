@@ -47,7 +47,7 @@ Page {
     }
     // Keeps the control that takes the keyboard focus in view.
     function _reveal(item) {
-        if (!item || steps.phase !== "lesson")
+        if (!item || steps.phase !== LessonSteps.Lesson)
             return
         let inside = false
         for (let p = item.parent; p; p = p.parent) {
@@ -305,7 +305,7 @@ Page {
         // A course with no lesson to open.
         EmptyState {
             objectName: "noLessons"
-            visible: steps.phase === "none"
+            visible: steps.phase === LessonSteps.NoLessons
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 32)
             icon: Qt.resolvedUrl("../views/icons/book.svg")
@@ -317,7 +317,7 @@ Page {
             anchors.centerIn: parent
             width: 36
             height: 36
-            active: steps.phase === "loading"
+            active: steps.phase === LessonSteps.Loading
             visible: active
             source: Qt.resolvedUrl("../views/controls/Spinner.qml")
         }
@@ -325,7 +325,7 @@ Page {
         Flickable {
             id: failure
             anchors.fill: parent
-            visible: steps.phase === "error"
+            visible: steps.phase === LessonSteps.Error
             contentWidth: width
             contentHeight: failureColumn.implicitHeight + 48
             boundsBehavior: Flickable.StopAtBounds
@@ -361,7 +361,7 @@ Page {
             id: content
             objectName: "lessonContent"
             anchors.fill: parent
-            visible: steps.phase === "lesson"
+            visible: steps.phase === LessonSteps.Lesson
             contentWidth: width
             contentHeight: column.implicitHeight + 48
             boundsBehavior: Flickable.StopAtBounds
@@ -501,7 +501,7 @@ Page {
                 }
                 Loader {
                     width: parent.width
-                    active: steps.phase === "lesson" && steps.hasPractice
+                    active: steps.phase === LessonSteps.Lesson && steps.hasPractice
                     visible: active
                     sourceComponent: PracticeCard {
                         item: steps.practice
@@ -510,7 +510,7 @@ Page {
                 }
                 Loader {
                     width: parent.width
-                    active: steps.phase === "lesson" && steps.hasWorksheet
+                    active: steps.phase === LessonSteps.Lesson && steps.hasWorksheet
                     visible: active
                     sourceComponent: WorksheetCard {
                         lesson: steps.lesson

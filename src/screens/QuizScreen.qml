@@ -66,7 +66,7 @@ Page {
     Item {
         objectName: "quizLoading"
         anchors.fill: parent
-        visible: quiz.phase === "loading"
+        visible: quiz.phase === QuizAnswers.Loading
         Loader {
             anchors.centerIn: parent
             width: 36
@@ -79,7 +79,7 @@ Page {
     // The quiz could not be read: no retry here, the learner opens it again from the course.
     Flickable {
         anchors.fill: parent
-        visible: quiz.phase === "error"
+        visible: quiz.phase === QuizAnswers.Error
         contentHeight: errorColumn.height + 32
         Column {
             id: errorColumn
@@ -104,7 +104,7 @@ Page {
         id: list
         objectName: "quizList"
         anchors.fill: parent
-        visible: quiz.phase === "questions"
+        visible: quiz.phase === QuizAnswers.Questions
         contentHeight: questionColumn.height + 48
         ScrollBar.vertical: ScrollBar {}
 
@@ -245,7 +245,7 @@ Page {
         id: resultView
         objectName: "resultView"
         anchors.fill: parent
-        visible: quiz.phase === "result"
+        visible: quiz.phase === QuizAnswers.Result
         contentHeight: Math.max(height, resultPanel.height + 32)
         ScrollBar.vertical: ScrollBar {}
 

@@ -25,10 +25,6 @@ QString CertificateSheet::issuedFor(const CertificateView &certificate) {
     return istDate(views::_o(certificate.json.value(u"issued_at")));
 }
 
-QString CertificateSheet::errorTextFor(std::optional<QString> apiMessage) {
-    return t(failureText(apiMessage));
-}
-
 CertificateSheet::CertificateSheet(QObject *parent) : QObject(parent) {
     connect(&appLang(), &AppLang::changed, this, &CertificateSheet::textsChanged);
 }
@@ -74,14 +70,14 @@ void CertificateSheet::takeAnswer() {
     Q_EMIT textsChanged();
 }
 
-QString CertificateSheet::phase() const {
+CertificateSheet::Phase CertificateSheet::phase() const {
     if (!m_pending || m_pending->loading()) {
-        return u"loading"_s;
+        return Phase::Loading;
     }
     if (m_certificate) {
-        return u"earned"_s;
+        return Phase::Earned;
     }
-    return m_reason ? u"notEarned"_s : u"error"_s;
+    return m_reason ? Phase::NotEarned : Phase::Error;
 }
 
 QString CertificateSheet::errorText() const {

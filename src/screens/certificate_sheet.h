@@ -20,8 +20,7 @@ class CertificateSheet : public QObject {
     Q_PROPERTY(Learning *learning READ learning WRITE setLearning NOTIFY learningChanged)
     // The screen's pending answer of the store's certificate; the rest follows it.
     Q_PROPERTY(Pending *pending READ pending WRITE setPending NOTIFY pendingChanged)
-    // "loading", "earned", "notEarned" or "error".
-    Q_PROPERTY(QString phase READ phase NOTIFY answerChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY answerChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged)
     Q_PROPERTY(QString reason READ reason NOTIFY textsChanged)
     Q_PROPERTY(CertificateView certificate READ certificate NOTIFY answerChanged)
@@ -33,15 +32,15 @@ class CertificateSheet : public QObject {
     Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
 
 public:
+    enum class Phase { Loading, Earned, NotEarned, Error };
+    Q_ENUM(Phase)
+
     // Three lines: what was completed and where, the certificate's number, the check link.
     static QString shareTextFor(const CertificateView &certificate, const QString &link);
     // The tier, and the consultant mark only for a JSON true.
     static QString tierLineFor(const CertificateView &certificate);
     // The issue date as a calendar date in Indian Standard Time; empty when unreadable.
     static QString issuedFor(const CertificateView &certificate);
-    // A refusal's message (the store's offline text included), translated; anything else in
-    // general words.
-    static QString errorTextFor(std::optional<QString> apiMessage);
 
     explicit CertificateSheet(QObject *parent = nullptr);
 
@@ -50,7 +49,7 @@ public:
     Pending *pending() const { return m_pending; }
     void setPending(Pending *pending);
 
-    QString phase() const;
+    Phase phase() const;
     QString errorText() const;
     QString reason() const;
     CertificateView certificate() const { return m_certificate.value_or(CertificateView()); }

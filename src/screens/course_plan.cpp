@@ -59,11 +59,11 @@ void CoursePlan::takeOutline() {
     }
 }
 
-QString CoursePlan::phase() const {
+CoursePlan::Phase CoursePlan::phase() const {
     if (!m_pending || m_pending->loading()) {
-        return u"loading"_s;
+        return Phase::Loading;
     }
-    return m_course ? u"content"_s : u"error"_s;
+    return m_course ? Phase::Content : Phase::Error;
 }
 
 QString CoursePlan::errorText() const {

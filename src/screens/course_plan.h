@@ -23,8 +23,7 @@ class CoursePlan : public QObject {
     Q_PROPERTY(int courseId READ courseId WRITE setCourseId NOTIFY courseIdChanged)
     // The screen's pending outline; the rest follows it.
     Q_PROPERTY(Pending *pending READ pending WRITE setPending NOTIFY pendingChanged)
-    // "loading", "error" (it failed, or its course cannot be read) or "content".
-    Q_PROPERTY(QString phase READ phase NOTIFY outlineChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY outlineChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged)
     Q_PROPERTY(QVariant outline READ outlineValue NOTIFY outlineChanged)
     Q_PROPERTY(CourseCard course READ course NOTIFY outlineChanged)
@@ -51,6 +50,10 @@ class CoursePlan : public QObject {
     Q_PROPERTY(bool choosing READ choosing NOTIFY choosingChanged)
 
 public:
+    // Error: the outline failed, or its course cannot be read.
+    enum class Phase { Loading, Error, Content };
+    Q_ENUM(Phase)
+
     explicit CoursePlan(QObject *parent = nullptr);
 
     Learning *learning() const { return m_learning; }
@@ -59,7 +62,7 @@ public:
     void setCourseId(int id);
     Pending *pending() const { return m_pending; }
     void setPending(Pending *pending);
-    QString phase() const;
+    Phase phase() const;
     QString errorText() const;
     QVariant outlineValue() const { return m_outline ? QVariant::fromValue(*m_outline) : QVariant(); }
     // The outline shown; nullopt while there is none.

@@ -103,14 +103,14 @@ void LessonSteps::setIndex(int index) {
     }
 }
 
-QString LessonSteps::phase() const {
+LessonSteps::Phase LessonSteps::phase() const {
     if (!hasLessons()) {
-        return u"none"_s;
+        return Phase::NoLessons;
     }
     if (!m_pending || m_pending->loading()) {
-        return u"loading"_s;
+        return Phase::Loading;
     }
-    return m_pending->failed() ? u"error"_s : u"lesson"_s;
+    return m_pending->failed() ? Phase::Error : Phase::Lesson;
 }
 
 QString LessonSteps::errorText() const {

@@ -36,7 +36,7 @@ class LessonSteps : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
 
     Q_PROPERTY(Pending *pending READ pending NOTIFY positionChanged)
-    Q_PROPERTY(QString phase READ phase NOTIFY lessonChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY lessonChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY lessonChanged)
 
     Q_PROPERTY(Lesson lesson READ lesson NOTIFY lessonChanged)
@@ -60,6 +60,10 @@ class LessonSteps : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool mainEnabled READ mainEnabled NOTIFY rowChanged)
 
 public:
+    // NoLessons: there are no lessons to show.
+    enum class Phase { NoLessons, Loading, Error, Lesson };
+    Q_ENUM(Phase)
+
     // The main button of the navigation row. `action` is "complete", "next" or "back";
     // `label` is the English text, translated where it is shown.
     struct MainButton {
@@ -125,8 +129,7 @@ public:
     int lessonId() const { return hasLessons() ? m_lessonIds.at(m_position) : 0; }
 
     Pending *pending() const { return m_pending; }
-    // "loading", "error" or "lesson"; "none" when there are no lessons to show.
-    QString phase() const;
+    Phase phase() const;
     QString errorText() const;
 
     const Lesson &lesson() const { return m_lesson; }

@@ -39,14 +39,14 @@ void QuizAnswers::setQuizId(int id) {
     }
 }
 
-QString QuizAnswers::phase() const {
+QuizAnswers::Phase QuizAnswers::phase() const {
     if (!m_pending || m_pending->loading()) {
-        return u"loading"_s;
+        return Phase::Loading;
     }
     if (!m_quiz) {
-        return u"error"_s;
+        return Phase::Error;
     }
-    return m_result ? u"result"_s : u"questions"_s;
+    return m_result ? Phase::Result : Phase::Questions;
 }
 
 QString QuizAnswers::errorText() const {

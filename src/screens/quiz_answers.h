@@ -26,8 +26,7 @@ class QuizAnswers : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int quizId READ quizId WRITE setQuizId NOTIFY quizChanged)
 
     Q_PROPERTY(Pending *pending READ pending NOTIFY quizChanged)
-    // "loading", "error", "questions" or "result".
-    Q_PROPERTY(QString phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY phaseChanged)
     Q_PROPERTY(QVariantList questions READ questions NOTIFY phaseChanged)
     Q_PROPERTY(QString passMarkText READ passMarkText NOTIFY phaseChanged)
@@ -48,6 +47,9 @@ class QuizAnswers : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString resultText READ resultText NOTIFY phaseChanged)
 
 public:
+    enum class Phase { Loading, Error, Questions, Result };
+    Q_ENUM(Phase)
+
     // "Submit (3 / 10)", translated.
     static QString submitLabelFor(int answered, int total);
     // "2 questions are not answered yet.", translated.
@@ -63,7 +65,7 @@ public:
     void setQuizId(int id);
 
     Pending *pending() const { return m_pending; }
-    QString phase() const;
+    Phase phase() const;
     QString errorText() const;
     QVariantList questions() const;
     QString passMarkText() const;

@@ -94,7 +94,7 @@ private Q_SLOTS:
         object.insert(u"course"_s, u"Shop \"local\" marketing"_s); // quotes of its own
         object.insert(u"verify_url"_s, verify);
         Shown shown(m_device.learning.get(), earned(viewOf<CertificateView>(object)));
-        QCOMPARE(shown.sheet.phase(), u"earned"_s);
+        QCOMPARE(shown.sheet.phase(), CertificateSheet::Phase::Earned);
         QCOMPARE(shown.sheet.link(), link);
         QCOMPARE(shown.sheet.shareText(),
                  u"I completed \"Shop \"local\" marketing\" — Tavrino.\nCertificate TAV-5-1\n"
@@ -144,29 +144,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<int>("answer"); // 0 loading, 1 not earned, 2 refused, 3 offline, 4 unreadable
         QTest::addColumn<QString>("reason");
-        QTest::addColumn<QString>("phase");
+        QTest::addColumn<CertificateSheet::Phase>("phase");
         QTest::addColumn<QString>("text"); // English; translated for the row's language
-        QTest::newRow("loading") << u"en"_s << 0 << QString() << u"loading"_s << QString();
+        QTest::newRow("loading") << u"en"_s << 0 << QString() << CertificateSheet::Phase::Loading
+                                 << QString();
         QTest::newRow("not earned") << u"en"_s << 1 << u"Finish 2 more lessons to earn this certificate."_s
-                                    << u"notEarned"_s << QString();
+                                    << CertificateSheet::Phase::NotEarned << QString();
         QTest::newRow("not earned without a reason")
-            << u"en"_s << 1 << QString() << u"notEarned"_s << QString();
-        QTest::newRow("refused") << u"en"_s << 2 << QString() << u"error"_s << u"Course not found."_s;
+            << u"en"_s << 1 << QString() << CertificateSheet::Phase::NotEarned << QString();
+        QTest::newRow("refused") << u"en"_s << 2 << QString() << CertificateSheet::Phase::Error
+                                 << u"Course not found."_s;
         QTest::newRow("offline, nothing saved")
-            << u"en"_s << 3 << QString() << u"error"_s
+            << u"en"_s << 3 << QString() << CertificateSheet::Phase::Error
             << u"You are offline and this has not been saved on this device yet."_s;
         QTest::newRow("offline, in Hindi")
-            << u"hi"_s << 3 << QString() << u"error"_s
+            << u"hi"_s << 3 << QString() << CertificateSheet::Phase::Error
             << u"You are offline and this has not been saved on this device yet."_s;
-        QTest::newRow("unreadable") << u"en"_s << 4 << QString() << u"error"_s << u"Something went wrong."_s;
+        QTest::newRow("unreadable") << u"en"_s << 4 << QString() << CertificateSheet::Phase::Error
+                                    << u"Something went wrong."_s;
         QTest::newRow("unreadable, in Hindi")
-            << u"hi"_s << 4 << QString() << u"error"_s << u"Something went wrong."_s;
+            << u"hi"_s << 4 << QString() << CertificateSheet::Phase::Error << u"Something went wrong."_s;
     }
     void faces() {
         QFETCH(QString, lang);
         QFETCH(int, answer);
         QFETCH(QString, reason);
-        QFETCH(QString, phase);
+        QFETCH(CertificateSheet::Phase, phase);
         QFETCH(QString, text);
         await(setLang(lang, m_device.prefs.get()));
         if (lang != u"en") {

@@ -136,7 +136,7 @@ private Q_SLOTS:
     // The header's texts and parts, the quiz rows and the certificate card.
     void outlineTexts() {
         CoursePlan plan;
-        QCOMPARE(plan.phase(), u"loading"_s);
+        QCOMPARE(plan.phase(), CoursePlan::Phase::Loading);
         plan.setOutline(viewOf<Outline>(json(R"({"course":{"title":"Vastu","pct":0,"done":0,"total":12,
             "certificate":"VU-1"},"need_track":"true","tracks":[{"key":"shop","label":"Shops"},{"label":"x"}],
             "support":{"practise":[]},"sections":[{"lessons":[]}],
@@ -192,25 +192,25 @@ private Q_SLOTS:
             throw ApiException(403, u"Your access has ended."_s);
         }()));
         plan.setPending(failing);
-        QCOMPARE(plan.phase(), u"loading"_s);
-        QTRY_COMPARE(plan.phase(), u"error"_s);
+        QCOMPARE(plan.phase(), CoursePlan::Phase::Loading);
+        QTRY_COMPARE(plan.phase(), CoursePlan::Phase::Error);
         QCOMPARE(plan.errorText(), u"Your access has ended."_s);
 
         plan.setPending(owned(Pending::start([]() -> QCoro::Task<QVariant> {
             throw std::runtime_error("no network");
             co_return QVariant();
         }())));
-        QTRY_COMPARE(plan.phase(), u"error"_s);
+        QTRY_COMPARE(plan.phase(), CoursePlan::Phase::Error);
         QCOMPARE(plan.errorText(), u"Something went wrong."_s);
 
         // A reply whose course cannot be read.
         plan.setPending(
             owned(settled(QVariant::fromValue(viewOf<Outline>(json(R"({"course":7,"sections":[]})"))))));
-        QTRY_COMPARE(plan.phase(), u"error"_s);
+        QTRY_COMPARE(plan.phase(), CoursePlan::Phase::Error);
         QCOMPARE(plan.errorText(), u"Something went wrong."_s);
 
         plan.setPending(owned(settled(QVariant::fromValue(outline("[]")))));
-        QTRY_COMPARE(plan.phase(), u"content"_s);
+        QTRY_COMPARE(plan.phase(), CoursePlan::Phase::Content);
         QCOMPARE(plan.course().title(), u"C"_s);
         QVERIFY(changed.size() >= 4);
     }

@@ -53,7 +53,7 @@ struct Screen {
         steps.start();
     }
     bool settled() {
-        return QTest::qWaitFor([this] { return steps.phase() != u"loading"; }, 5000);
+        return QTest::qWaitFor([this] { return steps.phase() != LessonSteps::Phase::Loading; }, 5000);
     }
     Device device;
     LessonSteps steps;
@@ -140,7 +140,7 @@ private Q_SLOTS:
     void noLessons() {
         ScriptedServer server;
         Screen screen(server, {}, -1);
-        QCOMPARE(screen.steps.phase(), u"none"_s);
+        QCOMPARE(screen.steps.phase(), LessonSteps::Phase::NoLessons);
         QVERIFY(!screen.steps.hasLessons());
         QVERIFY(!screen.steps.canPrevious());
         QVERIFY(!screen.steps.canNext());
@@ -410,7 +410,7 @@ private Q_SLOTS:
         server.reply(lessonPath(1), status, body);
         Screen screen(server, {1}, 0);
         QVERIFY(screen.settled());
-        QCOMPARE(screen.steps.phase(), u"error"_s);
+        QCOMPARE(screen.steps.phase(), LessonSteps::Phase::Error);
         QCOMPARE(screen.steps.errorText(), error);
         QVERIFY(!screen.steps.mainEnabled());
         screen.steps.complete();
@@ -419,7 +419,7 @@ private Q_SLOTS:
         serveLessons(server, 1);
         screen.steps.go(screen.steps.position());
         QVERIFY(screen.settled());
-        QCOMPARE(screen.steps.phase(), u"lesson"_s);
+        QCOMPARE(screen.steps.phase(), LessonSteps::Phase::Lesson);
         QVERIFY(screen.steps.mainEnabled());
     }
 
@@ -429,7 +429,7 @@ private Q_SLOTS:
         server.breakOff(lessonPath(1));
         Screen screen(server, {1}, 0);
         QVERIFY(screen.settled());
-        QCOMPARE(screen.steps.phase(), u"error"_s);
+        QCOMPARE(screen.steps.phase(), LessonSteps::Phase::Error);
         QVERIFY(!screen.steps.errorText().isEmpty());
         QVERIFY(screen.steps.errorText() != u"Something went wrong."_s);
     }

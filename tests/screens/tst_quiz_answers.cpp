@@ -37,7 +37,7 @@ struct Screen {
         quiz.start();
     }
     bool settled() {
-        return QTest::qWaitFor([this] { return quiz.phase() != u"loading"; }, 5000);
+        return QTest::qWaitFor([this] { return quiz.phase() != QuizAnswers::Phase::Loading; }, 5000);
     }
     bool idle() {
         return QTest::qWaitFor([this] { return !quiz.busy(); }, 5000);
@@ -66,7 +66,7 @@ private Q_SLOTS:
         server.reply(kSubmitPath, 200, R"({"score":72.6,"passed":true})");
         Screen screen(server.base());
         QVERIFY(screen.settled());
-        QCOMPARE(screen.quiz.phase(), u"questions"_s);
+        QCOMPARE(screen.quiz.phase(), QuizAnswers::Phase::Questions);
         QCOMPARE(screen.quiz.passMarkText(), u"Pass mark: 60%"_s);
         QVERIFY(screen.quiz.alreadyPassed());
         QCOMPARE(screen.quiz.questions().size(), 10);
@@ -91,14 +91,14 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"answers"_s).toObject().size(), 8);
         QCOMPARE(sent.value(u"answers"_s).toObject().value(u"11"_s).toInt(), 2);
         QVERIFY(!sent.value(u"answers"_s).toObject().contains(u"19"_s));
-        QCOMPARE(screen.quiz.phase(), u"result"_s);
+        QCOMPARE(screen.quiz.phase(), QuizAnswers::Phase::Result);
         QCOMPARE(screen.quiz.score(), 72);
         QVERIFY(screen.quiz.passed());
 
         // Try again: the same questions, none answered, nothing fetched again.
         const qsizetype asked = server.requests().size();
         screen.quiz.retry();
-        QCOMPARE(screen.quiz.phase(), u"questions"_s);
+        QCOMPARE(screen.quiz.phase(), QuizAnswers::Phase::Questions);
         QCOMPARE(screen.quiz.submitLabel(), u"Submit (0 / 10)"_s);
         QVERIFY(screen.quiz.alreadyPassed());
         QCOMPARE(server.requests().size(), asked);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(screen.idle());
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks.first().first().toString(), snack);
-        QCOMPARE(screen.quiz.phase(), u"questions"_s);
+        QCOMPARE(screen.quiz.phase(), QuizAnswers::Phase::Questions);
         QCOMPARE(screen.quiz.answerOf(11), 1);
         QCOMPARE(screen.quiz.answerOf(12), 0);
         QVERIFY(screen.quiz.canSubmit());
@@ -176,7 +176,7 @@ private Q_SLOTS:
         }
         Screen screen(server.base());
         QVERIFY(screen.settled());
-        QCOMPARE(screen.quiz.phase(), u"error"_s);
+        QCOMPARE(screen.quiz.phase(), QuizAnswers::Phase::Error);
         QCOMPARE(screen.quiz.errorText(), text);
     }
 };

@@ -12,6 +12,7 @@
 #include "i18n/lang.h"
 #include "link/vesk_apps_page.h"
 #include "link/vesk_registry.h"
+#include "screens/lesson_steps.h"
 #include "screens/quiz_answers.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
@@ -556,7 +557,7 @@ bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
                 const QList<QQuickItem *> pictures =
                     app.window->findChildren<QQuickItem *>(u"lessonPicture"_s);
                 return s && !stack->property("busy").toBool() &&
-                       s->property("phase").toString() != u"loading" &&
+                       s->property("phase").value<LessonSteps::Phase>() != LessonSteps::Phase::Loading &&
                        std::none_of(pictures.begin(), pictures.end(), [](QQuickItem *p) {
                            return p->isVisible() && p->property("phase").toString() == u"loading";
                        });
@@ -681,7 +682,9 @@ bool shootQuiz(const QDir &out, DemoService &service, const QString &state, Quiz
                     [&] {
                         QQuickItem *screen = app.find(u"quizScreen"_s);
                         quiz = screen ? screen->findChild<QuizAnswers *>() : nullptr;
-                        return quiz && quiz->property("phase").toString() == u"questions" &&
+                        return quiz &&
+                               quiz->property("phase").value<QuizAnswers::Phase>() ==
+                                   QuizAnswers::Phase::Questions &&
                                !stack->property("busy").toBool();
                     },
                     10000)) {
@@ -698,8 +701,12 @@ bool shootQuiz(const QDir &out, DemoService &service, const QString &state, Quiz
             }
             if (scene == QuizScene::Passed || scene == QuizScene::NotPassed) {
                 QMetaObject::invokeMethod(quiz, "submit");
-                if (!QTest::qWaitFor([&] { return quiz->property("phase").toString() == u"result"; },
-                                     10000)) {
+                if (!QTest::qWaitFor(
+                        [&] {
+                            return quiz->property("phase").value<QuizAnswers::Phase>() ==
+                                   QuizAnswers::Phase::Result;
+                        },
+                        10000)) {
                     qWarning("the quiz was not marked");
                     return false;
                 }

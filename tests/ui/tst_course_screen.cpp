@@ -226,14 +226,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.topPage()->objectName(), u"quizScreen"_s, 5000);
         QTRY_VERIFY(app.pageStill());
         QObject *quiz = app.topPage()->findChild<QuizAnswers *>();
-        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"questions"_s, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").value<QuizAnswers::Phase>(),
+                                  QuizAnswers::Phase::Questions, 5000);
         const QList<int> right{1, 2, 2, 1, 1};
         for (int question = 1; question <= 5; ++question) {
             QMetaObject::invokeMethod(quiz, "choose", Q_ARG(int, question),
                                       Q_ARG(int, right.at(question - 1)));
         }
         QMetaObject::invokeMethod(quiz, "submit");
-        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"result"_s, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").value<QuizAnswers::Phase>(),
+                                  QuizAnswers::Phase::Result, 5000);
         QCOMPARE(quiz->property("score").toInt(), 100);
         app.click(shown(app, u"backToCourseButton"_s).value(0));
         QTRY_COMPARE(app.topPage()->objectName(), u"courseScreen"_s);

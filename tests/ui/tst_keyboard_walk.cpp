@@ -5,6 +5,7 @@
 // activates, Escape and Alt+Left go back. With VU_SHOTS_DIR set, the stops are also saved as PNG.
 
 #include "demo_service.h"
+#include "screens/lesson_steps.h"
 #include "ui_fixture.h"
 #include "views/pictures/pictures.h"
 
@@ -158,7 +159,8 @@ private Q_SLOTS:
         app.key(Qt::Key_Enter);
         QVERIFY(onPage(app, u"lessonScreen"_s));
         QObject *steps = app.topPage()->property("steps").value<QObject *>();
-        QTRY_COMPARE_WITH_TIMEOUT(steps->property("phase").toString(), u"lesson"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(steps->property("phase").value<LessonSteps::Phase>(),
+                                  LessonSteps::Phase::Lesson, 10000);
         QCOMPARE(steps->property("lessonTitle").toString(), kWeekOne);
 
         // The lesson's paragraphs are stops, read as paragraphs; then Mark complete.
@@ -183,7 +185,7 @@ private Q_SLOTS:
             QTest::keyClick(app.window, Qt::Key_Left, Qt::AltModifier);
             QTRY_COMPARE_WITH_TIMEOUT(steps->property("lessonTitle").toString(), kWeekOne, 10000);
         }
-        QTRY_COMPARE(steps->property("phase").toString(), u"lesson"_s);
+        QTRY_COMPARE(steps->property("phase").value<LessonSteps::Phase>(), LessonSteps::Phase::Lesson);
         QQuickItem *worksheet = tabToName(app, u"worksheetButton"_s);
         QVERIFY(shownFocused(app, worksheet));
         app.key(Qt::Key_Return);

@@ -4,6 +4,7 @@
 // the blocks of a lesson in order, the text size, and the keys.
 
 #include "demo_service.h"
+#include "screens/lesson_steps.h"
 #include "screens/lesson_text.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
@@ -75,10 +76,13 @@ struct LessonApp : UiApp {
     }
     QQuickItem *screen() const { return stack->property("currentItem").value<QQuickItem *>(); }
     QObject *steps() const { return screen()->property("steps").value<QObject *>(); }
-    QString phase() const { return steps()->property("phase").toString(); }
+    LessonSteps::Phase phase() const { return steps()->property("phase").value<LessonSteps::Phase>(); }
     bool settled() {
         return QTest::qWaitFor(
-                   [this] { return screen() && !stack->property("busy").toBool() && phase() != u"loading"; },
+                   [this] {
+                       return screen() && !stack->property("busy").toBool() &&
+                              phase() != LessonSteps::Phase::Loading;
+                   },
                    10000) &&
                frame();
     }

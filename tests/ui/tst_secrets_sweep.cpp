@@ -14,6 +14,7 @@
 #include "link/vesk_registry.h"
 #include "link/vesk_update.h"
 #include "platform/keychain_credential_store.h"
+#include "screens/lesson_steps.h"
 #include "screens/quiz_answers.h"
 #include "ui_fixture.h"
 
@@ -116,7 +117,7 @@ bool lessonShown(UiApp &app, int position) {
     return onTop(app, u"lessonScreen"_s, [&] {
         QObject *steps = app.topPage()->property("steps").value<QObject *>();
         return steps && steps->property("position").toInt() == position &&
-               steps->property("phase").toString() != u"loading";
+               steps->property("phase").value<LessonSteps::Phase>() != LessonSteps::Phase::Loading;
     });
 }
 
@@ -304,14 +305,16 @@ private Q_SLOTS:
         QVERIFY(onTop(*app, u"quizScreen"_s));
         auto *quiz = app->topPage()->findChild<QuizAnswers *>();
         QVERIFY(quiz);
-        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"questions"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").value<QuizAnswers::Phase>(),
+                                  QuizAnswers::Phase::Questions, 10000);
         const QList<int> answers{1, 2, 2, 1, 0};
         for (int question = 1; question <= answers.size(); ++question) {
             QMetaObject::invokeMethod(quiz, "choose", Q_ARG(int, question),
                                       Q_ARG(int, answers.at(question - 1)));
         }
         QMetaObject::invokeMethod(quiz, "submit");
-        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").toString(), u"result"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(quiz->property("phase").value<QuizAnswers::Phase>(),
+                                  QuizAnswers::Phase::Result, 10000);
         app->click(shownItems(app->window->contentItem(), u"backToCourseButton"_s).value(0));
         QVERIFY(courseShown(*app));
         QVERIFY(back(*app, u"coursesScreen"_s));

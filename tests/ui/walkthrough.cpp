@@ -12,6 +12,7 @@
 #include "api/models.h"
 #include "demo_service.h"
 #include "screens/course_plan.h"
+#include "screens/lesson_steps.h"
 #include "ui_fixture.h"
 #include "views/pictures/pictures.h"
 
@@ -57,7 +58,8 @@ bool lessonSettled(UiApp &app) {
         [&] {
             QQuickItem *screen = app.find(u"lessonScreen"_s);
             QObject *steps = screen ? screen->property("steps").value<QObject *>() : nullptr;
-            return steps && app.pageStill() && steps->property("phase").toString() != u"loading";
+            return steps && app.pageStill() &&
+                   steps->property("phase").value<LessonSteps::Phase>() != LessonSteps::Phase::Loading;
         },
         15000);
 }
