@@ -4,9 +4,9 @@
 //
 // Input: one byte choosing the status of the replies, then the body.
 
+#include "family/vesk_registry.h"
 #include "fuzz_support.h"
-#include "link/vesk_help.h"
-#include "link/vesk_registry.h"
+#include "help/vesk_help.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

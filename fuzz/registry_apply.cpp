@@ -1,9 +1,9 @@
 // The family registry as the service publishes it (and as the device keeps its copy), applied
 // to the family list, then read as the family pages and the update check read it.
 
+#include "family/vesk_registry.h"
 #include "fuzz_support.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
+#include "updates/vesk_update.h"
 
 #include <QMetaProperty>
 #include <algorithm>

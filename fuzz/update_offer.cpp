@@ -2,9 +2,9 @@
 // of this build's platform, "windows" or "linux") and on a phone (the "android" entry with its
 // archives per processor).
 
+#include "family/vesk_registry.h"
 #include "fuzz_support.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
+#include "updates/vesk_update.h"
 
 #include <QFile>
 #include <QJsonArray>

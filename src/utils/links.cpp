@@ -2,8 +2,8 @@
 
 #include "api/api.h"
 #include "api/models.h"
+#include "family/vesk_link.h"
 #include "i18n/i18n.h"
-#include "link/vesk_link.h"
 #include "platform/url_launcher.h"
 
 #include <QQmlEngine>

@@ -6,13 +6,13 @@
 
 #include "api/api.h"
 #include "api/client_io.h"
+#include "family/vesk_content.h"
+#include "family/vesk_registry.h"
+#include "help/vesk_help.h"
 #include "hostile_server.h"
-#include "link/vesk_content.h"
-#include "link/vesk_help.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
 #include "store/preferences.h"
 #include "update_publisher.h"
+#include "updates/vesk_update.h"
 #include "views/pictures/pictures.h"
 #include "wait.h"
 

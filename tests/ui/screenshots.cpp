@@ -9,9 +9,9 @@
 
 #include "api/models.h"
 #include "demo_service.h"
+#include "family/vesk_apps_page.h"
+#include "family/vesk_registry.h"
 #include "i18n/lang.h"
-#include "link/vesk_apps_page.h"
-#include "link/vesk_registry.h"
 #include "screens/quiz_answers.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"

@@ -5,11 +5,11 @@
 // update row, and the sibling tiles that open their web address (or say they could not).
 
 #include "demo_service.h"
-#include "link/vesk_apps_page.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
+#include "family/vesk_apps_page.h"
+#include "family/vesk_registry.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
+#include "updates/vesk_update.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // form without a contact does, the limit, the ticket); and a first start without the service.
 
 #include "demo_service.h"
-#include "link/vesk_help.h"
-#include "link/vesk_registry.h"
+#include "family/vesk_registry.h"
+#include "help/vesk_help.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
 

@@ -8,15 +8,16 @@
 // nothing else.
 
 #include "demo_service.h"
-#include "link/vesk_apps_page.h"
-#include "link/vesk_content.h"
-#include "link/vesk_link.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
+#include "family/vesk_apps_page.h"
+#include "family/vesk_content.h"
+#include "family/vesk_link.h"
+#include "family/vesk_profile.h"
+#include "family/vesk_registry.h"
 #include "platform/keychain_credential_store.h"
 #include "recording_notifications.h"
 #include "screens/quiz_answers.h"
 #include "ui_fixture.h"
+#include "updates/vesk_update.h"
 #include "utils/reminders.h"
 
 #include <QDirIterator>

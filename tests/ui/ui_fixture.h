@@ -8,11 +8,11 @@
 #include "app_state.h"
 #include "device.h"
 #include "i18n/i18n.h"
-#include "link/vesk_update.h"
 #include "platform/credential_store.h"
 #include "platform/url_launcher.h"
 #include "store/learning.h"
 #include "store/preferences.h"
+#include "updates/vesk_update.h"
 #include "wait.h"
 #include "window_driver.h"
 

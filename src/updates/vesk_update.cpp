@@ -1,12 +1,12 @@
 #include "vesk_update.h"
 
+#include "family/vesk_link.h"
+#include "family/vesk_link_text.h"
 #include "platform/folder_access.h"
 #include "store/preferences.h"
 #include "update_installer.h"
 #include "update_staging.h"
 #include "utils/links.h"
-#include "vesk_link.h"
-#include "vesk_link_text.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

@@ -6,9 +6,9 @@
 // VU_UPDATE_KEY (the publisher's public key, base64), VU_UPDATE_LOG (the log file),
 // VU_UPDATE_REPORT_ONLY (set: tidy, log the build and end without looking for an update).
 
-#include "link/update_installer.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
+#include "family/vesk_registry.h"
+#include "updates/update_installer.h"
+#include "updates/vesk_update.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

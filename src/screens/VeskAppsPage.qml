@@ -88,7 +88,7 @@ Page {
         width: 36
         height: 36
         active: !apps.loaded
-        source: Qt.resolvedUrl("../controls/Spinner.qml")
+        source: Qt.resolvedUrl("../views/controls/Spinner.qml")
     }
 
     Flickable {
@@ -125,7 +125,7 @@ Page {
                     SvgIcon {
                         Layout.preferredWidth: 24
                         Layout.preferredHeight: 24
-                        source: Qt.resolvedUrl("../icons/system_update.svg")
+                        source: Qt.resolvedUrl("../views/icons/system_update.svg")
                         color: Hud.theme.accent
                     }
                     Text {
@@ -149,7 +149,7 @@ Page {
                     IconButton {
                         objectName: "veskReadyClose"
                         tip: I18n.rt("Close")
-                        icon.source: Qt.resolvedUrl("../icons/close.svg")
+                        icon.source: Qt.resolvedUrl("../views/icons/close.svg")
                         onClicked: VeskUpdates.closeReadyNotice()
                     }
                 }
@@ -171,7 +171,7 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 24
                             height: 24
-                            source: Qt.resolvedUrl("../icons/hub.svg")
+                            source: Qt.resolvedUrl("../views/icons/hub.svg")
                             color: Hud.theme.accent
                         }
                         Text {
@@ -224,7 +224,7 @@ Page {
                         objectName: "veskConnectButton"
                         enabled: apps.canConnect
                         busy: apps.connecting
-                        icon.source: Qt.resolvedUrl("../icons/link.svg")
+                        icon.source: Qt.resolvedUrl("../views/icons/link.svg")
                         text: I18n.rt("Connect")
                         Accessible.name: text
                         onClicked: apps.connect()
@@ -248,7 +248,7 @@ Page {
                         SvgIcon {
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 24
-                            source: Qt.resolvedUrl("../icons/system_update.svg")
+                            source: Qt.resolvedUrl("../views/icons/system_update.svg")
                             color: Hud.theme.accent
                         }
                         Text {
@@ -270,7 +270,7 @@ Page {
                                 width: 20
                                 height: 20
                                 active: apps.checking
-                                source: Qt.resolvedUrl("../controls/Spinner.qml")
+                                source: Qt.resolvedUrl("../views/controls/Spinner.qml")
                                 onLoaded: item.lineWidth = 2
                             }
                             IconButton {
@@ -278,7 +278,7 @@ Page {
                                 anchors.centerIn: parent
                                 visible: !apps.checking
                                 tip: I18n.rt("Check again")
-                                icon.source: Qt.resolvedUrl("../icons/refresh.svg")
+                                icon.source: Qt.resolvedUrl("../views/icons/refresh.svg")
                                 onClicked: apps.checkUpdates()
                             }
                         }
@@ -330,7 +330,7 @@ Page {
                             }
                             SvgIcon {
                                 visible: row.modelData.upToDate
-                                source: Qt.resolvedUrl("../icons/check_circle.svg")
+                                source: Qt.resolvedUrl("../views/icons/check_circle.svg")
                                 color: Hud.theme.mint
                                 Layout.preferredWidth: 24
                                 Layout.preferredHeight: 24
@@ -439,7 +439,7 @@ Page {
                                 }
                             }
                             SvgIcon {
-                                source: Qt.resolvedUrl("../icons/open_in_new.svg")
+                                source: Qt.resolvedUrl("../views/icons/open_in_new.svg")
                                 color: Hud.theme.muted
                                 Layout.preferredWidth: 20
                                 Layout.preferredHeight: 20

@@ -1,11 +1,11 @@
 #include "vesk_help.h"
 
-#include "bounded_reply.h"
+#include "family/bounded_reply.h"
+#include "family/vesk_link_text.h"
+#include "family/vesk_registry.h"
 #include "i18n/i18n.h"
 #include "store/preferences.h"
 #include "utils/json_text.h"
-#include "vesk_link_text.h"
-#include "vesk_registry.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>

@@ -14,7 +14,7 @@ IconButton {
     tip: I18n.rt("Help & support")
     onClicked: {
         if (stack)
-            stack.push(Qt.resolvedUrl("VeskHelpPage.qml"))
+            stack.push(Qt.resolvedUrl("../../screens/VeskHelpPage.qml"))
     }
 
     contentItem: Emoji {

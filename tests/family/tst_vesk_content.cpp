@@ -1,6 +1,6 @@
 #include "demo_service.h"
-#include "link/vesk_content.h"
-#include "link/vesk_registry.h"
+#include "family/vesk_content.h"
+#include "family/vesk_registry.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "wait.h"

@@ -2,11 +2,11 @@
 // configuration folder), the update rows against a registry a loopback server publishes, the
 // sibling tiles, one check at a time, and results that arrive after the page has gone.
 
-#include "link/vesk_apps_page.h"
-#include "link/vesk_update.h"
+#include "family/vesk_apps_page.h"
 #include "scripted_server.h"
 #include "shared_profile_file.h"
 #include "store/preferences.h"
+#include "updates/vesk_update.h"
 #include "wait.h"
 
 #include <QDir>

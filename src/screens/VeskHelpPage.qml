@@ -216,7 +216,7 @@ Page {
                 objectName: "vesk-help-search"
                 width: parent.width
                 label: I18n.rt("Search help")
-                leadingIcon: Qt.resolvedUrl("../icons/search.svg")
+                leadingIcon: Qt.resolvedUrl("../views/icons/search.svg")
                 onTextChanged: help.query = text
             }
 

@@ -1,5 +1,6 @@
 #include "api/models.h"
-#include "link/vesk_link.h"
+#include "family/vesk_link.h"
+#include "family/vesk_profile.h"
 #include "platform/url_launcher.h"
 #include "shared_profile_file.h"
 

@@ -51,7 +51,7 @@ Row {
         icon.source: Qt.resolvedUrl("../icons/apps.svg")
         onClicked: {
             if (corner.stack)
-                corner.stack.push(Qt.resolvedUrl("VeskAppsPage.qml"))
+                corner.stack.push(Qt.resolvedUrl("../../screens/VeskAppsPage.qml"))
         }
 
         Rectangle {

@@ -1,8 +1,8 @@
 #include "demo_service.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
+#include "family/vesk_registry.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
+#include "updates/vesk_update.h"
 #include "wait.h"
 
 #include <QElapsedTimer>

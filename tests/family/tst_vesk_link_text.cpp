@@ -1,6 +1,6 @@
+#include "family/vesk_link_text.h"
+#include "family/vesk_registry.h"
 #include "i18n/i18n.h"
-#include "link/vesk_link_text.h"
-#include "link/vesk_registry.h"
 #include "wait.h"
 
 #include <QStandardPaths>

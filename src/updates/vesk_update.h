@@ -4,8 +4,8 @@
 // the check that its publisher signed it, and the install that replaces the program once it
 // has exited. Nothing here throws to its callers.
 
+#include "family/vesk_registry.h"
 #include "store/pending.h"
-#include "vesk_registry.h"
 
 #include <QByteArray>
 #include <QCoroTask>

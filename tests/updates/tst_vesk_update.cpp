@@ -6,12 +6,12 @@
 // installer and starts again as the new build, also when killed at any moment on the way.
 
 #include "demo_service.h"
-#include "link/update_installer.h"
-#include "link/update_staging.h"
-#include "link/vesk_update.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "update_publisher.h"
+#include "updates/update_installer.h"
+#include "updates/update_staging.h"
+#include "updates/vesk_update.h"
 #include "wait.h"
 
 #include <QCryptographicHash>
