@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     const VeskProfile loaded = fuzz::run(loadVeskProfile());
-    if (fuzz::run(shareVeskProfile(loaded), -1) < 0) {
+    if (fuzz::run(shareVeskProfile(loaded, 1), -1) < 0) {
         std::abort();
     }
     const VeskProfile again = fuzz::run(loadVeskProfile());

@@ -8,7 +8,8 @@ namespace {
 AppState *s_instance = nullptr;
 }
 
-AppState::AppState(Learning *learning, QObject *parent) : QObject(parent), m_learning(learning) {}
+AppState::AppState(Learning *learning, VeskFamily *family, VeskHelpClient *help, QObject *parent)
+    : QObject(parent), m_learning(learning), m_family(family), m_help(help) {}
 
 void AppState::provide(AppState *state) {
     s_instance = state;

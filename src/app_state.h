@@ -1,5 +1,7 @@
 #pragma once
 
+#include "family/vesk_family.h"
+#include "help/vesk_help.h"
 #include "open_work.h"
 #include "store/learning.h"
 
@@ -17,19 +19,25 @@ class AppState : public QObject {
     QML_SINGLETON
     Q_PROPERTY(Learning *learning READ learning CONSTANT)
     Q_PROPERTY(OpenWork *openWork READ openWork CONSTANT)
+    // The family link and the help centre; null where the root made none (single views).
+    Q_PROPERTY(VeskFamily *family READ family CONSTANT)
+    Q_PROPERTY(VeskHelpClient *help READ help CONSTANT)
     Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
 
 public:
     enum ThemeMode { Light, Dark };
     Q_ENUM(ThemeMode)
 
-    explicit AppState(Learning *learning, QObject *parent = nullptr);
+    explicit AppState(Learning *learning, VeskFamily *family = nullptr, VeskHelpClient *help = nullptr,
+                      QObject *parent = nullptr);
 
     // The instance QML gets; must be set before the engine loads the interface.
     static void provide(AppState *state);
     static AppState *create(QQmlEngine *qml, QJSEngine *js);
 
     Learning *learning() const { return m_learning; }
+    VeskFamily *family() const { return m_family; }
+    VeskHelpClient *help() const { return m_help; }
     // What open screens hold unsaved; saved before the window closes or the app restarts.
     OpenWork *openWork() { return &m_openWork; }
     ThemeMode themeMode() const { return m_themeMode; }
@@ -43,6 +51,8 @@ Q_SIGNALS:
 
 private:
     Learning *m_learning;
+    VeskFamily *m_family;
+    VeskHelpClient *m_help;
     OpenWork m_openWork;
     ThemeMode m_themeMode = Dark; // every start begins dark
     bool m_started = false;

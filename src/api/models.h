@@ -326,6 +326,8 @@ public:
     QString tierLabel() const { return views::_s(json.value(u"tier_label")); }
 };
 
+class VeskRegistry;
+
 class SupportItem {
     Q_GADGET
     QML_VALUE_TYPE(supportItem)
@@ -342,9 +344,9 @@ public:
     explicit SupportItem(const QJsonObject &json);
     static QList<SupportItem> list(const QJsonValue &value);
     static std::optional<SupportItem> maybe(const QJsonValue &value);
-    // Opens the item: the sibling app it names, else its link (made absolute on `api`).
-    // Failures end in the link snack bar shown on `view`; nothing is raised.
-    QCoro::Task<> open(QPointer<QObject> view, Api *api) const;
+    // Opens the item: the sibling app it names (when `family` knows it), else its link (made
+    // absolute on `api`). Failures end in the link snack bar shown on `view`; nothing is raised.
+    QCoro::Task<> open(QPointer<QObject> view, Api *api, const VeskRegistry *family = nullptr) const;
 
     QString id, kind, app, action, label, appName, emoji, url;
 };

@@ -2,6 +2,10 @@
 
 #include "api/models.h"
 #include "store/learning.h"
+#include "updates/vesk_updater.h"
+#include "updates/vesk_updates.h"
+#include "vesk_family.h"
+#include "vesk_link.h"
 #include "vesk_link_text.h"
 #include "vesk_registry.h"
 
@@ -28,8 +32,6 @@ QVariantMap updateRow(const std::optional<VeskApp> &app, const QString &title,
 
 } // namespace
 
-std::function<VeskProfile()> veskProfileOf = [] { return VeskProfile(); };
-
 VeskProfile veskLearnerProfile(const Learning &learning) {
     VeskProfile own;
     if (const std::optional<QJsonObject> &customer = learning.customer()) {
@@ -46,11 +48,22 @@ VeskProfile veskLearnerProfile(const Learning &learning) {
     return own;
 }
 
-VeskAppsPageModel::VeskAppsPageModel(QObject *parent)
-    : QObject(parent), m_systemManaged(!veskCanUpdateItself()) {
+VeskAppsPageModel::VeskAppsPageModel(VeskFamily *family, QObject *parent) : VeskAppsPageModel(parent) {
+    setFamily(family);
+}
+
+void VeskAppsPageModel::setFamily(VeskFamily *family) {
+    if (m_family || !family) {
+        return;
+    }
+    m_family = family;
+    m_systemManaged = !family->updates()->canUpdateItself();
     // A new family list changes the tiles and the rows' emoji and names.
-    QObject::connect(&veskRegistryVersion(), &VeskRegistryVersion::changed, this,
-                     &VeskAppsPageModel::changed);
+    QObject::connect(family->registry(), &VeskRegistry::changed, this, &VeskAppsPageModel::changed);
+    Q_EMIT changed();
+}
+
+VeskAppsPageModel::VeskAppsPageModel(QObject *parent) : QObject(parent) {
     // Back in the foreground after a while away: the offers may have changed meanwhile.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QObject::connect(app, &QGuiApplication::applicationStateChanged, this,
@@ -108,7 +121,8 @@ QVariantList VeskAppsPageModel::updateRows() const {
     QVariantList rows;
     const QList<std::optional<VeskUpdate>> offers = rowOffers();
     // The package manager updates a system-installed copy: no button of our own for it.
-    rows << updateRow(veskAppById(kSelfId), rt(u"This app"_s), offers.first(), !m_systemManaged);
+    rows << updateRow(m_family ? m_family->registry()->appById(kSelfId) : std::nullopt, rt(u"This app"_s),
+                      offers.first(), !m_systemManaged);
     for (qsizetype i = 1; i < offers.size(); ++i) {
         rows << updateRow(offers[i]->app, offers[i]->app.name, offers[i], true);
     }
@@ -117,10 +131,10 @@ QVariantList VeskAppsPageModel::updateRows() const {
 
 Pending *VeskAppsPageModel::update(int row, QObject *view) {
     const QList<std::optional<VeskUpdate>> offers = rowOffers();
-    if (row < 0 || row >= offers.size() || !offers[row]) {
+    if (row < 0 || row >= offers.size() || !offers[row] || !m_family) {
         return nullptr;
     }
-    return VeskUpdates::instance()->runLater(view, *offers[row]);
+    return m_family->updates()->runLater(view, *offers[row]);
 }
 
 bool VeskAppsPageModel::allUpToDate() const {
@@ -133,7 +147,10 @@ bool VeskAppsPageModel::allUpToDate() const {
 
 QVariantList VeskAppsPageModel::siblings() const {
     QVariantList out;
-    for (const VeskApp &app : veskApps()) {
+    if (!m_family) {
+        return out;
+    }
+    for (const VeskApp &app : m_family->registry()->apps()) {
         if (app.id != kSelfId) {
             out << QVariantMap{{u"id"_s, app.id},
                                {u"emoji"_s, app.emoji},
@@ -166,12 +183,15 @@ void VeskAppsPageModel::openApp(const QString &id) {
 
 QCoro::Task<> VeskAppsPageModel::loadTask() {
     QPointer<VeskAppsPageModel> self(this);
-    QStringList installed = co_await installedVeskApps();
-    VeskProfile profile = co_await loadVeskProfile();
-    if (!self) {
+    if (!m_family) {
         co_return;
     }
-    const VeskProfile own = veskProfileOf ? veskProfileOf() : VeskProfile();
+    QStringList installed = co_await installedVeskApps(m_family->registry());
+    VeskProfile profile = co_await loadVeskProfile();
+    if (!self || !m_family) {
+        co_return;
+    }
+    const VeskProfile own = m_family->ownProfile();
     for (auto it = own.cbegin(); it != own.cend(); ++it) {
         if (!it.value().trimmed().isEmpty()) {
             profile.insert(it.key(), it.value());
@@ -185,21 +205,29 @@ QCoro::Task<> VeskAppsPageModel::loadTask() {
 
 QCoro::Task<> VeskAppsPageModel::checkTask() {
     // One check at a time: a second would only repeat the first's fetch.
-    if (m_checking) {
+    if (m_checking || !m_family || !m_family->updates()->updater()) {
         co_return;
     }
     QPointer<VeskAppsPageModel> self(this);
+    const QPointer<VeskUpdates> updates(m_family->updates());
+    const QPointer<VeskUpdater> updater(updates->updater());
     m_checking = true;
     Q_EMIT changed();
-    const std::optional<VeskUpdate> own = co_await veskSelfUpdate(true);
-    const QList<VeskUpdate> others = co_await veskOtherUpdates();
-    QStringList installed = co_await installedVeskApps();
-    if (!self) {
+    const std::optional<VeskUpdate> own = co_await updater->selfUpdate(true);
+    QList<VeskUpdate> others;
+    if (updater) {
+        others = co_await updater->otherUpdates();
+    }
+    QStringList installed;
+    if (self && m_family) {
+        installed = co_await installedVeskApps(m_family->registry());
+    }
+    if (!self || !updates) {
         co_return;
     }
     const auto waiting =
         std::count_if(others.cbegin(), others.cend(), [](const VeskUpdate &o) { return !o.install; });
-    veskUpdateCount().set(int(waiting) + (own ? 1 : 0));
+    updates->setCount(int(waiting) + (own ? 1 : 0));
     m_selfUpdate = own;
     m_otherUpdates = others;
     m_installed = std::move(installed);
@@ -214,7 +242,8 @@ QCoro::Task<> VeskAppsPageModel::connectTask() {
     QPointer<VeskAppsPageModel> self(this);
     m_connecting = true;
     Q_EMIT changed();
-    const int others = co_await shareVeskProfile(m_profile);
+    const int siblings = m_family ? int(m_family->registry()->apps().size()) - 1 : 0;
+    const int others = co_await shareVeskProfile(m_profile, siblings);
     if (!self) {
         co_return;
     }
@@ -226,10 +255,10 @@ QCoro::Task<> VeskAppsPageModel::connectTask() {
 
 QCoro::Task<> VeskAppsPageModel::openTask(QString id) {
     QPointer<VeskAppsPageModel> self(this);
-    const std::optional<VeskApp> app = veskAppById(id);
+    const std::optional<VeskApp> app = m_family ? m_family->registry()->appById(id) : std::nullopt;
     bool opened = false;
     if (app) {
-        QCoro::Task<bool> opening = openVeskApp(*app, u"home"_s);
+        QCoro::Task<bool> opening = openVeskApp(m_family->registry()->webUrl(*app), u"home"_s);
         opened = co_await std::move(opening);
     }
     if (self && !opened) {

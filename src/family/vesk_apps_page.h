@@ -5,11 +5,13 @@
 // what this class decides. Nothing here throws to its callers.
 
 #include "updates/vesk_update.h"
+#include "vesk_family.h"
 #include "vesk_link.h"
 #include "vesk_profile.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -19,9 +21,6 @@
 
 class Learning;
 
-// The profile values this app itself knows; they win over the shared file's. Empty unless
-// the app sets it.
-extern std::function<VeskProfile()> veskProfileOf;
 // What the signed-in learner's record holds of the shared fields: name and mobile.
 VeskProfile veskLearnerProfile(const Learning &learning);
 
@@ -46,8 +45,14 @@ class VeskAppsPageModel : public QObject {
     Q_PROPERTY(bool allUpToDate READ allUpToDate NOTIFY changed)
     // Every family app but this one, in the family's order: {id, emoji, name, about}.
     Q_PROPERTY(QVariantList siblings READ siblings NOTIFY changed)
+    // What the page works with; set once, before load().
+    Q_PROPERTY(VeskFamily *family READ family WRITE setFamily NOTIFY changed)
 public:
     explicit VeskAppsPageModel(QObject *parent = nullptr);
+    explicit VeskAppsPageModel(VeskFamily *family, QObject *parent = nullptr);
+
+    VeskFamily *family() const { return m_family; }
+    void setFamily(VeskFamily *family);
 
     bool loaded() const { return m_installed.has_value(); }
     QStringList installed() const { return m_installed.value_or(QStringList()); }
@@ -91,6 +96,7 @@ Q_SIGNALS:
 private:
     QList<std::optional<VeskUpdate>> rowOffers() const;
 
+    QPointer<VeskFamily> m_family;
     std::optional<QStringList> m_installed;
     VeskProfile m_profile;
     bool m_connecting = false;

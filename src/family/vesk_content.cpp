@@ -1,8 +1,8 @@
 #include "vesk_content.h"
 
+#include "api/client_io.h"
 #include "bounded_reply.h"
 #include "store/preferences.h"
-#include "vesk_registry.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -15,6 +15,7 @@
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -26,30 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kVersionsKey = u"vesk.content.versions"_s;
-constexpr auto kManifestLimit = std::chrono::milliseconds(std::chrono::seconds(20));
-constexpr auto kFileLimit = std::chrono::milliseconds(std::chrono::seconds(90));
-
-struct ContentState {
-    std::chrono::milliseconds manifestLimit = kManifestLimit;
-    std::chrono::milliseconds fileLimit = kFileLimit;
-    std::optional<QFuture<int>> refresh;
-};
-
-ContentState &state() {
-    static ContentState s;
-    return s;
-}
-
-QString contentBase() {
-    return veskServiceUrl() + u"/static/app-content/learning"_s;
-}
-
-// The system's trusted roots and nothing of the service client's own.
-QNetworkAccessManager &plainClient() {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
-}
-
 // The body of a 200 reply, or none. The exchange is cut at `limit`, and a reply that announces
 // or sends more than `maxBytes` is dropped as soon as that shows, without reading the rest.
 QCoro::Task<std::optional<QByteArray>> fetch(QNetworkAccessManager &client, QUrl url,
@@ -121,36 +98,36 @@ bool writeWhole(const QString &target, const QString &text) {
     return file.commit();
 }
 
-QCoro::Task<> runRefresh(std::shared_ptr<QPromise<int>> promise) {
-    const int stored = co_await _refresh(plainClient());
-    promise->addResult(stored);
-    promise->finish();
-}
-
 } // namespace
 
-void VeskContentVersion::raise() {
-    ++m_value;
-    Q_EMIT changed(m_value);
+VeskContentRefresher::VeskContentRefresher(HttpClient *http, const QString &serviceUrl, Limits limits,
+                                           const QString &dir, QObject *parent)
+    : QObject(parent), m_http(http), m_base(serviceUrl + u"/static/app-content/learning"_s), m_limits(limits),
+      m_dir(dir) {}
+
+QString VeskContentRefresher::defaultDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/vesk_content"_s;
 }
 
-VeskContentVersion &veskContentVersion() {
-    static VeskContentVersion *version = new VeskContentVersion;
-    return *version;
-}
-
-QCoro::Task<int> refreshVeskContent() {
-    if (!state().refresh) {
+QCoro::Task<int> VeskContentRefresher::refreshOnce() {
+    if (!m_once) {
         auto promise = std::make_shared<QPromise<int>>();
         promise->start();
-        state().refresh = promise->future();
-        runRefresh(promise);
+        m_once = promise->future();
+        [](QPointer<VeskContentRefresher> self, std::shared_ptr<QPromise<int>> done) -> QCoro::Task<> {
+            int stored = 0;
+            if (self) {
+                stored = co_await self->refresh();
+            }
+            done->addResult(stored);
+            done->finish();
+        }(this, promise);
     }
-    QFuture<int> refresh = *state().refresh;
-    if (!refresh.isFinished()) {
-        co_await refresh;
+    const QFuture<int> once = *m_once;
+    if (!once.isFinished()) {
+        co_await once;
     }
-    co_return refresh.result();
+    co_return once.result();
 }
 
 QStringList veskContentToFetch(const QJsonObject &manifest, const QHash<QString, qint64> &stored,
@@ -202,7 +179,7 @@ std::optional<QString> veskContentTarget(const QString &dir, const QString &name
     return target;
 }
 
-QCoro::Task<QHash<QString, qint64>> _versions() {
+QCoro::Task<QHash<QString, qint64>> VeskContentRefresher::versions() {
     QHash<QString, qint64> versions;
     try {
         Preferences *prefs = co_await Preferences::shared();
@@ -219,7 +196,7 @@ QCoro::Task<QHash<QString, qint64>> _versions() {
     co_return versions;
 }
 
-QCoro::Task<> _saveVersions(QHash<QString, qint64> versions) {
+QCoro::Task<> VeskContentRefresher::saveVersions(QHash<QString, qint64> versions) {
     QJsonObject json;
     for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
         json.insert(it.key(), it.value());
@@ -229,20 +206,22 @@ QCoro::Task<> _saveVersions(QHash<QString, qint64> versions) {
     co_await prefs->setString(kVersionsKey, text);
 }
 
-QString _dir() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/vesk_content"_s;
-}
-
-QCoro::Task<int> _refresh(QNetworkAccessManager &client) {
+QCoro::Task<int> VeskContentRefresher::refresh() {
+    const QPointer<VeskContentRefresher> self(this);
+    // Copied: the refresher may go while a file comes in.
+    QNetworkAccessManager &client = m_http->manager();
+    const QString base = m_base;
+    const Limits limits = m_limits;
+    const QString dir = m_dir;
     int count = 0;
     try {
-        QUrl manifestUrl(contentBase() + u"/manifest.json"_s);
+        QUrl manifestUrl(base + u"/manifest.json"_s);
         QUrlQuery query;
         // Changes once a minute, so caches on the way hand out at most a minute-old manifest.
         query.addQueryItem(u"t"_s, QString::number(QDateTime::currentMSecsSinceEpoch() / 60000));
         manifestUrl.setQuery(query);
         const std::optional<QByteArray> body =
-            co_await fetch(client, manifestUrl, state().manifestLimit, kVeskManifestMaxBytes);
+            co_await fetch(client, manifestUrl, limits.manifest, kManifestMaxBytes);
         if (!body) {
             co_return 0;
         }
@@ -257,12 +236,11 @@ QCoro::Task<int> _refresh(QNetworkAccessManager &client) {
         }
         const QJsonObject manifest = doc.object();
         const QJsonObject files = manifest.value(u"files"_s).toObject();
-        QHash<QString, qint64> versions = co_await _versions();
-        const QString dir = _dir();
+        QHash<QString, qint64> stored = co_await versions();
         if (!QDir().mkpath(dir)) {
             co_return 0;
         }
-        const QStringList names = veskContentToFetch(manifest, versions);
+        const QStringList names = veskContentToFetch(manifest, stored);
 
         for (const QString &name : names) {
             const QJsonObject entry = files.value(name).toObject();
@@ -272,8 +250,8 @@ QCoro::Task<int> _refresh(QNetworkAccessManager &client) {
                 continue;
             }
             const qint64 length = qint64(bytes.toDouble());
-            const QUrl fileUrl(contentBase() + u'/' + entry.value(u"path"_s).toString());
-            const std::optional<QByteArray> file = co_await fetch(client, fileUrl, state().fileLimit, length);
+            const QUrl fileUrl(base + u'/' + entry.value(u"path"_s).toString());
+            const std::optional<QByteArray> file = co_await fetch(client, fileUrl, limits.file, length);
             if (!file || file->size() != length) {
                 continue;
             }
@@ -287,10 +265,10 @@ QCoro::Task<int> _refresh(QNetworkAccessManager &client) {
                 !writeWhole(*place, *fileText)) {
                 continue;
             }
-            versions.insert(name, qint64(entry.value(u"v"_s).toDouble(0)));
+            stored.insert(name, qint64(entry.value(u"v"_s).toDouble(0)));
             bool saved = true;
             try {
-                co_await _saveVersions(versions);
+                co_await saveVersions(stored);
             } catch (...) {
                 saved = false;
             }
@@ -301,17 +279,8 @@ QCoro::Task<int> _refresh(QNetworkAccessManager &client) {
     } catch (...) {
         // Reached only before any file was stored: the count is still 0.
     }
-    if (count > 0) {
-        veskContentVersion().raise();
+    if (count > 0 && self) {
+        Q_EMIT self->stored(count);
     }
     co_return count;
-}
-
-void _setVeskContentLimits(std::chrono::milliseconds manifest, std::chrono::milliseconds file) {
-    state().manifestLimit = manifest;
-    state().fileLimit = file;
-}
-
-void _resetVeskContent() {
-    state() = ContentState{};
 }

@@ -7,6 +7,7 @@
 #include "updates/vesk_update.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -15,26 +16,7 @@
 #include <chrono>
 #include <optional>
 
-class QNetworkAccessManager;
-
-// Raised by one after a refresh that stored at least one file; readers of the folder listen.
-class VeskContentVersion : public QObject {
-    Q_OBJECT
-public:
-    int value() const { return m_value; }
-    void raise();
-
-Q_SIGNALS:
-    void changed(int value);
-
-private:
-    int m_value = 0;
-};
-
-VeskContentVersion &veskContentVersion();
-
-// The number of files stored. Runs once per run: later calls share the first call's result.
-QCoro::Task<int> refreshVeskContent();
+class HttpClient;
 
 // The manifest's names worth fetching, in the manifest object's key order: newer than `build`
 // and than the stored copy, usable from `build` on, and a plain relative name.
@@ -45,15 +27,45 @@ QStringList veskContentToFetch(const QJsonObject &manifest, const QHash<QString,
 // (absolute, a drive, a ".." segment, or a folder on the way that leads elsewhere).
 std::optional<QString> veskContentTarget(const QString &dir, const QString &name);
 
-// Internal steps, reachable for tests.
-QCoro::Task<int> _refresh(QNetworkAccessManager &client);
-QCoro::Task<QHash<QString, qint64>> _versions();
-QCoro::Task<> _saveVersions(QHash<QString, qint64> versions);
-QString _dir();
+// The whole-exchange limits of the manifest and of each file.
+struct VeskContentLimits {
+    std::chrono::milliseconds manifest = std::chrono::seconds(20);
+    std::chrono::milliseconds file = std::chrono::seconds(90);
+};
 
-// The whole-exchange limits of the manifest (20 s) and of each file (90 s).
-void _setVeskContentLimits(std::chrono::milliseconds manifest, std::chrono::milliseconds file);
-// The largest manifest read; a file is never read past its announced length.
-inline constexpr qint64 kVeskManifestMaxBytes = 1024 * 1024;
-// Back to a fresh run: no refresh started, the production limits.
-void _resetVeskContent();
+// The content files of one run: fetched into their own folder once the registry's stored copy
+// has been applied.
+class VeskContentRefresher : public QObject {
+    Q_OBJECT
+public:
+    using Limits = VeskContentLimits;
+    // The largest manifest read; a file is never read past its announced length.
+    static constexpr qint64 kManifestMaxBytes = 1024 * 1024;
+
+    // Files go to `dir`, by default the folder under the app's data folder.
+    VeskContentRefresher(HttpClient *http, const QString &serviceUrl, Limits limits = {},
+                         const QString &dir = defaultDir(), QObject *parent = nullptr);
+
+    static QString defaultDir();
+    const QString &dir() const { return m_dir; }
+
+    // The number of files stored. Runs once: later calls share the first call's result.
+    QCoro::Task<int> refreshOnce();
+    // One pass over the manifest, whatever ran before.
+    QCoro::Task<int> refresh();
+
+    // The version of each stored file, as the preference store keeps them.
+    static QCoro::Task<QHash<QString, qint64>> versions();
+    static QCoro::Task<> saveVersions(QHash<QString, qint64> versions);
+
+Q_SIGNALS:
+    // After a refresh that stored at least one file; readers of the folder listen.
+    void stored(int count);
+
+private:
+    HttpClient *m_http;
+    QString m_base;
+    Limits m_limits;
+    QString m_dir;
+    std::optional<QFuture<int>> m_once;
+};

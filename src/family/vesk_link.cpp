@@ -2,6 +2,7 @@
 
 #include "platform/url_launcher.h"
 
+#include <QPointer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -10,18 +11,25 @@ namespace {
 const QString kFamilyId = u"learning"_s;
 } // namespace
 
-QCoro::Task<QStringList> installedVeskApps() {
-    co_await ensureVeskRegistry();
-    // No installed programs are probed on a desktop: every family app opens on the web.
+QCoro::Task<QStringList> installedVeskApps(VeskRegistry *registry) {
+    const QPointer<VeskRegistry> family(registry);
     QStringList ids;
-    for (const VeskApp &app : veskApps()) {
+    if (!family) {
+        co_return ids;
+    }
+    co_await family->ensure();
+    if (!family) {
+        co_return ids;
+    }
+    // No installed programs are probed on a desktop: every family app opens on the web.
+    for (const VeskApp &app : family->apps()) {
         ids << app.id;
     }
     co_return ids;
 }
 
-QCoro::Task<bool> openVeskApp(VeskApp app, QString action) {
-    QUrl url(app.webUrl(), QUrl::StrictMode);
+QCoro::Task<bool> openVeskApp(QString webUrl, QString action) {
+    QUrl url(webUrl, QUrl::StrictMode);
     if (!url.isValid()) {
         co_return false;
     }

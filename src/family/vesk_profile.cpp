@@ -68,7 +68,7 @@ QCoro::Task<VeskProfile> loadVeskProfile() {
     co_return profile;
 }
 
-QCoro::Task<int> shareVeskProfile(VeskProfile profile) {
+QCoro::Task<int> shareVeskProfile(VeskProfile profile, int siblings) {
     // Written by hand: the fields go in their fixed order, then the stamps.
     QStringList members;
     for (const QString &field : veskProfileFields()) {
@@ -90,5 +90,5 @@ QCoro::Task<int> shareVeskProfile(VeskProfile profile) {
             co_return 0;
         }
     }
-    co_return int(veskApps().size()) - 1;
+    co_return siblings;
 }

@@ -17,8 +17,8 @@ const QStringList &veskProfileFields();
 // The profile as the file holds it; empty when there is none or it cannot be read.
 QCoro::Task<VeskProfile> loadVeskProfile();
 // Writes the nine fields (trimmed, empty ones left out) with the writer's stamps, replacing
-// the file in one step; the number of other family apps, or 0 when writing failed.
-QCoro::Task<int> shareVeskProfile(VeskProfile profile);
+// the file in one step; `siblings` (the number of other family apps), or 0 when writing failed.
+QCoro::Task<int> shareVeskProfile(VeskProfile profile, int siblings);
 // %APPDATA%\VESK\profile.json; where APPDATA is not set (Linux desktops), the same file
 // under the user's configuration folder, so that siblings there share it too.
 std::optional<QString> _windowsFile();

@@ -1,5 +1,6 @@
 #include "vesk_registry.h"
 
+#include "api/client_io.h"
 #include "bounded_reply.h"
 #include "store/preferences.h"
 #include "utils/json_text.h"
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPromise>
 #include <QUrlQuery>
 #include <memory>
@@ -21,16 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kRegistryKey = u"vesk.registry"_s;
-
-QString &serviceUrl() {
-    static QString url = QStringLiteral(VU_SERVICE_URL);
-    return url;
-}
-
-std::chrono::milliseconds &fetchLimit() {
-    static std::chrono::milliseconds limit = std::chrono::seconds(20);
-    return limit;
-}
 
 VeskApp row(const char *id, const char *name, const char *emoji, const char *scheme, const char *package,
             const char *web, const char *about) {
@@ -43,11 +35,6 @@ VeskApp row(const char *id, const char *name, const char *emoji, const char *sch
     app.web = QString::fromUtf8(web);
     app.about = QString::fromUtf8(about);
     return app;
-}
-
-QList<VeskApp> &familyList() {
-    static QList<VeskApp> list = builtInVeskApps();
-    return list;
 }
 
 struct BadRegistry {};
@@ -63,8 +50,10 @@ std::optional<QJsonObject> objectOrNone(const QJsonObject &json, const QString &
     return value.toObject();
 }
 
+} // namespace
+
 // Callers that arrive while an operation runs wait for its one result.
-struct Shared {
+struct VeskRegistry::Shared {
     QPromise<bool> promise;
     QFuture<bool> future;
     Shared() : future(promise.future()) { promise.start(); }
@@ -74,62 +63,9 @@ struct Shared {
     }
 };
 
-struct RegistryState {
-    bool loaded = false;
-    std::shared_ptr<Shared> loading;
-    std::shared_ptr<Shared> inFlight;
-    std::optional<bool> lastResult;
-};
-
-RegistryState &state() {
-    static RegistryState s;
-    return s;
-}
-
-QNetworkAccessManager &plainClient() {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
-}
-
-QCoro::Task<> loadCached(std::shared_ptr<Shared> loading) {
-    try {
-        Preferences *prefs = co_await Preferences::shared();
-        const std::optional<QString> stored = co_await prefs->getString(kRegistryKey);
-        if (stored) {
-            _apply(*stored);
-        }
-    } catch (...) {
-        // A store that cannot be read leaves the built-in list.
-    }
-    state().loaded = true;
-    loading->finish(true);
-    // Neither is waited for: the family list is usable already.
-    refreshVeskRegistry(false);
-    if (veskStartContentRefresh) {
-        veskStartContentRefresh();
-    }
-}
-
-QCoro::Task<> runRefresh(std::shared_ptr<Shared> op) {
-    const bool result = co_await _fetch();
-    state().lastResult = result;
-    if (state().inFlight == op) {
-        state().inFlight.reset();
-    }
-    op->finish(result);
-}
-
-} // namespace
-
 // The family's scripts print null, and a missing value, as "null".
 QString veskJsonText(const QJsonValue &value) {
     return value.isNull() || value.isUndefined() ? u"null"_s : jsonTextForm(value);
-}
-
-std::function<void()> veskStartContentRefresh;
-
-QString VeskApp::webUrl() const {
-    return veskServiceUrl() + u"/static/"_s + web + u"/"_s;
 }
 
 QVariantMap VeskApp::aboutTMap() const {
@@ -162,29 +98,27 @@ VeskApp VeskApp::fromJson(const QJsonObject &json) {
     return app;
 }
 
-void VeskRegistryVersion::raise() {
-    ++m_value;
-    Q_EMIT changed(m_value);
-}
-
-VeskRegistryVersion &veskRegistryVersion() {
-    static VeskRegistryVersion *version = new VeskRegistryVersion;
-    return *version;
-}
-
-QString veskServiceUrl() {
-    return serviceUrl();
-}
-
-void setVeskServiceUrl(const QString &url) {
-    QString clean = url;
-    while (clean.endsWith(u'/')) {
-        clean.chop(1);
+VeskRegistry::VeskRegistry(HttpClient *http, const QString &serviceUrl, Limits limits, QObject *parent)
+    : QObject(parent), m_http(http), m_serviceUrl(serviceUrl), m_limits(limits), m_apps(builtIn()) {
+    while (m_serviceUrl.endsWith(u'/')) {
+        m_serviceUrl.chop(1);
     }
-    serviceUrl() = clean;
 }
 
-const QList<VeskApp> &builtInVeskApps() {
+// Whoever still waits on an operation is answered: the list it would have changed is gone.
+VeskRegistry::~VeskRegistry() {
+    for (const std::shared_ptr<Shared> &op : {m_loading, m_inFlight}) {
+        if (op && !op->future.isFinished()) {
+            op->finish(false);
+        }
+    }
+}
+
+QString VeskRegistry::webUrl(const VeskApp &app) const {
+    return m_serviceUrl + u"/static/"_s + app.web + u"/"_s;
+}
+
+const QList<VeskApp> &VeskRegistry::builtIn() {
     static const QList<VeskApp> apps{
         row("learning", "Vu Viduraze", "🎓", "vuviduraze", "in.vesk.learning", "learning-app",
             "Study your courses — lessons, quizzes and certificates, with lessons saved for reading "
@@ -223,18 +157,8 @@ const QList<VeskApp> &builtInVeskApps() {
     return apps;
 }
 
-const QList<VeskApp> &veskApps() {
-    return familyList();
-}
-
-void setVeskApps(QList<VeskApp> apps) {
-    if (!apps.isEmpty()) {
-        familyList() = std::move(apps);
-    }
-}
-
-std::optional<VeskApp> veskAppById(const QString &id) {
-    for (const VeskApp &app : familyList()) {
+std::optional<VeskApp> VeskRegistry::appById(const QString &id) const {
+    for (const VeskApp &app : m_apps) {
         if (app.id == id) {
             return app;
         }
@@ -242,32 +166,52 @@ std::optional<VeskApp> veskAppById(const QString &id) {
     return std::nullopt;
 }
 
-QCoro::Task<> ensureVeskRegistry() {
-    if (state().loaded) {
+QCoro::Task<> VeskRegistry::ensure() {
+    if (m_loaded) {
         co_return;
     }
-    if (!state().loading) {
-        state().loading = std::make_shared<Shared>();
-        loadCached(state().loading);
+    if (!m_loading) {
+        m_loading = std::make_shared<Shared>();
+        loadCached(m_loading);
     }
-    // Kept alive here: a reset during the wait must not free what is awaited.
-    const std::shared_ptr<Shared> loading = state().loading;
-    if (loading) {
-        const QFuture<bool> future = loading->future;
-        co_await future;
-    }
+    // Kept alive here: the registry may go during the wait, and what is awaited with it.
+    const std::shared_ptr<Shared> loading = m_loading;
+    const QFuture<bool> future = loading->future;
+    co_await future;
 }
 
-QCoro::Task<bool> refreshVeskRegistry(bool force) {
-    if (!force && state().lastResult) {
-        co_return *state().lastResult;
+QCoro::Task<> VeskRegistry::loadCached(std::shared_ptr<Shared> loading) {
+    const QPointer<VeskRegistry> self(this);
+    std::optional<QString> stored;
+    try {
+        Preferences *prefs = co_await Preferences::shared();
+        stored = co_await prefs->getString(kRegistryKey);
+    } catch (...) {
+        // A store that cannot be read leaves the built-in list.
+    }
+    if (!self) {
+        co_return;
+    }
+    if (stored) {
+        apply(*stored);
+    }
+    m_loaded = true;
+    loading->finish(true);
+    // Neither is waited for: the family list is usable already.
+    refresh(false);
+    Q_EMIT storedApplied();
+}
+
+QCoro::Task<bool> VeskRegistry::refresh(bool force) {
+    if (!force && m_lastResult) {
+        co_return *m_lastResult;
     }
     std::shared_ptr<Shared> op;
-    if (!force && state().inFlight) {
-        op = state().inFlight;
+    if (!force && m_inFlight) {
+        op = m_inFlight;
     } else {
         op = std::make_shared<Shared>();
-        state().inFlight = op;
+        m_inFlight = op;
         runRefresh(op);
     }
     const QFuture<bool> future = op->future;
@@ -275,20 +219,34 @@ QCoro::Task<bool> refreshVeskRegistry(bool force) {
     co_return result;
 }
 
-QCoro::Task<bool> _fetch() {
+QCoro::Task<> VeskRegistry::runRefresh(std::shared_ptr<Shared> op) {
+    const QPointer<VeskRegistry> self(this);
+    const bool result = co_await fetch();
+    if (!self) {
+        co_return;
+    }
+    m_lastResult = result;
+    if (m_inFlight == op) {
+        m_inFlight.reset();
+    }
+    op->finish(result);
+}
+
+QCoro::Task<bool> VeskRegistry::fetch() {
+    const QPointer<VeskRegistry> self(this);
     try {
-        QUrl url(veskServiceUrl() + u"/static/vesk-apps.json"_s);
+        QUrl url(m_serviceUrl + u"/static/vesk-apps.json"_s);
         QUrlQuery query;
         // Changes once a minute, so caches on the way hand out at most a minute-old copy.
         query.addQueryItem(u"t"_s, QString::number(QDateTime::currentMSecsSinceEpoch() / 60000));
         url.setQuery(query);
         QNetworkRequest request(url);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-            plainClient().get(request), [](QNetworkReply *r) { r->deleteLater(); });
+            m_http->manager().get(request), [](QNetworkReply *r) { r->deleteLater(); });
 
         QNetworkReply *raw = reply.get();
         // A registry is a few kilobytes: a larger reply is refused before it is read in.
-        BoundedReply bounded(raw, fetchLimit(), kVeskRegistryMaxBytes);
+        BoundedReply bounded(raw, m_limits.fetch, kMaxBytes);
 
         co_await raw;
 
@@ -301,7 +259,7 @@ QCoro::Task<bool> _fetch() {
             co_return false;
         }
         const std::optional<QString> decoded = strictUtf8(body);
-        if (!decoded || !_apply(*decoded)) {
+        if (!decoded || !self || !apply(*decoded)) {
             co_return false;
         }
         const QString text = *decoded;
@@ -313,7 +271,7 @@ QCoro::Task<bool> _fetch() {
     }
 }
 
-bool _apply(const QString &text) {
+bool VeskRegistry::apply(const QString &text) {
     try {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -337,21 +295,12 @@ bool _apply(const QString &text) {
         const bool hasSelf =
             std::any_of(apps.cbegin(), apps.cend(), [](const VeskApp &app) { return app.id == u"learning"; });
         if (!hasSelf) {
-            apps.append(builtInVeskApps().first());
+            apps.append(builtIn().first());
         }
-        setVeskApps(std::move(apps));
-        veskRegistryVersion().raise();
+        m_apps = std::move(apps);
+        Q_EMIT changed(++m_version);
         return true;
     } catch (...) {
         return false;
     }
-}
-
-void _setVeskFetchLimit(std::chrono::milliseconds limit) {
-    fetchLimit() = limit;
-}
-
-void _resetVeskRegistry() {
-    state() = RegistryState{};
-    familyList() = builtInVeskApps();
 }

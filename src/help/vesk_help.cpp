@@ -1,8 +1,8 @@
 #include "vesk_help.h"
 
+#include "api/client_io.h"
 #include "family/bounded_reply.h"
 #include "family/vesk_link_text.h"
-#include "family/vesk_registry.h"
 #include "i18n/i18n.h"
 #include "store/preferences.h"
 #include "utils/json_text.h"
@@ -22,61 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kTopicsKey = u"vesk.help.topics"_s;
-
-struct Limits {
-    std::chrono::milliseconds topics = std::chrono::seconds(8);
-    std::chrono::milliseconds post = std::chrono::seconds(30);
-};
-
-Limits &limits() {
-    static Limits l;
-    return l;
-}
-
-QNetworkAccessManager &helpClient() {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
-}
-
-// Scheme, host and port of the service: the help API sits at its root whatever the base path.
-QString origin() {
-    const QUrl base(veskServiceUrl());
-    return base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-}
-
-struct Exchange {
-    int status = 0;
-    QByteArray body;
-};
-
-// One request with a limit on the whole exchange; none for anything but a complete reply.
-QCoro::Task<std::optional<Exchange>> exchange(QNetworkRequest request, std::optional<QByteArray> post,
-                                              std::chrono::milliseconds limit) {
-    QNetworkReply *raw = post ? helpClient().post(request, *post) : helpClient().get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        raw, [](QNetworkReply *r) { r->deleteLater(); });
-    // Help replies are small: a larger one is dropped before it fills memory.
-    BoundedReply bounded(raw, limit, kVeskHelpMaxBytes);
-    co_await raw;
-
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (bounded.refused() || !status.isValid()) {
-        co_return std::nullopt;
-    }
-    // An error status (400, 404, 500…) is still the service's reply, whatever error Qt names
-    // for it; a transfer that broke off, or a refusal on the way, is none.
-    const QNetworkReply::NetworkError error = raw->error();
-    const bool statusError = status.toInt() >= 400 && error >= QNetworkReply::ContentAccessDenied &&
-                             error != QNetworkReply::ProtocolFailure;
-    if (error != QNetworkReply::NoError && !statusError) {
-        co_return std::nullopt;
-    }
-    Exchange out{status.toInt(), raw->readAll()};
-    if (BoundedReply::cutShort(raw, out.body)) {
-        co_return std::nullopt;
-    }
-    co_return out;
-}
 
 // A JSON scalar as the learner reads it: 1042 rather than 1042.0; a list or an object is no text.
 QString scalarText(const QJsonValue &value) {
@@ -121,7 +66,7 @@ QVariantList toVariants(const QList<QJsonObject> &objects) {
 
 } // namespace
 
-const QString &_veskHelpBuiltIn() {
+const QString &VeskHelpClient::builtIn() {
     static const QString text = QString::fromUtf8(R"json({"topics": [
 {"id": "about-app", "icon": "🎓", "cat": "app", "title": "About Vu Viduraze",
  "summary": "Study your store's courses: lessons, quizzes, worksheets and certificates, in your own language.",
@@ -169,7 +114,7 @@ const QString &_veskHelpBuiltIn() {
     return text;
 }
 
-VeskHelpTopics _decode(const QString &text) {
+VeskHelpTopics VeskHelpClient::decode(const QString &text) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
@@ -196,7 +141,7 @@ VeskHelpTopics _decode(const QString &text) {
     return out;
 }
 
-QString _text(const QJsonObject &topic) {
+QString VeskHelpClient::searchText(const QJsonObject &topic) {
     QStringList parts;
     for (const char *key : {"title", "summary", "purpose"}) {
         const QJsonValue value = topic.value(QLatin1String(key));
@@ -214,7 +159,7 @@ QString _text(const QJsonObject &topic) {
     return parts.join(u' ').toLower();
 }
 
-VeskHelpTopics _shown(const VeskHelpTopics &topics, const QString &query) {
+VeskHelpTopics VeskHelpClient::shown(const VeskHelpTopics &topics, const QString &query) {
     static const QRegularExpression blanks(u"\\s+"_s);
     const QStringList words = query.toLower().split(blanks, Qt::SkipEmptyParts);
     if (words.isEmpty()) {
@@ -222,7 +167,7 @@ VeskHelpTopics _shown(const VeskHelpTopics &topics, const QString &query) {
     }
     VeskHelpTopics out;
     for (const QJsonObject &topic : topics) {
-        const QString text = _text(topic);
+        const QString text = searchText(topic);
         const bool all =
             std::all_of(words.cbegin(), words.cend(), [&text](const QString &w) { return text.contains(w); });
         if (all) {
@@ -232,31 +177,73 @@ VeskHelpTopics _shown(const VeskHelpTopics &topics, const QString &query) {
     return out;
 }
 
-QString veskHelpWebUrl() {
-    return origin() + u"/help/"_s;
+struct VeskHelpClient::Exchange {
+    int status = 0;
+    QByteArray body;
+};
+
+VeskHelpClient::VeskHelpClient(HttpClient *http, const QString &serviceUrl, Limits limits, QObject *parent)
+    : QObject(parent), m_http(http),
+      m_origin(
+          QUrl(serviceUrl).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString()),
+      m_limits(limits) {}
+
+QString VeskHelpClient::webUrl() const {
+    return m_origin + u"/help/"_s;
 }
 
-QCoro::Task<VeskHelpTopics> veskHelpSaved() {
+// One request with a limit on the whole exchange; none for anything but a complete reply.
+QCoro::Task<std::optional<VeskHelpClient::Exchange>>
+VeskHelpClient::exchange(QNetworkRequest request, std::optional<QByteArray> post,
+                         std::chrono::milliseconds limit) {
+    QNetworkAccessManager &manager = m_http->manager();
+    QNetworkReply *raw = post ? manager.post(request, *post) : manager.get(request);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        raw, [](QNetworkReply *r) { r->deleteLater(); });
+    // Help replies are small: a larger one is dropped before it fills memory.
+    BoundedReply bounded(raw, limit, kMaxBytes);
+    co_await raw;
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (bounded.refused() || !status.isValid()) {
+        co_return std::nullopt;
+    }
+    // An error status (400, 404, 500…) is still the service's reply, whatever error Qt names
+    // for it; a transfer that broke off, or a refusal on the way, is none.
+    const QNetworkReply::NetworkError error = raw->error();
+    const bool statusError = status.toInt() >= 400 && error >= QNetworkReply::ContentAccessDenied &&
+                             error != QNetworkReply::ProtocolFailure;
+    if (error != QNetworkReply::NoError && !statusError) {
+        co_return std::nullopt;
+    }
+    Exchange out{status.toInt(), raw->readAll()};
+    if (BoundedReply::cutShort(raw, out.body)) {
+        co_return std::nullopt;
+    }
+    co_return out;
+}
+
+QCoro::Task<VeskHelpTopics> VeskHelpClient::saved() {
     VeskHelpTopics topics;
     try {
         Preferences *prefs = co_await Preferences::shared();
         const std::optional<QString> stored = co_await prefs->getString(kTopicsKey);
         if (stored) {
-            topics = _decode(*stored);
+            topics = decode(*stored);
         }
     } catch (...) {
         topics.clear();
     }
     if (topics.isEmpty()) {
-        topics = _decode(_veskHelpBuiltIn());
+        topics = decode(builtIn());
     }
     co_return topics;
 }
 
-QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh(bool *reached) {
+QCoro::Task<std::optional<VeskHelpTopics>> VeskHelpClient::refresh(bool *reached) {
     try {
-        QNetworkRequest request(QUrl(origin() + u"/api/v1/help/app/learning"_s));
-        const std::chrono::milliseconds limit = limits().topics;
+        QNetworkRequest request(QUrl(m_origin + u"/api/v1/help/app/learning"_s));
+        const std::chrono::milliseconds limit = m_limits.topics;
         const std::optional<Exchange> reply = co_await exchange(request, std::nullopt, limit);
         if (reached) {
             *reached = reply.has_value();
@@ -268,7 +255,7 @@ QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh(bool *reached) {
         if (!text) {
             co_return std::nullopt;
         }
-        VeskHelpTopics topics = _decode(*text);
+        VeskHelpTopics topics = decode(*text);
         if (topics.isEmpty()) {
             co_return std::nullopt;
         }
@@ -285,12 +272,12 @@ QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh(bool *reached) {
     }
 }
 
-QCoro::Task<std::optional<QJsonObject>> _post(QString path, QJsonObject body) {
+QCoro::Task<std::optional<QJsonObject>> VeskHelpClient::post(QString path, QJsonObject body) {
     try {
-        QNetworkRequest request(QUrl(origin() + u"/api/v1/help/"_s + path));
+        QNetworkRequest request(QUrl(m_origin + u"/api/v1/help/"_s + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        const std::chrono::milliseconds limit = limits().post;
+        const std::chrono::milliseconds limit = m_limits.post;
         const std::optional<Exchange> reply = co_await exchange(request, bytes, limit);
         if (!reply) {
             co_return std::nullopt;
@@ -310,13 +297,19 @@ QCoro::Task<std::optional<QJsonObject>> _post(QString path, QJsonObject body) {
     }
 }
 
-void _setVeskHelpLimits(std::chrono::milliseconds topics, std::chrono::milliseconds post) {
-    limits().topics = topics;
-    limits().post = post;
-}
-
 VeskHelp::VeskHelp(QObject *parent) : QObject(parent) {
     connect(&appLang(), &AppLang::changed, this, &VeskHelp::changed);
+}
+
+VeskHelp::VeskHelp(VeskHelpClient *client, QObject *parent) : VeskHelp(parent) {
+    setClient(client);
+}
+
+void VeskHelp::setClient(VeskHelpClient *client) {
+    if (client != m_client) {
+        m_client = client;
+        Q_EMIT changed();
+    }
 }
 
 QVariantList VeskHelp::topics() const {
@@ -326,7 +319,7 @@ QVariantList VeskHelp::topics() const {
 QVariantList VeskHelp::shown() const {
     VeskHelpTopics first;
     VeskHelpTopics rest;
-    for (const QJsonObject &topic : _shown(m_topics, m_query)) {
+    for (const QJsonObject &topic : VeskHelpClient::shown(m_topics, m_query)) {
         const bool focused = !m_focus.isEmpty() && scalarText(topic.value(u"id")) == m_focus;
         (focused ? first : rest).append(topic);
     }
@@ -373,14 +366,17 @@ QCoro::Task<> VeskHelp::loadTask() {
     QPointer<VeskHelp> self(this);
     m_refreshing = true;
     Q_EMIT changed();
-    VeskHelpTopics saved = co_await veskHelpSaved();
+    VeskHelpTopics saved = co_await VeskHelpClient::saved();
     if (!self) {
         co_return;
     }
     m_topics = std::move(saved);
     Q_EMIT changed();
     bool reached = false;
-    const std::optional<VeskHelpTopics> fresh = co_await veskHelpRefresh(&reached);
+    std::optional<VeskHelpTopics> fresh;
+    if (m_client) {
+        fresh = co_await m_client->refresh(&reached);
+    }
     if (!self) {
         co_return;
     }
@@ -412,7 +408,10 @@ QCoro::Task<> VeskHelp::askTask(QString question) {
     Q_EMIT changed();
     const QJsonObject body{
         {u"app"_s, u"learning"_s}, {u"question"_s, question}, {u"lang"_s, appLang().value()}};
-    const std::optional<QJsonObject> reply = co_await _post(u"ask"_s, body);
+    std::optional<QJsonObject> reply;
+    if (m_client) {
+        reply = co_await m_client->post(u"ask"_s, body);
+    }
     if (!self) {
         co_return;
     }
@@ -470,7 +469,10 @@ QCoro::Task<> VeskHelp::contactTask(QString name, QString contact, QString messa
     QPointer<VeskHelp> self(this);
     const QJsonObject body{
         {u"app"_s, u"learning"_s}, {u"name"_s, name}, {u"contact"_s, contact}, {u"message"_s, message}};
-    const std::optional<QJsonObject> reply = co_await _post(u"ticket"_s, body);
+    std::optional<QJsonObject> reply;
+    if (m_client) {
+        reply = co_await m_client->post(u"ticket"_s, body);
+    }
     if (!self) {
         co_return;
     }

@@ -7,38 +7,70 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <chrono>
 #include <optional>
 #include <qqmlintegration.h>
 
+class HttpClient;
+
 using VeskHelpTopics = QList<QJsonObject>;
 
-// The topics last fetched, or the built-in ones when nothing usable is stored.
-QCoro::Task<VeskHelpTopics> veskHelpSaved();
-// The service's topics, stored on success; none on any failure. `reached`, when given, says
-// whether the service replied at all (with any status): only when it did not is the learner
-// offline.
-QCoro::Task<std::optional<VeskHelpTopics>> veskHelpRefresh(bool *reached = nullptr);
-// The web help centre, opened in the browser.
-QString veskHelpWebUrl();
+// The whole-exchange limits of the topics request and of questions and tickets.
+struct VeskHelpLimits {
+    std::chrono::milliseconds topics = std::chrono::seconds(8);
+    std::chrono::milliseconds post = std::chrono::seconds(30);
+};
 
-// The built-in topics as one JSON text {"topics": [...]}.
-const QString &_veskHelpBuiltIn();
-// A topics reply (a list, or an object with a "topics" list) → its object elements.
-VeskHelpTopics _decode(const QString &text);
-// The lower-case text a search looks in.
-QString _text(const QJsonObject &topic);
-// The topics holding every word of `query`, in their order.
-VeskHelpTopics _shown(const VeskHelpTopics &topics, const QString &query);
-// Posts to the help service; the reply object with "_status" added (only "_status" when the
-// body is no JSON object), or none when no reply came.
-QCoro::Task<std::optional<QJsonObject>> _post(QString path, QJsonObject body);
-// Limits of the topics request (8 s) and of questions and tickets (30 s), for tests.
-void _setVeskHelpLimits(std::chrono::milliseconds topics, std::chrono::milliseconds post);
-inline constexpr qint64 kVeskHelpMaxBytes = 2 * 1024 * 1024;
+// The help service of the family, at the root of the service's origin, and the topics this
+// device keeps of it.
+class VeskHelpClient : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made once by the app root")
+public:
+    using Limits = VeskHelpLimits;
+    // The largest reply read.
+    static constexpr qint64 kMaxBytes = 2 * 1024 * 1024;
+
+    VeskHelpClient(HttpClient *http, const QString &serviceUrl, Limits limits = {},
+                   QObject *parent = nullptr);
+
+    // The topics last fetched, or the built-in ones when nothing usable is stored.
+    static QCoro::Task<VeskHelpTopics> saved();
+    // The service's topics, stored on success; none on any failure. `reached`, when given, says
+    // whether the service replied at all (with any status): only when it did not is the
+    // learner offline.
+    QCoro::Task<std::optional<VeskHelpTopics>> refresh(bool *reached = nullptr);
+    // Posts to the help service; the reply object with "_status" added (only "_status" when the
+    // body is no JSON object), or none when no reply came.
+    QCoro::Task<std::optional<QJsonObject>> post(QString path, QJsonObject body);
+    // The web help centre, opened in the browser.
+    QString webUrl() const;
+
+    // The built-in topics as one JSON text {"topics": [...]}.
+    static const QString &builtIn();
+    // A topics reply (a list, or an object with a "topics" list) → its object elements.
+    static VeskHelpTopics decode(const QString &text);
+    // The lower-case text a search looks in.
+    static QString searchText(const QJsonObject &topic);
+    // The topics holding every word of `query`, in their order.
+    static VeskHelpTopics shown(const VeskHelpTopics &topics, const QString &query);
+
+private:
+    struct Exchange;
+    QCoro::Task<std::optional<Exchange>> exchange(QNetworkRequest request, std::optional<QByteArray> post,
+                                                  std::chrono::milliseconds limit);
+
+    HttpClient *m_http;
+    // Scheme, host and port of the service: the help API sits at its root whatever the base path.
+    QString m_origin;
+    Limits m_limits;
+};
 
 // What the help page shows and does; the page only lays it out.
 class VeskHelp : public QObject {
@@ -52,9 +84,15 @@ class VeskHelp : public QObject {
     Q_PROPERTY(QVariantList chat READ chat NOTIFY changed)
     Q_PROPERTY(bool asking READ asking NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-    Q_PROPERTY(QString webUrl READ webUrl CONSTANT)
+    Q_PROPERTY(QString webUrl READ webUrl NOTIFY changed)
+    // The help service; set once, before load().
+    Q_PROPERTY(VeskHelpClient *client READ client WRITE setClient NOTIFY changed)
 public:
     explicit VeskHelp(QObject *parent = nullptr);
+    explicit VeskHelp(VeskHelpClient *client, QObject *parent = nullptr);
+
+    VeskHelpClient *client() const { return m_client; }
+    void setClient(VeskHelpClient *client);
 
     QVariantList topics() const;
     // The search's result, the focused topic first, as cards: {id, icon, title, summary,
@@ -69,7 +107,7 @@ public:
     bool asking() const { return m_asking; }
     // From load() until the service's topics have come or failed.
     bool refreshing() const { return m_refreshing; }
-    QString webUrl() const { return veskHelpWebUrl(); }
+    QString webUrl() const { return m_client ? m_client->webUrl() : QString(); }
 
     // The saved topics at once, then the service's.
     Q_INVOKABLE void load();
@@ -100,6 +138,7 @@ private:
         QList<QJsonObject> sources;
     };
 
+    QPointer<VeskHelpClient> m_client;
     VeskHelpTopics m_topics;
     bool m_offline = false;
     QString m_query;

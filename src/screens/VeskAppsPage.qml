@@ -68,6 +68,7 @@ Page {
 
     VeskAppsPageModel {
         id: apps
+        family: AppState.family
         onSnack: (text) => Links.snack(page, text)
     }
 

@@ -64,6 +64,7 @@ Page {
 
     VeskHelp {
         id: help
+        client: AppState.help
         onSnack: (text) => Links.snack(page, text)
     }
 

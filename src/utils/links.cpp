@@ -3,6 +3,7 @@
 #include "api/api.h"
 #include "api/models.h"
 #include "family/vesk_link.h"
+#include "family/vesk_registry.h"
 #include "i18n/i18n.h"
 #include "platform/url_launcher.h"
 
@@ -35,8 +36,8 @@ QCoro::Task<> openLink(QPointer<QObject> view, QString url) {
     }
 }
 
-QCoro::Task<> openSibling(QPointer<QObject> view, VeskApp app, QString action) {
-    const bool opened = co_await openVeskApp(std::move(app), std::move(action));
+QCoro::Task<> openSibling(QPointer<QObject> view, QString webUrl, QString action) {
+    const bool opened = co_await openVeskApp(std::move(webUrl), std::move(action));
     if (!opened && view) {
         Q_EMIT Links::instance()->snack(view, t(u"Could not open the link."_s));
     }
@@ -56,17 +57,17 @@ void Links::open(QObject *view, const QString &url) {
     openLink(view, url);
 }
 
-void Links::openItem(QObject *view, const SupportItem &item, Api *api) {
-    item.open(view, api);
+void Links::openItem(QObject *view, const SupportItem &item, Api *api, VeskRegistry *family) {
+    item.open(view, api, family);
 }
 
 // An item naming a sibling app opens that app; any other item, or an app the family does not
 // know, opens its link.
 // Not a coroutine itself: the task owns copies of what it needs, whatever becomes of the item.
-QCoro::Task<> SupportItem::open(QPointer<QObject> view, Api *api) const {
-    const std::optional<VeskApp> sibling = app.isEmpty() ? std::nullopt : veskAppById(app);
+QCoro::Task<> SupportItem::open(QPointer<QObject> view, Api *api, const VeskRegistry *family) const {
+    const std::optional<VeskApp> sibling = app.isEmpty() || !family ? std::nullopt : family->appById(app);
     if (kind == u"app" && sibling) {
-        return openSibling(std::move(view), *sibling, action.isEmpty() ? u"home"_s : action);
+        return openSibling(std::move(view), family->webUrl(*sibling), action.isEmpty() ? u"home"_s : action);
     }
     return openLink(std::move(view), api ? api->abs(url) : url);
 }

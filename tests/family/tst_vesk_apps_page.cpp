@@ -2,11 +2,16 @@
 // configuration folder), the update rows against a registry a loopback server publishes, the
 // sibling tiles, one check at a time, and results that arrive after the page has gone.
 
+#include "api/client_io.h"
 #include "family/vesk_apps_page.h"
+#include "family/vesk_family.h"
+#include "family/vesk_registry.h"
 #include "scripted_server.h"
 #include "shared_profile_file.h"
 #include "store/preferences.h"
 #include "updates/vesk_update.h"
+#include "updates/vesk_updater.h"
+#include "updates/vesk_updates.h"
 #include "wait.h"
 
 #include <QDir>
@@ -64,13 +69,30 @@ class TestVeskAppsPage : public QObject {
 
     QTemporaryDir m_home;
     ScriptedServer m_server;
+    std::unique_ptr<HttpClient> m_http = makeClient();
+    std::unique_ptr<VeskRegistry> m_registry;
+    std::unique_ptr<VeskUpdater> m_updater;
+    std::unique_ptr<VeskUpdates> m_updates;
+    std::unique_ptr<VeskFamily> m_family;
+    VeskProfile m_own;
+
+    // A fresh run's family link against the loopback server, with `m_own` as the app's own profile.
+    void freshRun() {
+        m_family.reset();
+        m_updates.reset();
+        m_updater.reset();
+        m_registry = std::make_unique<VeskRegistry>(m_http.get(), m_server.base());
+        m_updater = std::make_unique<VeskUpdater>(m_http.get(), m_registry.get(), VeskUpdater::Settings{});
+        m_updates = std::make_unique<VeskUpdates>(m_updater.get());
+        m_family = std::make_unique<VeskFamily>(m_registry.get(), m_updates.get(), [this] { return m_own; });
+    }
 
     QString file() const { return sharedProfilePath(m_home); }
     void writeProfile(const QByteArray &text) { QVERIFY(writeSharedProfile(m_home, text)); }
 
     // A page that has read the profile and finished its first check.
     std::unique_ptr<VeskAppsPageModel> openPage() {
-        auto page = std::make_unique<VeskAppsPageModel>();
+        auto page = std::make_unique<VeskAppsPageModel>(m_family.get());
         page->load();
         const bool settled = QTest::qWaitFor([&] { return page->loaded() && !page->checking(); }, 10000);
         return settled ? std::move(page) : nullptr;
@@ -83,18 +105,14 @@ private Q_SLOTS:
         qunsetenv("APPDATA");
         qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
         QVERIFY(m_server.listening());
-        setVeskServiceUrl(m_server.base());
-        veskStartContentRefresh = nullptr;
     }
 
     void init() {
-        _resetVeskRegistry();
-        _resetVeskUpdateForTests();
+        m_own = {};
+        freshRun();
         Preferences *prefs = await(Preferences::shared());
         await(prefs->remove(u"vesk.registry"_s));
         QFile::remove(file());
-        veskProfileOf = [] { return VeskProfile(); };
-        veskUpdateCount().set(0);
         m_server.delay(kPath, 0);
         m_server.reply(kPath, 200, registry());
     }
@@ -126,7 +144,7 @@ private Q_SLOTS:
         if (!file.isEmpty()) {
             writeProfile(file);
         }
-        veskProfileOf = [own] { return own; };
+        m_own = own;
 
         std::unique_ptr<VeskAppsPageModel> page = openPage();
         QVERIFY(page);
@@ -176,7 +194,7 @@ private Q_SLOTS:
         page->setSystemManaged(false);
         QCOMPARE(page->installed(), (QStringList{u"khata"_s, u"learning"_s, u"bill"_s}));
         QVERIFY(!page->hasSelfUpdate());
-        QCOMPARE(veskUpdateCount().value(), 0);
+        QCOMPARE(m_updates->count(), 0);
         QVariantList rows = page->updateRows();
         QCOMPARE(rows.size(), 1);
         QVariantMap self = rows.first().toMap();
@@ -194,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(!page->allUpToDate());
         QVERIFY(QTest::qWaitFor([&] { return !page->checking(); }, 10000));
         QVERIFY(page->hasSelfUpdate());
-        QCOMPARE(veskUpdateCount().value(), 1);
+        QCOMPARE(m_updates->count(), 1);
         self = page->updateRows().first().toMap();
         QCOMPARE(self.value(u"subtitle"_s).toString(), u"Released "_s + veskBuildDate(appBuild + 1440));
         QVERIFY(!self.value(u"upToDate"_s).toBool());
@@ -225,7 +243,7 @@ private Q_SLOTS:
 
         // A new list published while the page is open rebuilds it.
         QSignalSpy changed(page.get(), &VeskAppsPageModel::changed);
-        QVERIFY(_apply(QString::fromUtf8(
+        QVERIFY(m_registry->apply(QString::fromUtf8(
             R"({"apps":[{"id":"learning","name":"L","scheme":"l","package":"p"},{"id":"vastu","name":"Vu Vastu","scheme":"v","package":"p"}]})")));
         QVERIFY(changed.count() > 0);
         QCOMPARE(page->siblings().size(), 1);
@@ -257,7 +275,7 @@ private Q_SLOTS:
         writeProfile(R"({"name":"Asha"})"_ba);
         std::unique_ptr<VeskAppsPageModel> page = openPage();
         QVERIFY(page);
-        QCOMPARE(veskUpdateCount().value(), 0);
+        QCOMPARE(m_updates->count(), 0);
 
         // A check and a share under way when the page goes.
         m_server.reply(kPath, 200, registry(appBuild + 1440));
@@ -268,7 +286,7 @@ private Q_SLOTS:
         page.reset();
         QVERIFY(QTest::qWaitFor([&] { return fetches(m_server) == before + 1; }, 5000));
         QTest::qWait(600);
-        QCOMPARE(veskUpdateCount().value(), 0);
+        QCOMPARE(m_updates->count(), 0);
     }
 };
 

@@ -1,6 +1,6 @@
+#include "api/client_io.h"
 #include "demo_service.h"
 #include "family/vesk_content.h"
-#include "family/vesk_registry.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "wait.h"
@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -57,11 +56,11 @@ void publish(ScriptedServer &server, const QList<Entry> &entries) {
 }
 
 QHash<QString, qint64> versions() {
-    return await(_versions());
+    return await(VeskContentRefresher::versions());
 }
 
 QByteArray storedFile(const QString &name) {
-    QFile file(_dir() + u'/' + name);
+    QFile file(VeskContentRefresher::defaultDir() + u'/' + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
@@ -104,12 +103,21 @@ public:
 class TestVeskContent : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<HttpClient> m_http = makeClient();
+    std::unique_ptr<VeskContentRefresher> m_content;
+
+    // A fresh run's refresher of the service at `base`.
+    void use(const QString &base, VeskContentRefresher::Limits limits = {}) {
+        m_content = std::make_unique<VeskContentRefresher>(m_http.get(), base, limits);
+    }
+    static QString dir() { return VeskContentRefresher::defaultDir(); }
+
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        _resetVeskContent();
-        QDir(_dir()).removeRecursively();
+        use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        QDir(dir()).removeRecursively();
         Preferences *prefs = await(Preferences::shared());
         await(prefs->remove(u"vesk.content.versions"_s));
     }
@@ -169,13 +177,12 @@ private Q_SLOTS:
     // and a raised version brings only that file.
     void storesOnceThenOnlyChanges() {
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         QList<Entry> entries{{u"tips.json"_s, "{\"tip\":\"नमस्ते\"}"}, {u"week/plan.json"_s, "[1,2,3]"}};
         publish(server, entries);
-        QSignalSpy bumped(&veskContentVersion(), &VeskContentVersion::changed);
-        QNetworkAccessManager client;
+        QSignalSpy bumped(m_content.get(), &VeskContentRefresher::stored);
 
-        QCOMPARE(await(_refresh(client)), 2);
+        QCOMPARE(await(m_content->refresh()), 2);
         QCOMPARE(storedFile(u"tips.json"_s), entries[0].body);
         QCOMPARE(storedFile(u"week/plan.json"_s), entries[1].body);
         QCOMPARE(versions(), (QHash<QString, qint64>{{u"tips.json"_s, appBuild + 1},
@@ -183,14 +190,14 @@ private Q_SLOTS:
         QCOMPARE(bumped.size(), 1);
         QVERIFY(server.requests().first().path.startsWith(QByteArray(kManifest + "?t=")));
 
-        QCOMPARE(await(_refresh(client)), 0);
+        QCOMPARE(await(m_content->refresh()), 0);
         QCOMPARE(fileRequests(server), 2);
         QCOMPARE(bumped.size(), 1);
 
         entries[1].body = "[4]";
         entries[1].v = appBuild + 7;
         publish(server, entries);
-        QCOMPARE(await(_refresh(client)), 1);
+        QCOMPARE(await(m_content->refresh()), 1);
         QCOMPARE(fileRequests(server), 3);
         QCOMPARE(storedFile(u"week/plan.json"_s), "[4]");
         QCOMPARE(storedFile(u"tips.json"_s), entries[0].body);
@@ -217,21 +224,20 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(qint64, bytes);
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
-        QNetworkAccessManager client;
+        use(server.base());
         publish(server, {{u"a.json"_s, "{\"a\":1}"}, {u"z.json"_s, "1"}});
-        QCOMPARE(await(_refresh(client)), 2);
+        QCOMPARE(await(m_content->refresh()), 2);
 
         const QList<Entry> next{{u"a.json"_s, body, appBuild + 2, bytes}, {u"z.json"_s, "2", appBuild + 2}};
         publish(server, next);
         server.reply(filePath(u"a.json"_s), status, body);
-        QSignalSpy bumped(&veskContentVersion(), &VeskContentVersion::changed);
-        QCOMPARE(await(_refresh(client)), 1);
+        QSignalSpy bumped(m_content.get(), &VeskContentRefresher::stored);
+        QCOMPARE(await(m_content->refresh()), 1);
         QCOMPARE(storedFile(u"a.json"_s), "{\"a\":1}");
         QCOMPARE(versions().value(u"a.json"_s), appBuild + 1);
         QCOMPARE(storedFile(u"z.json"_s), "2");
         QCOMPARE(bumped.size(), 1);
-        QVERIFY(QDir(_dir()).entryList(QDir::Files | QDir::Hidden).size() == 2); // no leftovers
+        QVERIFY(QDir(dir()).entryList(QDir::Files | QDir::Hidden).size() == 2); // no leftovers
     }
 
     void badManifestStoresNothing_data() {
@@ -246,11 +252,10 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         server.reply(kManifest, status, body);
-        QSignalSpy bumped(&veskContentVersion(), &VeskContentVersion::changed);
-        QNetworkAccessManager client;
-        QCOMPARE(await(_refresh(client)), 0);
+        QSignalSpy bumped(m_content.get(), &VeskContentRefresher::stored);
+        QCOMPARE(await(m_content->refresh()), 0);
         QCOMPARE(bumped.size(), 0);
         QCOMPARE(server.requests().size(), 1);
     }
@@ -258,46 +263,43 @@ private Q_SLOTS:
     // A reply that announces more than it may hold is dropped at its head, not read to the end
     // or waited for until the limit.
     void oversizedReplyRefusedEarly() {
-        QNetworkAccessManager client;
-        _setVeskContentLimits(std::chrono::seconds(20), std::chrono::seconds(20));
+        const VeskContentRefresher::Limits limits{std::chrono::seconds(20), std::chrono::seconds(20)};
         {
-            AnnouncingServer server(kVeskManifestMaxBytes + 1);
-            setVeskServiceUrl(server.base());
+            AnnouncingServer server(VeskContentRefresher::kManifestMaxBytes + 1);
+            use(server.base(), limits);
             QElapsedTimer clock;
             clock.start();
-            QCOMPARE(await(_refresh(client)), 0);
+            QCOMPARE(await(m_content->refresh()), 0);
             QVERIFY2(clock.elapsed() < 5000, "the manifest was waited for");
         }
         const QJsonObject files{
             {u"a.json"_s,
              QJsonObject{{u"path"_s, u"a"_s}, {u"bytes"_s, 10}, {u"v"_s, double(appBuild + 1)}}}};
         AnnouncingServer big(100 * 1024 * 1024, QJsonDocument(QJsonObject{{u"files"_s, files}}).toJson());
-        setVeskServiceUrl(big.base());
+        use(big.base(), limits);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(await(_refresh(client)), 0);
+        QCOMPARE(await(m_content->refresh()), 0);
         QVERIFY2(clock.elapsed() < 5000, "the file was waited for");
-        QVERIFY(!QFile::exists(_dir() + u"/a.json"_s));
+        QVERIFY(!QFile::exists(dir() + u"/a.json"_s));
     }
 
     // A reply slower than the limit is given up and the run goes on to the next file.
     void slowReplyStopped() {
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
-        _setVeskContentLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
-        QNetworkAccessManager client;
+        use(server.base(), {std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
         publish(server, {{u"slow.json"_s, "1"}, {u"quick.json"_s, "2"}});
         server.delay(filePath(u"slow.json"_s), 3000);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(await(_refresh(client)), 1);
+        QCOMPARE(await(m_content->refresh()), 1);
         QVERIFY(clock.elapsed() < 2500);
-        QVERIFY(!QFile::exists(_dir() + u"/slow.json"_s));
+        QVERIFY(!QFile::exists(dir() + u"/slow.json"_s));
         QVERIFY(!versions().contains(u"slow.json"_s));
 
         server.delay(kManifest, 3000);
         clock.restart();
-        QCOMPARE(await(_refresh(client)), 0);
+        QCOMPARE(await(m_content->refresh()), 0);
         QVERIFY(clock.elapsed() < 2500);
     }
 
@@ -305,12 +307,11 @@ private Q_SLOTS:
     // including through a link inside it that points elsewhere.
     void nothingWrittenOutside() {
         QTemporaryDir outside;
-        QVERIFY(QDir().mkpath(_dir()));
-        QVERIFY(QFile::link(outside.path(), _dir() + u"/elsewhere"_s));
+        QVERIFY(QDir().mkpath(dir()));
+        QVERIFY(QFile::link(outside.path(), dir() + u"/elsewhere"_s));
         const QString absolute = outside.filePath(u"abs.json"_s);
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
-        QNetworkAccessManager client;
+        use(server.base());
         const QList<Entry> entries{{absolute, "1"},
                                    {u"../escaped.json"_s, "1"},
                                    {u"a/../../escaped2.json"_s, "1"},
@@ -319,10 +320,10 @@ private Q_SLOTS:
                                    {u"elsewhere/linked.json"_s, "1"},
                                    {u"fine.json"_s, "1"}};
         publish(server, entries);
-        QCOMPARE(await(_refresh(client)), 1);
+        QCOMPARE(await(m_content->refresh()), 1);
         QCOMPARE(storedFile(u"fine.json"_s), "1");
         QVERIFY(QDir(outside.path()).isEmpty());
-        const QDir parent = QFileInfo(_dir()).dir();
+        const QDir parent = QFileInfo(dir()).dir();
         QDirIterator it(parent.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -334,13 +335,13 @@ private Q_SLOTS:
     // One refresh per run: a second call shares the first call's result without a request.
     void oneRefreshPerRun() {
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         publish(server, {{u"a.json"_s, "{}"}});
-        QCoro::Task<int> first = refreshVeskContent();
-        QCoro::Task<int> second = refreshVeskContent();
+        QCoro::Task<int> first = m_content->refreshOnce();
+        QCoro::Task<int> second = m_content->refreshOnce();
         QCOMPARE(await(std::move(first)), 1);
         QCOMPARE(await(std::move(second)), 1);
-        QCOMPARE(await(refreshVeskContent()), 1);
+        QCOMPARE(await(m_content->refreshOnce()), 1);
         QCOMPARE(server.requests().size(), 2);
     }
 
@@ -348,9 +349,8 @@ private Q_SLOTS:
     void demoServicePublishesContent() {
         DemoService demo;
         QVERIFY(demo.start());
-        setVeskServiceUrl(demo.base());
-        QNetworkAccessManager client;
-        QCOMPARE(await(_refresh(client)), 2);
+        use(demo.base());
+        QCOMPARE(await(m_content->refresh()), 2);
         const QString published =
             QStringLiteral(VU_SOURCE_DIR "/demo/data/static/app-content/learning/files/");
         for (const auto &[name, source] : {std::pair{u"tips/study-tips.json"_s, u"tips/study-tips.json"_s},
@@ -360,8 +360,8 @@ private Q_SLOTS:
             QCOMPARE(storedFile(name), file.readAll());
         }
         // Meant for a later build.
-        QVERIFY(!QFile::exists(_dir() + u"/announcements.json"_s));
-        QCOMPARE(await(_refresh(client)), 0);
+        QVERIFY(!QFile::exists(dir() + u"/announcements.json"_s));
+        QCOMPARE(await(m_content->refresh()), 0);
     }
 };
 

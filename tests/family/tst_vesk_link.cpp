@@ -1,6 +1,8 @@
+#include "api/client_io.h"
 #include "api/models.h"
 #include "family/vesk_link.h"
 #include "family/vesk_profile.h"
+#include "family/vesk_registry.h"
 #include "platform/url_launcher.h"
 #include "shared_profile_file.h"
 
@@ -77,7 +79,8 @@ private Q_SLOTS:
                                   {u"business"_s, u"   "_s},
                                   {u"bills_key"_s, u"mine"_s}};
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        QCOMPARE(QCoro::waitFor(shareVeskProfile(profile)), int(veskApps().size()) - 1);
+        const int siblings = int(VeskRegistry::builtIn().size()) - 1;
+        QCOMPARE(QCoro::waitFor(shareVeskProfile(profile, siblings)), siblings);
         const QByteArray text = read();
         QVERIFY2(text.startsWith(R"({"name":"Asha Verma","mobile":"98765 43210","_at":")"), text.constData());
         QVERIFY(text.endsWith(R"(","_by":"learning"})"));
@@ -90,36 +93,36 @@ private Q_SLOTS:
         QVERIFY(!loaded.contains(u"bills_key"_s));
 
         // Nothing to share: only the stamps.
-        QVERIFY(QCoro::waitFor(shareVeskProfile({})) > 0);
+        QVERIFY(QCoro::waitFor(shareVeskProfile({}, siblings)) > 0);
         QCOMPARE(QJsonDocument::fromJson(read()).object().keys(), (QStringList{u"_at"_s, u"_by"_s}));
     }
 
     void sharingFailsWhenTheFileCannotBeWritten() {
         // A folder where the file should be.
         QDir().mkpath(file());
-        QCOMPARE(QCoro::waitFor(shareVeskProfile({{u"name"_s, u"Asha"_s}})), 0);
+        QCOMPARE(QCoro::waitFor(shareVeskProfile({{u"name"_s, u"Asha"_s}}, 15)), 0);
         QDir(file()).removeRecursively();
     }
 
     void onlyThisAppSharesWithNobody() {
-        const QList<VeskApp> family = veskApps();
-        setVeskApps({*veskAppById(u"learning"_s)});
-        QCOMPARE(QCoro::waitFor(shareVeskProfile({{u"name"_s, u"Asha"_s}})), 0);
-        setVeskApps(family);
+        QCOMPARE(QCoro::waitFor(shareVeskProfile({{u"name"_s, u"Asha"_s}}, 0)), 0);
     }
 
     // A sibling opens on the service's site with do=<action>&from=learning; a support item that
     // names a sibling opens it, one that names no known app opens its own link.
     void openingSiblings() {
         m_launcher.opened.clear();
-        const VeskApp sibling = veskApps().at(1);
-        QVERIFY(QCoro::waitFor(openVeskApp(sibling)));
-        QVERIFY(QCoro::waitFor(openVeskApp(sibling, u"new bill&x=1"_s)));
+        const std::unique_ptr<HttpClient> http = makeClient();
+        const VeskRegistry registry(http.get(), u"https://learn.example.org"_s);
+        const VeskApp sibling = registry.apps().at(1);
+        const QString page = registry.webUrl(sibling);
+        QVERIFY(QCoro::waitFor(openVeskApp(page)));
+        QVERIFY(QCoro::waitFor(openVeskApp(page, u"new bill&x=1"_s)));
         m_launcher.accept = false;
-        QVERIFY(!QCoro::waitFor(openVeskApp(sibling)));
+        QVERIFY(!QCoro::waitFor(openVeskApp(page)));
         m_launcher.accept = true;
-        QCOMPARE(m_launcher.opened.at(0), sibling.webUrl() + u"?do=home&from=learning"_s);
-        QCOMPARE(m_launcher.opened.at(1), sibling.webUrl() + u"?do=new%20bill%26x%3D1&from=learning"_s);
+        QCOMPARE(m_launcher.opened.at(0), page + u"?do=home&from=learning"_s);
+        QCOMPARE(m_launcher.opened.at(1), page + u"?do=new%20bill%26x%3D1&from=learning"_s);
 
         m_launcher.opened.clear();
         SupportItem item;
@@ -127,15 +130,15 @@ private Q_SLOTS:
         item.app = sibling.id;
         item.action = u"practice"_s;
         item.url = u"https://example.org/tool"_s;
-        QCoro::waitFor(item.open(nullptr, nullptr));
+        QCoro::waitFor(item.open(nullptr, nullptr, &registry));
         item.app = u"no-such-app"_s;
-        QCoro::waitFor(item.open(nullptr, nullptr));
+        QCoro::waitFor(item.open(nullptr, nullptr, &registry));
         item.app = sibling.id;
         item.kind = u"link"_s;
-        QCoro::waitFor(item.open(nullptr, nullptr));
+        QCoro::waitFor(item.open(nullptr, nullptr, &registry));
         QCOMPARE(m_launcher.opened,
-                 (QStringList{sibling.webUrl() + u"?do=practice&from=learning"_s,
-                              u"https://example.org/tool"_s, u"https://example.org/tool"_s}));
+                 (QStringList{page + u"?do=practice&from=learning"_s, u"https://example.org/tool"_s,
+                              u"https://example.org/tool"_s}));
     }
 };
 

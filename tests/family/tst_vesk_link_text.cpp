@@ -118,7 +118,7 @@ private Q_SLOTS:
             QCOMPARE_NE(rt(text), text);
         }
         // Every built-in app's description has its row too.
-        for (const VeskApp &app : builtInVeskApps()) {
+        for (const VeskApp &app : VeskRegistry::builtIn()) {
             QVERIFY2(veskTextTable().contains(app.about), qPrintable(app.id));
         }
     }
@@ -144,7 +144,9 @@ private Q_SLOTS:
     }
 
     void aboutAndFieldNames() {
-        VeskApp app = *veskAppById(u"learning"_s);
+        const QList<VeskApp> &builtIn = VeskRegistry::builtIn();
+        VeskApp app = *std::find_if(builtIn.cbegin(), builtIn.cend(),
+                                    [](const VeskApp &a) { return a.id == u"learning"; });
         appLang().setValue(u"hi"_s);
         QCOMPARE(veskAbout(app), veskTextTable().value(app.about).at(0));
         app.aboutT.insert(u"hi"_s, u"रजिस्ट्री का अपना विवरण"_s);

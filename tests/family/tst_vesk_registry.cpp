@@ -1,3 +1,4 @@
+#include "api/client_io.h"
 #include "demo_service.h"
 #include "family/vesk_registry.h"
 #include "scripted_server.h"
@@ -25,9 +26,9 @@ QByteArray registry(const QStringList &ids) {
     return "{\"apps\":[" + apps + "]}";
 }
 
-QStringList ids() {
+QStringList ids(const VeskRegistry &registry) {
     QStringList out;
-    for (const VeskApp &app : veskApps()) {
+    for (const VeskApp &app : registry.apps()) {
         out << app.id;
     }
     return out;
@@ -35,7 +36,7 @@ QStringList ids() {
 
 QStringList builtInIds() {
     QStringList out;
-    for (const VeskApp &app : builtInVeskApps()) {
+    for (const VeskApp &app : VeskRegistry::builtIn()) {
         out << app.id;
     }
     return out;
@@ -51,23 +52,31 @@ std::optional<QString> stored() {
 class TestVeskRegistry : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<HttpClient> m_http = makeClient();
+    std::unique_ptr<VeskRegistry> m_registry;
+
+    // A fresh run's registry of the service at `base`: the built-in list, nothing loaded or fetched.
+    VeskRegistry &use(const QString &base, VeskRegistry::Limits limits = {}) {
+        m_registry = std::make_unique<VeskRegistry>(m_http.get(), base, limits);
+        return *m_registry;
+    }
+    QStringList ids() const { return ::ids(*m_registry); }
+
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        _resetVeskRegistry();
-        _setVeskFetchLimit(std::chrono::seconds(20));
-        veskStartContentRefresh = nullptr;
+        use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
         Preferences *prefs = await(Preferences::shared());
         await(prefs->remove(u"vesk.registry"_s));
     }
 
     void builtInList() {
-        const QList<VeskApp> &apps = builtInVeskApps();
+        const QList<VeskApp> &apps = VeskRegistry::builtIn();
         QCOMPARE(apps.size(), 16);
         const QStringList all = builtInIds();
         QCOMPARE(QSet<QString>(all.cbegin(), all.cend()).size(), 16);
-        const std::optional<VeskApp> self = veskAppById(u"learning"_s);
+        const std::optional<VeskApp> self = m_registry->appById(u"learning"_s);
         QVERIFY(self);
         QCOMPARE(self->name, u"Vu Viduraze"_s);
         QCOMPARE(self->emoji, u"🎓"_s);
@@ -75,14 +84,14 @@ private Q_SLOTS:
         QCOMPARE(
             self->about,
             u"Study your courses — lessons, quizzes and certificates, with lessons saved for reading offline."_s);
-        QCOMPARE(self->webUrl(), veskServiceUrl() + u"/static/learning-app/"_s);
+        QCOMPARE(m_registry->webUrl(*self), m_registry->serviceUrl() + u"/static/learning-app/"_s);
         for (const VeskApp &app : apps) {
             QVERIFY2(!app.name.isEmpty() && !app.web.isEmpty() && !app.about.isEmpty(), qPrintable(app.id));
             QVERIFY(app.aboutT.isEmpty() && !app.android && !app.windows);
         }
-        QVERIFY(!veskAppById(u"nosuch"_s));
-        setVeskApps({});
-        QCOMPARE(veskApps().size(), 16);
+        QVERIFY(!m_registry->appById(u"nosuch"_s));
+        QVERIFY(!m_registry->apply(u"{\"apps\":[]}"_s));
+        QCOMPARE(m_registry->apps().size(), 16);
     }
 
     void apply_data() {
@@ -112,23 +121,23 @@ private Q_SLOTS:
     void apply() {
         QFETCH(QByteArray, text);
         QFETCH(QStringList, expected);
-        QSignalSpy raised(&veskRegistryVersion(), &VeskRegistryVersion::changed);
-        const int before = veskRegistryVersion().value();
-        QCOMPARE(_apply(QString::fromUtf8(text)), !expected.isEmpty());
+        QSignalSpy raised(m_registry.get(), &VeskRegistry::changed);
+        const int before = m_registry->version();
+        QCOMPARE(m_registry->apply(QString::fromUtf8(text)), !expected.isEmpty());
         QCOMPARE(ids(), expected.isEmpty() ? builtInIds() : expected);
-        QCOMPARE(veskRegistryVersion().value(), before + (expected.isEmpty() ? 0 : 1));
+        QCOMPARE(m_registry->version(), before + (expected.isEmpty() ? 0 : 1));
         QCOMPARE(raised.size(), expected.isEmpty() ? 0 : 1);
         if (expected.contains(u"learning"_s) && !text.contains("learning")) {
-            QCOMPARE(veskApps().last(), builtInVeskApps().first());
+            QCOMPARE(m_registry->apps().last(), VeskRegistry::builtIn().first());
         }
     }
 
     void fromJsonFields() {
-        QVERIFY(_apply(QString::fromUtf8(R"({"apps":[
+        QVERIFY(m_registry->apply(QString::fromUtf8(R"({"apps":[
             {"name":7,"scheme":true,"package":null},
             {"id":"vastu","name":"Vastu","emoji":"🏠","web":"vastu-web","about":"Plots",
              "about_t":{"hi":"भूखंड","ta":5},"windows":{"build":9,"zip":"z"},"android":{"build":8}}]})")));
-        const VeskApp first = veskApps().at(0);
+        const VeskApp first = m_registry->apps().at(0);
         QCOMPARE(first.id, u"null"_s);
         QCOMPARE(first.name, u"7"_s);
         QCOMPARE(first.scheme, u"true"_s);
@@ -137,15 +146,15 @@ private Q_SLOTS:
         QCOMPARE(first.emoji, QString());
         QCOMPARE(first.about, QString());
         QVERIFY(!first.android && !first.windows && first.aboutT.isEmpty());
-        const VeskApp vastu = *veskAppById(u"vastu"_s);
+        const VeskApp vastu = *m_registry->appById(u"vastu"_s);
         QCOMPARE(vastu.web, u"vastu-web"_s);
         QCOMPARE(vastu.aboutT.value(u"hi"_s), u"भूखंड"_s);
         QCOMPARE(vastu.aboutT.value(u"ta"_s), u"5"_s);
         QCOMPARE(vastu.windows->value(u"build").toInt(), 9);
         QCOMPARE(vastu.android->value(u"build").toInt(), 8);
 
-        QVERIFY(_apply(QString::fromUtf8(registry({u"plot"_s, u"learning"_s}))));
-        QCOMPARE(veskAppById(u"plot"_s)->web, u"plot"_s);
+        QVERIFY(m_registry->apply(QString::fromUtf8(registry({u"plot"_s, u"learning"_s}))));
+        QCOMPARE(m_registry->appById(u"plot"_s)->web, u"plot"_s);
     }
 
     // An emoji is a picture: only a text is one. Null (as the family's scripts write a missing
@@ -165,21 +174,22 @@ private Q_SLOTS:
     void emoji() {
         QFETCH(QByteArray, value);
         QFETCH(QString, expected);
-        QVERIFY(_apply(QString::fromUtf8(R"({"apps":[{"id":"learning"},{)" + value + R"("id":"vastu"}]})")));
-        QCOMPARE(veskAppById(u"vastu"_s)->emoji, expected);
+        QVERIFY(m_registry->apply(
+            QString::fromUtf8(R"({"apps":[{"id":"learning"},{)" + value + R"("id":"vastu"}]})")));
+        QCOMPARE(m_registry->appById(u"vastu"_s)->emoji, expected);
     }
 
     void fetchStoresAndApplies() {
         ScriptedServer server;
         QVERIFY(server.listening());
-        setVeskServiceUrl(server.base());
+        use(server.base());
         const QByteArray body = registry({u"khata"_s, u"learning"_s, u"vastu"_s});
         server.reply(kPath, 200, body);
-        const int before = veskRegistryVersion().value();
+        const int before = m_registry->version();
         const qint64 minute = QDateTime::currentMSecsSinceEpoch() / 60000;
-        QVERIFY(await(_fetch()));
+        QVERIFY(await(m_registry->fetch()));
         QCOMPARE(ids(), (QStringList{u"khata"_s, u"learning"_s, u"vastu"_s}));
-        QCOMPARE(veskRegistryVersion().value(), before + 1);
+        QCOMPARE(m_registry->version(), before + 1);
         QCOMPARE(stored(), QString::fromUtf8(body));
         QCOMPARE(server.requests().size(), 1);
         const QByteArray path = server.requests().first().path;
@@ -207,7 +217,7 @@ private Q_SLOTS:
             << 200 << good << QByteArray("application/json") << false << 1500;
         // Valid JSON, but far larger than any registry: padded inside an ignored key.
         QByteArray huge =
-            "{\"pad\":\"" + QByteArray(kVeskRegistryMaxBytes + 10, 'x') + "\",\"apps\":" + good.mid(8);
+            "{\"pad\":\"" + QByteArray(VeskRegistry::kMaxBytes + 10, 'x') + "\",\"apps\":" + good.mid(8);
         QTest::newRow("oversized") << 200 << huge << QByteArray("application/json") << false << 0;
     }
     void fetchFailures() {
@@ -217,43 +227,43 @@ private Q_SLOTS:
         QFETCH(bool, breakOff);
         QFETCH(int, delayMs);
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         server.reply(kPath, ScriptedServer::Reply{status, body, contentType});
         if (breakOff) {
             server.breakOff(kPath);
         }
         if (delayMs) {
             server.delay(kPath, delayMs);
-            _setVeskFetchLimit(std::chrono::milliseconds(300));
+            use(server.base(), {std::chrono::milliseconds(300)});
         }
         // A copy accepted earlier stays as it was.
         Preferences *prefs = await(Preferences::shared());
         const QString earlier = QString::fromUtf8(registry({u"learning"_s, u"tables"_s}));
         await(prefs->setString(u"vesk.registry"_s, earlier));
-        const int before = veskRegistryVersion().value();
+        const int before = m_registry->version();
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!await(_fetch()));
+        QVERIFY(!await(m_registry->fetch()));
         QVERIFY(clock.elapsed() < 1400);
         QCOMPARE(ids(), builtInIds());
-        QCOMPARE(veskRegistryVersion().value(), before);
+        QCOMPARE(m_registry->version(), before);
         QCOMPARE(stored(), earlier);
     }
 
     void fetchWithNothingListening() {
-        setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        QVERIFY(!await(_fetch()));
+        use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        QVERIFY(!await(m_registry->fetch()));
         QCOMPARE(ids(), builtInIds());
     }
 
     void concurrentRefreshesShareOneFetch() {
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         server.reply(kPath, 200, registry({u"a"_s, u"learning"_s}));
         server.delay(kPath, 200);
-        auto both = []() -> QCoro::Task<QList<bool>> {
-            QCoro::Task<bool> first = refreshVeskRegistry();
-            QCoro::Task<bool> second = refreshVeskRegistry();
+        auto both = [this]() -> QCoro::Task<QList<bool>> {
+            QCoro::Task<bool> first = m_registry->refresh();
+            QCoro::Task<bool> second = m_registry->refresh();
             const bool one = co_await std::move(first);
             const bool two = co_await std::move(second);
             co_return QList<bool>{one, two};
@@ -262,24 +272,24 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 1);
         // After the first refresh of the run, a plain one answers from memory...
         server.reply(kPath, 500, "{}");
-        QVERIFY(await(refreshVeskRegistry()));
+        QVERIFY(await(m_registry->refresh()));
         QCOMPARE(server.requests().size(), 1);
         // ...and a forced one asks again, and reports what it got.
-        QVERIFY(!await(refreshVeskRegistry(true)));
+        QVERIFY(!await(m_registry->refresh(true)));
         QCOMPARE(server.requests().size(), 2);
-        QVERIFY(!await(refreshVeskRegistry()));
+        QVERIFY(!await(m_registry->refresh()));
         QCOMPARE(ids(), (QStringList{u"a"_s, u"learning"_s}));
     }
 
     void storedCopyUsedAtNextStart() {
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         server.reply(kPath, 200, registry({u"stock"_s, u"learning"_s}));
         int contentStarts = 0;
-        veskStartContentRefresh = [&contentStarts] { ++contentStarts; };
-        auto twice = []() -> QCoro::Task<> {
-            QCoro::Task<> first = ensureVeskRegistry();
-            QCoro::Task<> second = ensureVeskRegistry();
+        connect(m_registry.get(), &VeskRegistry::storedApplied, this, [&contentStarts] { ++contentStarts; });
+        auto twice = [this]() -> QCoro::Task<> {
+            QCoro::Task<> first = m_registry->ensure();
+            QCoro::Task<> second = m_registry->ensure();
             co_await std::move(first);
             co_await std::move(second);
         };
@@ -289,42 +299,42 @@ private Q_SLOTS:
         QTRY_VERIFY(stored().has_value());
 
         // The next run starts from the stored copy, even with the service away.
-        _resetVeskRegistry();
+        use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        connect(m_registry.get(), &VeskRegistry::storedApplied, this, [&contentStarts] { ++contentStarts; });
         QCOMPARE(ids(), builtInIds());
-        setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        await(ensureVeskRegistry());
+        await(m_registry->ensure());
         QCOMPARE(ids(), (QStringList{u"stock"_s, u"learning"_s}));
-        await(ensureVeskRegistry());
+        await(m_registry->ensure());
         QCOMPARE(contentStarts, 2);
-        QVERIFY(!await(refreshVeskRegistry()));
+        QVERIFY(!await(m_registry->refresh()));
         QCOMPARE(ids(), (QStringList{u"stock"_s, u"learning"_s}));
     }
 
     void demoServicePublishesARegistry() {
         DemoService demo;
         QVERIFY(demo.start());
-        setVeskServiceUrl(demo.base());
-        QVERIFY(await(refreshVeskRegistry()));
-        QVERIFY(veskAppById(u"tiffin"_s));
-        QVERIFY(veskAppById(u"bill"_s)->windows.has_value());
+        use(demo.base());
+        QVERIFY(await(m_registry->refresh()));
+        QVERIFY(m_registry->appById(u"tiffin"_s));
+        QVERIFY(m_registry->appById(u"bill"_s)->windows.has_value());
         // This app's row is the built-in one, with the signed demo build offered in the entry of
         // the platform the demo was built on.
-        VeskApp learning = *veskAppById(u"learning"_s);
+        VeskApp learning = *m_registry->appById(u"learning"_s);
         std::optional<QJsonObject> &entry =
             veskPlatform() == u"windows" ? learning.windows : learning.linuxDesktop;
         QVERIFY(entry.has_value());
         QCOMPARE(entry->value(u"build").toInteger(), 429700);
         entry.reset();
-        QCOMPARE(learning, builtInVeskApps().first());
+        QCOMPARE(learning, VeskRegistry::builtIn().first());
     }
 
     void corruptStoredCopyIgnored() {
         Preferences *prefs = await(Preferences::shared());
         await(prefs->setString(u"vesk.registry"_s, u"{\"apps\":[{\"id\":"_s));
-        setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        await(ensureVeskRegistry());
+        use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        await(m_registry->ensure());
         QCOMPARE(ids(), builtInIds());
-        QVERIFY(!await(refreshVeskRegistry()));
+        QVERIFY(!await(m_registry->refresh()));
         QCOMPARE(ids(), builtInIds());
     }
 };

@@ -1,5 +1,5 @@
+#include "api/client_io.h"
 #include "demo_service.h"
-#include "family/vesk_registry.h"
 #include "help/vesk_help.h"
 #include "i18n/i18n.h"
 #include "scripted_server.h"
@@ -58,18 +58,27 @@ const QString kNoAnswer = u"The help service could not answer — please try aga
 class TestVeskHelp : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<HttpClient> m_http = makeClient();
+    std::unique_ptr<VeskHelpClient> m_help;
+
+    // The help service at `base`.
+    VeskHelpClient *use(const QString &base, VeskHelpClient::Limits limits = {}) {
+        m_help = std::make_unique<VeskHelpClient>(m_http.get(), base, limits);
+        return m_help.get();
+    }
+
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        _setVeskHelpLimits(std::chrono::seconds(8), std::chrono::seconds(30));
+        use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
         appLang().setValue(u"en"_s);
         Preferences *prefs = await(Preferences::shared());
         await(prefs->remove(u"vesk.help.topics"_s));
     }
 
     void builtInTopics() {
-        const VeskHelpTopics topics = _decode(_veskHelpBuiltIn());
+        const VeskHelpTopics topics = VeskHelpClient::decode(VeskHelpClient::builtIn());
         QCOMPARE(topics.size(), 6);
         for (const QJsonObject &topic : topics) {
             QVERIFY(!topic.value(u"id").toString().isEmpty());
@@ -94,7 +103,7 @@ private Q_SLOTS:
     void decode() {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        QCOMPARE(ids(_decode(text)), expected);
+        QCOMPARE(ids(VeskHelpClient::decode(text)), expected);
     }
 
     void search_data() {
@@ -112,25 +121,25 @@ private Q_SLOTS:
     void search() {
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
-        const VeskHelpTopics topics = _decode(uR"([
+        const VeskHelpTopics topics = VeskHelpClient::decode(uR"([
             {"id":"cert","title":"Certificates","tags":["certificate","प्रमाणपत्र"],"steps":["Pass the final quiz"]},
             {"id":"quiz","title":"Quizzes","summary":"The service marks","purpose":"Reach the pass mark"},
             {"id":"flow","title":"Other","flow":["hidden"],"tips":["hidden"],"tags":"certificate"},
             {"id":"bare"}])"_s);
-        QCOMPARE(ids(_shown(topics, query)), expected);
+        QCOMPARE(ids(VeskHelpClient::shown(topics, query)), expected);
     }
 
     // First start offline: the built-in topics; after a refresh, the service's copy is used offline.
     void refreshAndStoredCopy() {
-        setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        QCOMPARE(await(veskHelpSaved()).size(), 6);
-        QVERIFY(!await(veskHelpRefresh()));
+        use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        QCOMPARE(await(VeskHelpClient::saved()).size(), 6);
+        QVERIFY(!await(m_help->refresh()));
         QVERIFY(!stored());
 
         ScriptedServer server;
-        setVeskServiceUrl(server.base() + u"/api/base"_s);
+        use(server.base() + u"/api/base"_s);
         server.reply(kTopics, 200, R"({"topics":[{"id":"s1","title":"Served","x":1},7,{"id":"s2"}]})");
-        const std::optional<VeskHelpTopics> fresh = await(veskHelpRefresh());
+        const std::optional<VeskHelpTopics> fresh = await(m_help->refresh());
         QVERIFY(fresh);
         QCOMPARE(ids(*fresh), (QStringList{u"s1"_s, u"s2"_s}));
         QCOMPARE(server.requests().size(), 1);
@@ -140,8 +149,8 @@ private Q_SLOTS:
         QVERIFY(doc.isArray());
         QCOMPARE(doc.array().at(0).toObject().value(u"x").toInt(), 1);
 
-        setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        QCOMPARE(ids(await(veskHelpSaved())), (QStringList{u"s1"_s, u"s2"_s}));
+        use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        QCOMPARE(ids(await(VeskHelpClient::saved())), (QStringList{u"s1"_s, u"s2"_s}));
     }
 
     // Replies that are no usable list keep the stored copy as it was.
@@ -160,7 +169,7 @@ private Q_SLOTS:
         QTest::newRow("truncated") << 200 << QByteArray(R"([{"id":"n"}])") << true;
         QTest::newRow("oversized") << 200
                                    << QByteArray("[{\"id\":\"n\",\"pad\":\"") +
-                                          QByteArray(kVeskHelpMaxBytes + 10, 'a') + "\"}]"
+                                          QByteArray(VeskHelpClient::kMaxBytes + 10, 'a') + "\"}]"
                                    << false;
     }
     void refreshRejects() {
@@ -170,39 +179,38 @@ private Q_SLOTS:
         const QString before = uR"([{"id":"kept"}])"_s;
         store(before);
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         server.reply(kTopics, status, body);
         if (brokenOff) {
             server.breakOff(kTopics);
         }
-        QVERIFY(!await(veskHelpRefresh()));
+        QVERIFY(!await(m_help->refresh()));
         QCOMPARE(stored(), std::optional<QString>(before));
-        QCOMPARE(ids(await(veskHelpSaved())), QStringList{u"kept"_s});
+        QCOMPARE(ids(await(VeskHelpClient::saved())), QStringList{u"kept"_s});
     }
 
     void refreshTimeLimit() {
         SilentServer silent;
-        setVeskServiceUrl(silent.base());
-        _setVeskHelpLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+        use(silent.base(), {std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!await(veskHelpRefresh()));
-        QVERIFY(!await(_post(u"ask"_s, QJsonObject{})));
+        QVERIFY(!await(m_help->refresh()));
+        QVERIFY(!await(m_help->post(u"ask"_s, QJsonObject{})));
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     }
 
     // The page's model: saved topics, then the service's; the offline line only after a failure.
     void pageLoads() {
-        setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        VeskHelp offline;
+        use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        VeskHelp offline(m_help.get());
         await(offline.loadTask());
         QCOMPARE(offline.topics().size(), 6);
         QVERIFY(offline.offline());
 
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         server.reply(kTopics, 200, R"([{"id":"a","title":"Alpha"},{"id":"b","title":"Beta","tags":["x"]}])");
-        VeskHelp online;
+        VeskHelp online(m_help.get());
         await(online.loadTask());
         QCOMPARE(ids(online.topics()), (QStringList{u"a"_s, u"b"_s}));
         QVERIFY(!online.offline());
@@ -220,7 +228,7 @@ private Q_SLOTS:
 
         // A refresh with an empty list keeps what is shown; the service answered, so not offline.
         server.reply(kTopics, 200, "[]");
-        VeskHelp again;
+        VeskHelp again(m_help.get());
         await(again.loadTask());
         QCOMPARE(ids(again.topics()), (QStringList{u"a"_s, u"b"_s}));
         QVERIFY(!again.offline());
@@ -250,14 +258,14 @@ private Q_SLOTS:
         QFETCH(bool, brokenOff);
         QFETCH(bool, offline);
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         server.reply("/api/v1/help/ask", status, body);
         server.reply(kTopics, status, body);
         if (brokenOff) {
             server.breakOff("/api/v1/help/ask");
             server.breakOff(kTopics);
         }
-        VeskHelp help;
+        VeskHelp help(m_help.get());
         await(help.askTask(u"How do I finish a lesson?"_s));
         QCOMPARE(help.chat().first().toMap().value(u"answer"_s).toString(), offline ? kOffline : kNoAnswer);
         await(help.loadTask());
@@ -268,12 +276,12 @@ private Q_SLOTS:
 
     void ask() {
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         appLang().setValue(u"hi"_s);
         server.reply(
             "/api/v1/help/ask", 200,
             R"({"answer":"Use **Mark complete**.","sources":[{"id":"t1","title":"Lessons"},"x",{"id":"t2","title":"Sync"}]})");
-        VeskHelp help;
+        VeskHelp help(m_help.get());
         QVERIFY(!help.sendQuestion(u"   "_s));
         QVERIFY(server.requests().isEmpty());
         await(help.askTask(u"How do I finish a lesson?"_s));
@@ -305,7 +313,7 @@ private Q_SLOTS:
         await(help.askTask(u"Broken?"_s));
         QCOMPARE(help.chat().first().toMap().value(u"answer"_s).toString(), kNoAnswer);
 
-        setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        help.setClient(use(u"http://127.0.0.1:%1"_s.arg(closedPort())));
         await(help.askTask(u"Offline?"_s));
         QCOMPARE(help.chat().first().toMap().value(u"answer"_s).toString(), kOffline);
         QCOMPARE(help.chat().last().toMap().value(u"question"_s).toString(), u"How do I finish a lesson?"_s);
@@ -330,9 +338,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, snack);
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
+        use(server.base());
         server.reply("/api/v1/help/ticket", status, body);
-        VeskHelp help;
+        VeskHelp help(m_help.get());
         QSignalSpy snacks(&help, &VeskHelp::snack);
         await(help.contactTask(u" Asha "_s, u" 98765 "_s, u"  Cannot open lesson 3\n"_s));
         QCOMPARE(snacks.size(), 1);
@@ -346,8 +354,8 @@ private Q_SLOTS:
 
     void ticketNotSent() {
         ScriptedServer server;
-        setVeskServiceUrl(server.base());
-        VeskHelp help;
+        use(server.base());
+        VeskHelp help(m_help.get());
         QSignalSpy snacks(&help, &VeskHelp::snack);
         QVERIFY(!help.contact(u"Asha"_s, u" "_s, u""_s));
         QVERIFY(!help.contact(u""_s, u"a@b.in"_s, u"  "_s));
@@ -355,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(snacks.first().first().toString(), kSnackEmpty);
         QVERIFY(server.requests().isEmpty());
 
-        setVeskServiceUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        help.setClient(use(u"http://127.0.0.1:%1"_s.arg(closedPort())));
         await(help.contactTask(QString(), u"a@b.in"_s, u"Help"_s));
         QCOMPARE(snacks.last().first().toString(), kNotSent);
     }
@@ -363,15 +371,15 @@ private Q_SLOTS:
     void demoHelpDesk() {
         DemoService demo;
         QVERIFY(demo.start());
-        setVeskServiceUrl(demo.base());
-        const std::optional<VeskHelpTopics> topics = await(veskHelpRefresh());
+        use(demo.base());
+        const std::optional<VeskHelpTopics> topics = await(m_help->refresh());
         QVERIFY(topics);
         QVERIFY(topics->size() > 6);
 
         const std::optional<QJsonObject> hindi =
-            await(_post(u"ask"_s, QJsonObject{{u"app"_s, u"learning"_s},
-                                              {u"question"_s, u"How do I get my certificate?"_s},
-                                              {u"lang"_s, u"hi"_s}}));
+            await(m_help->post(u"ask"_s, QJsonObject{{u"app"_s, u"learning"_s},
+                                                     {u"question"_s, u"How do I get my certificate?"_s},
+                                                     {u"lang"_s, u"hi"_s}}));
         QVERIFY(hindi);
         QCOMPARE(hindi->value(u"_status").toInt(), 200);
         const QJsonArray sources = hindi->value(u"sources").toArray();
@@ -380,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(sources.first().toObject().value(u"title").toString(), u"प्रमाणपत्र"_s);
 
         appLang().setValue(u"en"_s);
-        VeskHelp help;
+        VeskHelp help(m_help.get());
         await(help.askTask(u"Can I study offline without internet?"_s));
         const QVariantMap entry = help.chat().first().toMap();
         QVERIFY(!entry.value(u"answer"_s).toString().isEmpty());
@@ -396,7 +404,7 @@ private Q_SLOTS:
         QCOMPARE(snacks.at(1).first().toString(), thanks + u"1002"_s);
 
         QNetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> page(manager.get(QNetworkRequest(QUrl(veskHelpWebUrl()))));
+        std::unique_ptr<QNetworkReply> page(manager.get(QNetworkRequest(QUrl(m_help->webUrl()))));
         QTRY_VERIFY(page->isFinished());
         QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(page->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(u"text/html"_s));
@@ -405,8 +413,8 @@ private Q_SLOTS:
         // The desk allows a run of requests per client, then answers 429 until a minute has passed.
         int status = 200;
         for (int i = 0; i < 40 && status == 200; ++i) {
-            const std::optional<QJsonObject> reply =
-                await(_post(u"ask"_s, QJsonObject{{u"app"_s, u"learning"_s}, {u"question"_s, u"quiz"_s}}));
+            const std::optional<QJsonObject> reply = await(
+                m_help->post(u"ask"_s, QJsonObject{{u"app"_s, u"learning"_s}, {u"question"_s, u"quiz"_s}}));
             QVERIFY(reply);
             status = reply->value(u"_status").toInt();
         }

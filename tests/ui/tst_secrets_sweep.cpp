@@ -167,16 +167,7 @@ private Q_SLOTS:
         qputenv("XDG_CACHE_HOME", under(u"cache"_s).toUtf8());
         qputenv("TMPDIR", under(u"tmp"_s).toUtf8());
         QStandardPaths::setTestModeEnabled(true);
-        setVeskServiceUrl(m_service.base());
-        veskStartContentRefresh = [] { refreshVeskContent(); }; // as the app's start sets it
         StudyReminders::setNotifications(&m_notifications);
-        _resetVeskUpdateForTests();
-        _setVeskUpdateExit([] {});
-    }
-    void cleanupTestCase() {
-        veskProfileOf = [] { return VeskProfile(); };
-        veskStartContentRefresh = nullptr;
-        _resetVeskUpdateForTests();
     }
 
     // The sweep itself: each form found where it was put, and a near miss not found.
@@ -230,11 +221,14 @@ private Q_SLOTS:
 
     void noSecretIsLeftOnDisk() {
         KeychainCredentialStore keyring(u"Vu Viduraze test "_s + QUuid::createUuid().toString());
+        // The family link as the app's start makes it, with an installation of its own that the
+        // update may replace, inside the swept root.
         auto app = std::make_unique<UiApp>(m_service.base(), std::nullopt,
-                                           std::function<void(Preferences &)>(), &keyring);
-        // An installation of its own that the update may replace, inside the swept root.
-        _setVeskUpdateTarget(under(u"install"_s) + u"/vu_viduraze"_s);
-        veskProfileOf = [&app] { return veskLearnerProfile(*app->learning); };
+                                           std::function<void(Preferences &)>(), &keyring,
+                                           UiFamily{.service = m_service.base(),
+                                                    .exe = under(u"install"_s) + u"/vu_viduraze"_s,
+                                                    .shareLearner = true,
+                                                    .refreshContent = true});
         QVERIFY(app->shown());
 
         // Sign-in through the screen.
@@ -249,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(app->coursesSettled());
 
         // The run's update check: the demo's newer build downloaded into the updates folder.
-        QTRY_VERIFY_WITH_TIMEOUT(VeskUpdates::instance()->ready(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->updates->ready(), 20000);
 
         // A course: saved for offline, a practice logged, the reminders saved.
         QVERIFY(app->clickCourseTile(kSpokenEnglish));
@@ -359,8 +353,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!await(keyring.read(kTokenKey)), 10000);
 
         // Every folder the app writes lies under the root, and those the walk wrote to hold files.
-        const QString content = _dir();
-        const QString updates = _updatesDir();
+        const QString content = app->content->dir();
+        const QString updates = VeskUpdater::updatesDir();
         const QString profile = QFileInfo(*_windowsFile()).absolutePath();
         QStringList folders{app->dir.path(), content, updates, profile};
         for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,

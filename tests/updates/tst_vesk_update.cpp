@@ -5,13 +5,19 @@
 // folder of its own that downloads the demo service's signed build, exits, is replaced by its
 // installer and starts again as the new build, also when killed at any moment on the way.
 
+#include "api/client_io.h"
 #include "demo_service.h"
+#include "family/vesk_registry.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
 #include "update_publisher.h"
+#include "updates/update_archive.h"
 #include "updates/update_installer.h"
 #include "updates/update_staging.h"
 #include "updates/vesk_update.h"
+#include "updates/vesk_updater.h"
+#include "updates/vesk_updates.h"
+#include "updates/windows_install_script.h"
 #include "wait.h"
 
 #include <QCryptographicHash>
@@ -220,6 +226,13 @@ class TestVeskUpdate : public QObject {
 
     Publisher m_publisher;
     QTemporaryDir m_tmp;
+    std::unique_ptr<HttpClient> m_http = makeClient();
+    std::unique_ptr<VeskRegistry> m_registry;
+    VeskUpdater::Settings m_settings;
+    std::unique_ptr<VeskUpdater> m_updater;
+
+    // The updater with `m_settings` as they are now.
+    void rebuild() { m_updater = std::make_unique<VeskUpdater>(m_http.get(), m_registry.get(), m_settings); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -229,10 +242,10 @@ private Q_SLOTS:
         qputenv("TMPDIR", m_tmp.path().toUtf8());
     }
     void init() {
-        _resetVeskUpdateForTests();
-        _setVeskUpdateKey(m_publisher.publicKey());
-        _setVeskUpdateExit([] {});
-        UpdateStaging::removeTree(_updatesDir());
+        m_registry = std::make_unique<VeskRegistry>(m_http.get(), u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        m_settings = VeskUpdater::Settings{.publicKey = m_publisher.publicKey(), .exit = [] {}};
+        rebuild();
+        UpdateStaging::removeTree(VeskUpdater::updatesDir());
     }
 
     void buildDate() {
@@ -344,15 +357,16 @@ private Q_SLOTS:
             offer.signature = m_publisher.sign(u"learning"_s, kNewer, kArchive.size(), offer.sha256, other);
         }
         QList<double> progress;
-        const std::optional<QString> file = await(_download(offer, [&](double f) { progress << f; }));
+        const std::optional<QString> file =
+            await(m_updater->download(offer, [&](double f) { progress << f; }));
         QCOMPARE(file.has_value(), kept);
-        QCOMPARE(filesIn(_updatesDir()), kept ? QStringList{u"archive"_s} : QStringList());
+        QCOMPARE(filesIn(VeskUpdater::updatesDir()), kept ? QStringList{u"archive"_s} : QStringList());
         if (kept) {
             QCOMPARE(progress.last(), 1.0);
             QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
             // Already there and still signed: not fetched again.
             const qsizetype asked = server.requests().size();
-            QCOMPARE(await(_download(offer, {})), file);
+            QCOMPARE(await(m_updater->download(offer, {})), file);
             QCOMPARE(server.requests().size(), asked);
         }
     }
@@ -371,8 +385,8 @@ private Q_SLOTS:
         ScriptedServer server;
         server.fallback({200, kArchive, "application/gzip"});
         const VeskUpdate offer = offerFor(m_publisher, server.base() + QString::fromLatin1(path), kArchive);
-        await(_download(offer, {}));
-        const QStringList files = filesIn(_updatesDir());
+        await(m_updater->download(offer, {}));
+        const QStringList files = filesIn(VeskUpdater::updatesDir());
         QVERIFY2(files.isEmpty() || files == QStringList{u"archive"_s}, qPrintable(files.join(u", "_s)));
         QCOMPARE(QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
@@ -381,9 +395,10 @@ private Q_SLOTS:
     void noKeyDownloadsNothing() {
         ScriptedServer server;
         server.reply("/learning.tar.gz", {200, kArchive, "application/gzip"});
-        _setVeskUpdateKey(QByteArray());
-        QVERIFY(
-            !await(_download(offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive), {})));
+        m_settings.publicKey.clear();
+        rebuild();
+        QVERIFY(!await(
+            m_updater->download(offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive), {})));
         QVERIFY(server.requests().isEmpty());
     }
 
@@ -392,13 +407,15 @@ private Q_SLOTS:
         ScriptedServer server;
         server.reply("/learning-429700.tar.gz", {200, kArchive, "application/gzip"});
         server.delay("/learning-429700.tar.gz", 3000);
-        _setVeskDownloadLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+        m_settings.firstResponse = std::chrono::milliseconds(300);
+        m_settings.idle = std::chrono::milliseconds(300);
+        rebuild();
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!await(
-            _download(offerFor(m_publisher, server.base() + u"/learning-429700.tar.gz"_s, kArchive), {})));
+        QVERIFY(!await(m_updater->download(
+            offerFor(m_publisher, server.base() + u"/learning-429700.tar.gz"_s, kArchive), {})));
         QVERIFY2(timer.elapsed() < 2500, "gave up at the limit");
-        QCOMPARE(filesIn(_updatesDir()), QStringList());
+        QCOMPARE(filesIn(VeskUpdater::updatesDir()), QStringList());
     }
 
     void unpack_data() {
@@ -423,7 +440,7 @@ private Q_SLOTS:
         file.write(archive);
         file.close();
         const QString work = dir.filePath(u"work/unpacked"_s);
-        QCOMPARE(_unpack(file.fileName(), work), ok);
+        QCOMPARE(unpackUpdate(file.fileName(), work), ok);
         QVERIFY(!QFile::exists(u"/tmp/vu-evil"_s));
         QVERIFY(!QFile::exists(dir.filePath(u"vu-evil"_s)));
         if (ok) {
@@ -440,7 +457,7 @@ private Q_SLOTS:
     // records of earlier versions, which held a path), is dropped.
     void pendingInstall() {
         Preferences *prefs = await(Preferences::shared());
-        writeFile(QDir(_updatesDir()).filePath(u"archive"_s), kArchive);
+        writeFile(QDir(VeskUpdater::updatesDir()).filePath(u"archive"_s), kArchive);
         const VeskUpdate offer = offerFor(m_publisher, u"http://h/a"_s, kArchive);
         const QString record = QString::fromUtf8(QJsonDocument(QJsonObject{{u"build"_s, offer.build},
                                                                            {u"size"_s, offer.size},
@@ -450,14 +467,14 @@ private Q_SLOTS:
                                                      .toJson(QJsonDocument::Compact));
         await(prefs->setString(u"vesk.update.ready"_s, record));
         await(prefs->setInt(u"vesk.update.tried"_s, kNewer));
-        QVERIFY(!await(_pendingInstall(nullptr, prefs)));
+        QVERIFY(!await(m_updater->resumePendingInstall(nullptr, prefs)));
         QCOMPARE(await(prefs->getString(u"vesk.update.ready"_s)), std::optional<QString>(record));
 
         for (const QString &stale :
-             {u"{\"build\":%1,\"path\":\"%2\"}"_s.arg(kNewer).arg(_updatesDir() + u"/archive"_s),
+             {u"{\"build\":%1,\"path\":\"%2\"}"_s.arg(kNewer).arg(VeskUpdater::updatesDir() + u"/archive"_s),
               u"{\"build\":%1,\"path\":\"x\"}"_s.arg(appBuild)}) {
             await(prefs->setString(u"vesk.update.ready"_s, stale));
-            QVERIFY(!await(_pendingInstall(nullptr, prefs)));
+            QVERIFY(!await(m_updater->resumePendingInstall(nullptr, prefs)));
             QVERIFY(!await(prefs->getString(u"vesk.update.ready"_s)));
         }
         await(prefs->remove(u"vesk.update.tried"_s));
@@ -514,13 +531,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString victim = dir.filePath(u"learner/notes.txt"_s);
         writeFile(victim, "my notes");
-        const QString staging = _updatesDir();
+        const QString staging = VeskUpdater::updatesDir();
         QVERIFY(QFile::link(victim, staging + u"/archive.part"_s));
         QVERIFY(QFile::link(dir.filePath(u"learner"_s), staging + u"/unpacked"_s));
         ScriptedServer server;
         server.reply("/learning.tar.gz", {200, kArchive, "application/gzip"});
-        QVERIFY(await(_download(offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive), {})));
-        QVERIFY(_unpack(staging + u"/archive"_s, staging + u"/unpacked"_s));
+        QVERIFY(await(
+            m_updater->download(offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive), {})));
+        QVERIFY(unpackUpdate(staging + u"/archive"_s, staging + u"/unpacked"_s));
         QCOMPARE(readFile(victim), QByteArray("my notes"));
         QVERIFY(QFileInfo(staging + u"/unpacked/vu-new/build.txt"_s).isFile());
         QVERIFY(!QFileInfo(staging + u"/unpacked"_s).isSymLink());
@@ -532,16 +550,17 @@ private Q_SLOTS:
         ScriptedServer server;
         server.reply("/learning.tar.gz", {200, kArchive, "application/gzip"});
         const VeskUpdate offer = offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive);
-        const std::optional<QString> archive = await(_download(offer, {}));
+        const std::optional<QString> archive = await(m_updater->download(offer, {}));
         QVERIFY(archive);
         QTemporaryDir install;
-        _setVeskUpdateTarget(install.filePath(u"update_target"_s));
+        m_settings.exe = install.filePath(u"update_target"_s);
+        rebuild();
         QVERIFY(QFile::copy(qEnvironmentVariable("VU_UPDATE_TARGET"), install.filePath(u"update_target"_s)));
         writeFile(*archive, QByteArray(kArchive).replace(30, 1, "y"));
-        QVERIFY(!await(_apply(offer, false)));
-        QCOMPARE(filesIn(_updatesDir()), QStringList());
-        QVERIFY(!QDir(_updatesDir() + u"/unpacked"_s).exists());
-        QVERIFY(processesNaming(_updatesDir()).isEmpty());
+        QVERIFY(!await(m_updater->install(offer, false)));
+        QCOMPARE(filesIn(VeskUpdater::updatesDir()), QStringList());
+        QVERIFY(!QDir(VeskUpdater::updatesDir() + u"/unpacked"_s).exists());
+        QVERIFY(processesNaming(VeskUpdater::updatesDir()).isEmpty());
     }
 
     // One install a run: "Update" pressed after the background download registered the
@@ -550,27 +569,29 @@ private Q_SLOTS:
         ScriptedServer server;
         server.reply("/learning.tar.gz", {200, kArchive, "application/gzip"});
         const VeskUpdate offer = offerFor(m_publisher, server.base() + u"/learning.tar.gz"_s, kArchive);
-        QVERIFY(await(_download(offer, {})));
+        QVERIFY(await(m_updater->download(offer, {})));
         QTemporaryDir install;
         const QString exe = install.filePath(u"update_target"_s);
         QVERIFY(QFile::copy(qEnvironmentVariable("VU_UPDATE_TARGET"), exe));
-        _setVeskUpdateTarget(exe);
+        m_settings.exe = exe;
         int exits = 0;
-        _setVeskUpdateExit([&exits] { ++exits; });
+        m_settings.exit = [&exits] { ++exits; };
+        rebuild();
 
-        _installOnExit(offer);
-        VeskUpdates::instance()->announceReady(offer);
-        VeskUpdates::instance()->restartNow();
+        m_updater->installOnExit(offer);
+        VeskUpdates updates(m_updater.get());
+        updates.announceReady(offer);
+        updates.restartNow();
         QTRY_COMPARE(exits, 1);
-        QTRY_COMPARE(processesNaming(_updatesDir()).size(), 1);
-        QVERIFY(await(_apply(offer, true)));
+        QTRY_COMPARE(processesNaming(VeskUpdater::updatesDir()).size(), 1);
+        QVERIFY(await(m_updater->install(offer, true)));
         // The app's exit, for real: the event loop ends and aboutToQuit is emitted.
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
         QTest::qWait(300);
-        QCOMPARE(processesNaming(_updatesDir()).size(), 1);
+        QCOMPARE(processesNaming(VeskUpdater::updatesDir()).size(), 1);
         QCOMPARE(exits, 1);
-        killAllNaming(_updatesDir());
+        killAllNaming(VeskUpdater::updatesDir());
     }
 
     void powerShellQuoting_data() {

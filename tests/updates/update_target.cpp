@@ -6,9 +6,10 @@
 // VU_UPDATE_KEY (the publisher's public key, base64), VU_UPDATE_LOG (the log file),
 // VU_UPDATE_REPORT_ONLY (set: tidy, log the build and end without looking for an update).
 
+#include "api/client_io.h"
 #include "family/vesk_registry.h"
 #include "updates/update_installer.h"
-#include "updates/vesk_update.h"
+#include "updates/vesk_updater.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -24,24 +25,22 @@ void log(const QString &line) {
     }
 }
 
-QCoro::Task<> run() {
+QCoro::Task<> run(VeskUpdater &updater) {
     QFile buildFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("build.txt")));
     const qint64 build = buildFile.open(QIODevice::ReadOnly) ? buildFile.readAll().trimmed().toLongLong() : 0;
-    veskTidyUpdates();
+    updater.tidy();
     log(QStringLiteral("started %1").arg(build));
     if (qEnvironmentVariableIsSet("VU_UPDATE_REPORT_ONLY")) {
         QCoreApplication::exit(0);
         co_return;
     }
-    setVeskServiceUrl(qEnvironmentVariable("VU_UPDATE_SERVICE"));
-    _setVeskUpdateKey(qgetenv("VU_UPDATE_KEY"));
-    const std::optional<VeskUpdate> offer = co_await veskSelfUpdate(true);
+    const std::optional<VeskUpdate> offer = co_await updater.selfUpdate(true);
     if (!offer || offer->build <= build) {
         log(QStringLiteral("up to date"));
         QCoreApplication::exit(0);
         co_return;
     }
-    const bool started = co_await runVeskUpdate(nullptr, *offer);
+    const bool started = co_await updater.run(nullptr, *offer);
     if (!started) {
         log(QStringLiteral("update failed"));
         QCoreApplication::exit(1);
@@ -55,6 +54,10 @@ int main(int argc, char *argv[]) {
     }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("update_target"));
-    QTimer::singleShot(0, [] { run(); });
+    // Made as the app's root makes them, for the whole run.
+    const std::unique_ptr<HttpClient> http = makeClient();
+    VeskRegistry registry(http.get(), qEnvironmentVariable("VU_UPDATE_SERVICE"));
+    VeskUpdater updater(http.get(), &registry, VeskUpdater::Settings{.publicKey = qgetenv("VU_UPDATE_KEY")});
+    QTimer::singleShot(0, [&updater] { run(updater); });
     return QCoreApplication::exec();
 }
