@@ -45,8 +45,7 @@ bool UpdateSignature::verify(QIODevice &archive, const VeskUpdate &offer) const 
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
                                     reinterpret_cast<const unsigned char *>(signedText.constData()),
                                     static_cast<unsigned long long>(signedText.size()),
-                                    reinterpret_cast<const unsigned char *>(m_publicKey.constData())) !=
-        0) {
+                                    reinterpret_cast<const unsigned char *>(m_publicKey.constData())) != 0) {
         return false;
     }
     if (!archive.seek(0) || archive.size() != offer.size) {

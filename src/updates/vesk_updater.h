@@ -63,7 +63,8 @@ public:
     // The archive of `offer`, downloaded or found already there under the folder's fixed name,
     // checked against the publisher's signature; none on any failure (nothing then stays under
     // the archive's name).
-    QCoro::Task<std::optional<QString>> download(VeskUpdate offer, std::function<void(double)> onProgress = {});
+    QCoro::Task<std::optional<QString>> download(VeskUpdate offer,
+                                                 std::function<void(double)> onProgress = {});
     // Checks the downloaded archive against `offer` once more, unpacks it and starts the install,
     // which replaces the program once it has exited; exits the app when `restart`. An archive
     // changed since its download is deleted. One install a run: later calls start nothing.

@@ -126,23 +126,23 @@ Pending *VeskUpdates::otherUpdatesLater() {
 
 Pending *VeskUpdates::runLater(QObject *view, const VeskUpdate &offer) {
     setProgress(true, -1);
-    return Pending::start([](QPointer<VeskUpdates> self, QPointer<QObject> host,
-                             VeskUpdate chosen) -> QCoro::Task<QVariant> {
-        if (!self || !self->m_updater) {
-            co_return false;
-        }
-        const std::function<void(double)> progress = [self](double fraction) {
-            if (self) {
-                self->setProgress(true, fraction);
+    return Pending::start(
+        [](QPointer<VeskUpdates> self, QPointer<QObject> host, VeskUpdate chosen) -> QCoro::Task<QVariant> {
+            if (!self || !self->m_updater) {
+                co_return false;
             }
-        };
-        QCoro::Task<bool> running = self->m_updater->run(host, std::move(chosen), progress);
-        const bool done = co_await std::move(running);
-        if (self) {
-            self->setProgress(false, -1);
-        }
-        co_return done;
-    }(this, view, offer));
+            const std::function<void(double)> progress = [self](double fraction) {
+                if (self) {
+                    self->setProgress(true, fraction);
+                }
+            };
+            QCoro::Task<bool> running = self->m_updater->run(host, std::move(chosen), progress);
+            const bool done = co_await std::move(running);
+            if (self) {
+                self->setProgress(false, -1);
+            }
+            co_return done;
+        }(this, view, offer));
 }
 
 void VeskUpdates::restartNow(QObject *view) {
