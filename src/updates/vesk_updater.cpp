@@ -68,7 +68,8 @@ QByteArray VeskUpdater::publisherKey() {
 }
 
 VeskUpdater::VeskUpdater(HttpClient *http, VeskRegistry *registry, Settings settings, QObject *parent)
-    : QObject(parent), m_http(http), m_registry(registry), m_settings(std::move(settings)), m_signature(m_settings.publicKey) {}
+    : QObject(parent), m_http(http), m_registry(registry), m_settings(std::move(settings)),
+      m_signature(m_settings.publicKey) {}
 
 VeskUpdater::~VeskUpdater() {
     QObject::disconnect(m_onExit);
@@ -117,7 +118,8 @@ QString VeskUpdater::updatesDir() {
     return UpdateStaging::ensurePrivate(dir) ? dir : QString();
 }
 
-QCoro::Task<std::optional<QString>> VeskUpdater::download(VeskUpdate offer, std::function<void(double)> onProgress) {
+QCoro::Task<std::optional<QString>> VeskUpdater::download(VeskUpdate offer,
+                                                          std::function<void(double)> onProgress) {
     // Copied: the download goes on by itself, whatever becomes of the updater meanwhile.
     const UpdateSignature signature = m_signature;
     const Settings settings = m_settings;
@@ -192,7 +194,8 @@ QCoro::Task<std::optional<QString>> VeskUpdater::download(VeskUpdate offer, std:
     }
     reply->deleteLater();
     file.close();
-    if (!complete || received != offer.size || !signature.verify(part, offer) || !QFile::rename(part, target)) {
+    if (!complete || received != offer.size || !signature.verify(part, offer) ||
+        !QFile::rename(part, target)) {
         UpdateStaging::removeTree(part);
         co_return std::nullopt;
     }
@@ -330,7 +333,8 @@ QCoro::Task<bool> VeskUpdater::resumePendingInstall(QObject *view, Preferences *
 
 QCoro::Task<> VeskUpdater::recordReady(VeskUpdate offer, Preferences *prefs) {
     const QJsonObject record = readyRecord(offer);
-    co_await prefs->setString(kReadyKey, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    co_await prefs->setString(kReadyKey,
+                              QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 
 QCoro::Task<bool> VeskUpdater::run(QObject *view, VeskUpdate offer, std::function<void(double)> onProgress) {
