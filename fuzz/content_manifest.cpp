@@ -1,8 +1,8 @@
 // The content manifest the service publishes: which of its files to fetch, and where each
 // would be stored. No name may lead outside the content folder.
 
+#include "family/vesk_content.h"
 #include "fuzz_support.h"
-#include "link/vesk_content.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -4,9 +4,9 @@
 //
 // Input: one byte choosing the status of the replies, then the body.
 
+#include "api/client_io.h"
 #include "fuzz_support.h"
-#include "link/vesk_help.h"
-#include "link/vesk_registry.h"
+#include "help/vesk_help.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -54,6 +54,7 @@ private:
 };
 
 ReplyServer *g_server = nullptr;
+VeskHelpClient *g_help = nullptr;
 
 void readCards(const QVariantList &cards) {
     for (const QVariant &card : cards) {
@@ -69,8 +70,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     if (!g_server->listen(QHostAddress::LocalHost)) {
         std::abort();
     }
-    setVeskServiceUrl(QStringLiteral("http://127.0.0.1:%1").arg(g_server->serverPort()));
-    _setVeskHelpLimits(std::chrono::seconds(5), std::chrono::seconds(5));
+    static const std::unique_ptr<HttpClient> http = makeClient();
+    g_help = new VeskHelpClient(http.get(), QStringLiteral("http://127.0.0.1:%1").arg(g_server->serverPort()),
+                                {std::chrono::seconds(5), std::chrono::seconds(5)});
     return 0;
 }
 
@@ -81,17 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString text = QString::fromUtf8(body);
 
     // Topics, searched by the words of their own titles and by nothing.
-    const VeskHelpTopics topics = _decode(text);
+    const VeskHelpTopics topics = VeskHelpClient::decode(text);
     for (const QJsonObject &topic : topics) {
-        const QString words = _text(topic);
-        (void)_shown(topics, words.left(12));
+        const QString words = VeskHelpClient::searchText(topic);
+        (void)VeskHelpClient::shown(topics, words.left(12));
     }
-    (void)_shown(topics, QString());
+    (void)VeskHelpClient::shown(topics, QString());
 
     // The topics, a question and a ticket answered by the input.
     g_server->status = status;
     g_server->body = body;
-    VeskHelp help;
+    VeskHelp help(g_help);
     // The topics fetched from the service (and kept on the device) when the page loads.
     fuzz::run(help.loadTask());
     if (help.refreshing()) {
@@ -107,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         readCards(entry.toMap().value(QStringLiteral("sources")).toList());
     }
     if (!topics.isEmpty()) {
-        help.focusTopic(_text(topics.first()).left(4));
+        help.focusTopic(VeskHelpClient::searchText(topics.first()).left(4));
     }
     readCards(help.shown());
     QString snack;

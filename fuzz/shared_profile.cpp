@@ -1,8 +1,8 @@
 // The profile file the family apps share, as any sibling (or anything else) may have left it:
 // loaded, shared again and loaded back. The nine fields come back as they were written.
 
+#include "family/vesk_profile.h"
 #include "fuzz_support.h"
-#include "link/vesk_link.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     const VeskProfile loaded = fuzz::run(loadVeskProfile());
-    if (fuzz::run(shareVeskProfile(loaded), -1) < 0) {
+    if (fuzz::run(shareVeskProfile(loaded, 1), -1) < 0) {
         std::abort();
     }
     const VeskProfile again = fuzz::run(loadVeskProfile());

@@ -2,9 +2,11 @@
 // of this build's platform, "windows" or "linux") and on a phone (the "android" entry with its
 // archives per processor).
 
+#include "family/vesk_registry.h"
 #include "fuzz_support.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
+#include "updates/update_signature.h"
+#include "updates/vesk_update.h"
+#include "updates/vesk_updater.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +15,8 @@
 
 namespace {
 QString g_archive;
+// The key of this build's publisher, as the app checks with it.
+const UpdateSignature g_signature(VeskUpdater::publisherKey());
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
@@ -58,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 }
                 (void)veskBuildDate(offer->build);
                 // An offer whose signature does not hold is never installed.
-                if (_verify(g_archive, *offer)) {
+                if (g_signature.verify(g_archive, *offer)) {
                     std::abort();
                 }
             }

@@ -7,8 +7,8 @@
 # Usage: scripts/update_kill_loop.sh [kills]
 set -eu
 cd "$(dirname "$0")/.."
-flock /tmp/vu-build.lock cmake --build --preset dev --target update_target link_tst_vesk_update vu_demo_service -j2
+flock /tmp/vu-build.lock cmake --build --preset dev --target update_target updates_tst_vesk_update vu_demo_service -j2
 export VU_UPDATE_KILLS="${1:-200}"
 export VU_UPDATE_TARGET="$PWD/build/dev/tests/update_target"
 export VU_DEMO_SERVICE="$PWD/build/dev/demo/vu_demo_service"
-exec build/dev/tests/link_tst_vesk_update killedAtAnyMomentStillStarts
+exec build/dev/tests/updates_tst_vesk_update killedAtAnyMomentStillStarts

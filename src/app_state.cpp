@@ -3,8 +3,9 @@
 #include "qml_parts.h"
 #include "reminders/study_reminders.h"
 
-AppState::AppState(Learning *learning, StudyReminders *reminders, QObject *parent)
-    : QObject(parent), m_learning(learning), m_reminders(reminders) {}
+AppState::AppState(Learning *learning, StudyReminders *reminders, VeskFamily *family, VeskHelpClient *help,
+                   QObject *parent)
+    : QObject(parent), m_learning(learning), m_reminders(reminders), m_family(family), m_help(help) {}
 
 void AppState::provideTo(QQmlEngine &engine) {
     QmlParts::give(engine, this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "family/vesk_family.h"
+#include "help/vesk_help.h"
 #include "open_work.h"
 #include "store/learning.h"
 
@@ -18,13 +20,17 @@ class AppState : public QObject {
     QML_SINGLETON
     Q_PROPERTY(Learning *learning READ learning CONSTANT)
     Q_PROPERTY(OpenWork *openWork READ openWork CONSTANT)
+    // The family link and the help centre; null where the root made none (single views).
+    Q_PROPERTY(VeskFamily *family READ family CONSTANT)
+    Q_PROPERTY(VeskHelpClient *help READ help CONSTANT)
     Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
 
 public:
     enum ThemeMode { Light, Dark };
     Q_ENUM(ThemeMode)
 
-    AppState(Learning *learning, StudyReminders *reminders, QObject *parent = nullptr);
+    AppState(Learning *learning, StudyReminders *reminders, VeskFamily *family = nullptr,
+             VeskHelpClient *help = nullptr, QObject *parent = nullptr);
 
     // Gives this state and the parts QML reaches as singletons to `engine`; before it loads the
     // interface.
@@ -33,6 +39,8 @@ public:
 
     Learning *learning() const { return m_learning; }
     StudyReminders *reminders() const { return m_reminders; }
+    VeskFamily *family() const { return m_family; }
+    VeskHelpClient *help() const { return m_help; }
     // What open screens hold unsaved; saved before the window closes or the app restarts.
     OpenWork *openWork() { return &m_openWork; }
     ThemeMode themeMode() const { return m_themeMode; }
@@ -47,6 +55,8 @@ Q_SIGNALS:
 private:
     Learning *m_learning;
     StudyReminders *m_reminders;
+    VeskFamily *m_family;
+    VeskHelpClient *m_help;
     OpenWork m_openWork;
     ThemeMode m_themeMode = Dark; // every start begins dark
     bool m_started = false;

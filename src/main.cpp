@@ -1,15 +1,18 @@
 #include "app_state.h"
+#include "family/vesk_apps_page.h"
+#include "family/vesk_content.h"
+#include "family/vesk_family.h"
+#include "family/vesk_registry.h"
 #include "first_frame_report.h"
+#include "help/vesk_help.h"
 #include "i18n/i18n.h"
-#include "link/update_installer.h"
-#include "link/vesk_apps_page.h"
-#include "link/vesk_content.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/single_instance.h"
 #include "platform/system_reachability.h"
 #include "reminders/study_reminders.h"
+#include "updates/update_installer.h"
+#include "updates/vesk_updater.h"
+#include "updates/vesk_updates.h"
 #include "window_placement.h"
 #ifndef Q_OS_WIN
 #include "platform/freedesktop_notifier.h"
@@ -68,23 +71,32 @@ int main(int argc, char *argv[]) {
     if (!instance.lead()) {
         return 0;
     }
+    // Every request of the run goes through this client, the family link's included.
+    auto client = makeClient();
+    VeskRegistry registry(client.get(), QStringLiteral(VU_SERVICE_URL));
+    VeskUpdater updater(client.get(), &registry,
+                        VeskUpdater::Settings{.publicKey = VeskUpdater::publisherKey()});
     // An install or download cut short last time is finished or cleared before anything runs.
-    veskTidyUpdates();
+    updater.tidy();
 
     QCoro::waitFor(initI18n());
     // Loading the family registry once a run also brings the content files up to date.
-    veskStartContentRefresh = [] { refreshVeskContent(); };
+    VeskContentRefresher content(client.get(), registry.serviceUrl());
+    QObject::connect(&registry, &VeskRegistry::storedApplied, &content,
+                     [&content] { content.refreshOnce(); });
 
-    auto client = makeClient();
     Api api(client.get(), QStringLiteral(VU_SERVICE_URL));
     KeychainCredentialStore credentials(u"Vu Viduraze"_s);
     Learning learning(&api, &credentials);
     SystemReachability reachability;
     learning.online().setReachability(&reachability);
     StudyReminders reminders(learning.session().prefsSource());
-    AppState state(&learning, &reminders);
+    VeskUpdates updates(&updater);
+    VeskUpdates::provide(&updates);
     // The family apps page shares what this app knows of the learner.
-    veskProfileOf = [&learning] { return veskLearnerProfile(learning); };
+    VeskFamily family(&registry, &updates, [&learning] { return veskLearnerProfile(learning); });
+    VeskHelpClient help(client.get(), registry.serviceUrl());
+    AppState state(&learning, &reminders, &family, &help);
 
     // Read before the window exists, so that it is placed before it first shows.
     WindowPlacement placement(learning.session().prefsSource());

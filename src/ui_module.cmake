@@ -1,5 +1,5 @@
 # The QML module "Vu": top-level shell files, screens/ and views/ (hud/, controls/, course/,
-# pictures/; icons/ is shared by all of them).
+# pictures/, family/, help/; icons/ is shared by all of them).
 file(GLOB VU_UI_QML CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.qml"
     "${CMAKE_CURRENT_SOURCE_DIR}/screens/*.qml"

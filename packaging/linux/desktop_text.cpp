@@ -1,6 +1,6 @@
 #include "desktop_text.h"
 
-#include "link/vesk_update.h"
+#include "updates/vesk_update.h"
 
 #include <QDate>
 #include <QLocale>

@@ -322,6 +322,8 @@ public:
     QString tierLabel() const { return views::_s(json.value(u"tier_label")); }
 };
 
+class VeskRegistry;
+
 class SupportItem {
     Q_GADGET
     QML_VALUE_TYPE(supportItem)

@@ -2,8 +2,9 @@
 
 #include "api/api.h"
 #include "api/models.h"
+#include "family/vesk_link.h"
+#include "family/vesk_registry.h"
 #include "i18n/i18n.h"
-#include "link/vesk_link.h"
 #include "platform/url_launcher.h"
 
 #include <QQmlEngine>
@@ -35,8 +36,8 @@ QCoro::Task<> openLink(QPointer<QObject> view, QString url) {
     }
 }
 
-QCoro::Task<> openSibling(QPointer<QObject> view, VeskApp app, QString action) {
-    const bool opened = co_await openVeskApp(std::move(app), std::move(action));
+QCoro::Task<> openSibling(QPointer<QObject> view, QString webUrl, QString action) {
+    const bool opened = co_await openVeskApp(std::move(webUrl), std::move(action));
     if (!opened && view) {
         Q_EMIT Links::instance()->snack(view, t(u"Could not open the link."_s));
     }
@@ -56,17 +57,20 @@ void Links::open(QObject *view, const QString &url) {
     openLink(view, url);
 }
 
-void Links::openItem(QObject *view, const SupportItem &item, Api *api) {
-    openSupportItem(view, item, api);
+void Links::openItem(QObject *view, const SupportItem &item, Api *api, VeskRegistry *family) {
+    openSupportItem(view, item, api, family);
 }
 
 // An item naming a sibling app opens that app; any other item, or an app the family does not
 // know, opens its link.
 // Not a coroutine itself: the task owns copies of what it needs, whatever becomes of the item.
-QCoro::Task<> openSupportItem(QPointer<QObject> view, SupportItem item, Api *api) {
-    const std::optional<VeskApp> sibling = item.app.isEmpty() ? std::nullopt : veskAppById(item.app);
+QCoro::Task<> openSupportItem(QPointer<QObject> view, SupportItem item, Api *api,
+                              const VeskRegistry *family) {
+    const std::optional<VeskApp> sibling =
+        item.app.isEmpty() || !family ? std::nullopt : family->appById(item.app);
     if (item.kind == u"app" && sibling) {
-        return openSibling(std::move(view), *sibling, item.action.isEmpty() ? u"home"_s : item.action);
+        return openSibling(std::move(view), family->webUrl(*sibling),
+                           item.action.isEmpty() ? u"home"_s : item.action);
     }
     return openLink(std::move(view), api ? api->abs(item.url) : item.url);
 }

@@ -6,13 +6,14 @@
 
 #include "api/api.h"
 #include "api/client_io.h"
+#include "family/vesk_content.h"
+#include "family/vesk_registry.h"
+#include "help/vesk_help.h"
 #include "hostile_server.h"
-#include "link/vesk_content.h"
-#include "link/vesk_help.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
 #include "store/preferences.h"
 #include "update_publisher.h"
+#include "updates/vesk_update.h"
+#include "updates/vesk_updater.h"
 #include "views/pictures/pictures.h"
 #include "wait.h"
 
@@ -129,20 +130,21 @@ class TestHostileServers : public QObject {
             out.gotData = (co_await Pictures::load(url)).has_value();
             break;
         }
-        case Client::Registry:
-            setVeskServiceUrl(base);
-            out.gotData = co_await _fetch();
-            break;
-        case Client::Content: {
-            setVeskServiceUrl(base);
-            QNetworkAccessManager manager;
-            out.gotData = co_await _refresh(manager) > 0;
+        case Client::Registry: {
+            VeskRegistry registry(m_client.get(), base, {1s});
+            out.gotData = co_await registry.fetch();
             break;
         }
-        case Client::Help:
-            setVeskServiceUrl(base);
-            out.gotData = (co_await veskHelpRefresh()).has_value();
+        case Client::Content: {
+            VeskContentRefresher content(m_client.get(), base, {1s, 1s});
+            out.gotData = co_await content.refresh() > 0;
             break;
+        }
+        case Client::Help: {
+            VeskHelpClient help(m_client.get(), base, {1s, 1s});
+            out.gotData = (co_await help.refresh()).has_value();
+            break;
+        }
         case Client::Update: {
             VeskUpdate offer;
             offer.app.id = u"learning"_s;
@@ -152,7 +154,15 @@ class TestHostileServers : public QObject {
             offer.sha256 = sha256Hex(kArchive);
             offer.signature = m_publisher.sign(offer.app.id, offer.build, offer.size, offer.sha256);
             offer.platform = veskPlatform();
-            out.gotData = (co_await _download(offer)).has_value();
+            // 300 bytes at 100 bytes a second at the least: three seconds past the first byte.
+            VeskRegistry registry(m_client.get(), base);
+            VeskUpdater updater(m_client.get(), &registry,
+                                {.publicKey = m_publisher.publicKey(),
+                                 .firstResponse = 1s,
+                                 .idle = 1s,
+                                 .minBytesPerSecond = 100,
+                                 .exit = [] {}});
+            out.gotData = (co_await updater.download(offer)).has_value();
             break;
         }
         }
@@ -171,19 +181,12 @@ private Q_SLOTS:
             co_return nullptr;
         });
         Pictures::setLimit(1s);
-        _setVeskFetchLimit(1s);
-        _setVeskContentLimits(1s, 1s);
-        _setVeskHelpLimits(1s, 1s);
     }
 
     void init() {
         Pictures::forgetMemory();
-        await(_saveVersions({}));
-        QDir(_updatesDir()).removeRecursively();
-        _resetVeskUpdateForTests();
-        _setVeskUpdateKey(m_publisher.publicKey());
-        // 300 bytes at 100 bytes a second at the least: three seconds past the first byte.
-        _setVeskDownloadLimits(1s, 1s, 100);
+        await(VeskContentRefresher::saveVersions({}));
+        QDir(VeskUpdater::updatesDir()).removeRecursively();
     }
 
     void hostile_data() {
@@ -329,7 +332,7 @@ private Q_SLOTS:
         // Floods are cut near their limit, not read to the end.
         QVERIFY2(server.bytesSent() < 64LL * 1024 * 1024, QByteArray::number(server.bytesSent()).constData());
         if (client == Client::Update && !gotData) {
-            QVERIFY(QDir(_updatesDir()).entryList(QDir::Files).isEmpty());
+            QVERIFY(QDir(VeskUpdater::updatesDir()).entryList(QDir::Files).isEmpty());
         }
     }
 

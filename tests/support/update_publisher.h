@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/vesk_update.h"
+#include "updates/vesk_update.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -94,7 +94,7 @@ QStringList commandOf(const QString &service) {
 }
 
 bool walk(const QDir &out, DemoService &service, PrivateBus &bus) {
-    UiApp app(service.base(), kDemoToken, {}, nullptr, true);
+    UiApp app(service.base(), kDemoToken, {}, nullptr, {}, true);
     Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
     if (!app.shown()) {
         return fail("the window did not show");

@@ -9,9 +9,9 @@
 
 #include "api/models.h"
 #include "demo_service.h"
+#include "family/vesk_apps_page.h"
+#include "family/vesk_registry.h"
 #include "i18n/lang.h"
-#include "link/vesk_apps_page.h"
-#include "link/vesk_registry.h"
 #include "screens/lesson_steps.h"
 #include "screens/quiz_answers.h"
 #include "scripted_server.h"
@@ -852,8 +852,7 @@ bool shootHelp(const QDir &out, DemoService &service, const QString &state, Help
                 qWarning("the demo service did not start");
                 return false;
             }
-            setVeskServiceUrl(service.base());
-            UiApp app(service.base(), kDemoToken);
+            UiApp app(service.base(), kDemoToken, {}, nullptr, {.service = service.base()});
             if (!app.shown()) {
                 qWarning("the window did not show");
                 return false;
@@ -919,17 +918,21 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
         return true;
     }
     QStandardPaths::setTestModeEnabled(true);
-    // The start-up check may download the demo build: unverified, it is never offered here.
-    _setVeskUpdateKey(QByteArray());
     for (const Size &size : kSizes) {
         for (bool dark : {true, false}) {
             if (!service.running() && !service.start()) {
                 qWarning("the demo service did not start");
                 return false;
             }
-            setVeskServiceUrl(service.base());
-            UiApp app(service.base(), kDemoToken);
-            veskProfileOf = [&app] { return veskLearnerProfile(*app.learning); };
+            // A copy this app may update once its folder is there (for `ready`), so that its row
+            // offers "Update" as a download would. The start-up check may download the demo
+            // build: unverified, it is never offered here.
+            QTemporaryDir installRoot;
+            UiApp app(service.base(), kDemoToken, {}, nullptr,
+                      UiFamily{.service = service.base(),
+                               .exe = installRoot.filePath(u"install/vu_viduraze"_s),
+                               .shareLearner = true,
+                               .publicKey = QByteArray()});
             if (!app.shown()) {
                 qWarning("the window did not show");
                 return false;
@@ -944,9 +947,9 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
             if (ready) {
                 Lang().setLang(u"hi"_s);
                 VeskUpdate offer;
-                offer.app = *veskAppById(u"learning"_s);
+                offer.app = *app.registry->appById(u"learning"_s);
                 offer.build = appBuild + 95;
-                VeskUpdates::instance()->announceReady(offer);
+                app.updates->announceReady(offer);
                 // The pointer on the button: its tooltip says what the badge means.
                 QQuickItem *button = app.find(u"veskAppsButton"_s);
                 QTest::mouseMove(
@@ -955,9 +958,7 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
                 QTest::qWait(800);
                 save(app, out,
                      u"%1-home-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
-                // A copy this app may update, so that its row offers "Update" as a download would.
-                QDir(app.dir.path()).mkpath(u"install"_s);
-                _setVeskUpdateTarget(app.dir.filePath(u"install/vu_viduraze"_s));
+                QDir(installRoot.path()).mkpath(u"install"_s);
             }
             app.click(u"veskAppsButton"_s);
             if (ready) {
@@ -975,10 +976,8 @@ bool shootApps(const QDir &out, DemoService &service, const QString &state, bool
             }
             save(app, out,
                  u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
-            veskProfileOf = [] { return VeskProfile(); };
             if (ready) {
                 Lang().setLang(u"en"_s);
-                _resetVeskUpdateForTests();
             }
         }
     }

@@ -5,11 +5,11 @@
 // update row, and the sibling tiles that open their web address (or say they could not).
 
 #include "demo_service.h"
-#include "link/vesk_apps_page.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
+#include "family/vesk_apps_page.h"
+#include "family/vesk_registry.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
+#include "updates/vesk_update.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,14 +44,14 @@ QStringList openPopups(UiApp &app) {
 
 // Whether the start-up check's download waits for the app's exit, within 15 s: its record is
 // kept, and the app has been told.
-bool downloadReady() {
+bool downloadReady(UiApp &app) {
     const bool kept = QTest::qWaitFor(
         [] {
             Preferences *prefs = await(Preferences::shared());
             return !await(prefs->getString(u"vesk.update.ready"_s)).value_or(QString()).isEmpty();
         },
         15000);
-    return kept && QTest::qWaitFor([] { return VeskUpdates::instance()->property("ready").toBool(); }, 1000);
+    return kept && QTest::qWaitFor([&app] { return app.updates->ready(); }, 1000);
 }
 
 bool appsPageOpen(UiApp &app) {
@@ -73,15 +73,16 @@ class TestAppsPage : public QObject {
     QTemporaryDir m_tmp;
 
     QString profileFile() const { return m_home.filePath(u"VESK/profile.json"_s); }
-    // An installation of its own that this app may update, so that nothing would ever be
-    // copied over the test's folder; set once the window is made, which sets its own.
-    void installHere() { _setVeskUpdateTarget(m_tmp.filePath(u"install/vu_viduraze"_s)); }
+    // The app's family link against the demo service, with an installation of its own that this
+    // app may update, so that nothing would ever be copied over the test's folder.
+    UiFamily here() const {
+        return {.service = m_service.base(), .exe = m_tmp.filePath(u"install/vu_viduraze"_s)};
+    }
 
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_service.start());
-        setVeskServiceUrl(m_service.base());
         qunsetenv("APPDATA");
         qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
         // Downloads land in this test's own temporary folder.
@@ -89,9 +90,7 @@ private Q_SLOTS:
     }
     void init() {
         appLang().setValue(u"en"_s);
-        _resetVeskUpdateForTests();
         QDir().mkpath(m_tmp.filePath(u"install"_s));
-        _setVeskUpdateExit([] {});
         QFile::remove(profileFile());
         // No install left waiting from an earlier test: each start checks afresh.
         Preferences *prefs = await(Preferences::shared());
@@ -106,7 +105,7 @@ private Q_SLOTS:
     void buttonBadgeAndTooltip() {
         // No installation of its own to update (the fixture's folder does not exist): nothing is
         // downloaded, the offer stays an offer.
-        UiApp app(m_service.base(), kToken);
+        UiApp app(m_service.base(), kToken, {}, nullptr, {.service = m_service.base()});
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
         QTRY_COMPARE_WITH_TIMEOUT(app.read(u"veskAppsButton"_s, "tip").toString(),
@@ -115,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(badge);
         QVERIFY(badge->property("visible").toBool());
 
-        veskUpdateCount().set(0);
+        app.updates->setCount(0);
         QTRY_COMPARE(app.read(u"veskAppsButton"_s, "tip").toString(), u"VESK apps"_s);
         QVERIFY(!badge->property("visible").toBool());
     }
@@ -124,11 +123,10 @@ private Q_SLOTS:
     // tooltip say it, and the family apps page says it in a line of its own, in the learner's
     // language as it changes, with "Restart now" and a close button that closes it for the run.
     void readyLineCoversNothing() {
-        UiApp app(m_service.base(), kToken);
-        installHere();
+        UiApp app(m_service.base(), kToken, {}, nullptr, here());
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
-        const bool ready = downloadReady();
+        const bool ready = downloadReady(app);
         app.frame();
         QCOMPARE(openPopups(app), QStringList());
         QVERIFY(ready);
@@ -183,14 +181,14 @@ private Q_SLOTS:
     }
     void restartSavesOpenWorkFirst() {
         QFETCH(bool, fromLine);
-        UiApp app(m_service.base(), kToken);
-        installHere();
+        QStringList events;
+        UiFamily family = here();
+        family.exit = [&events] { events << u"exit"_s; };
+        UiApp app(m_service.base(), kToken, {}, nullptr, family);
         // The install's program: it starts, and ends at once.
         QFile::remove(m_tmp.filePath(u"install/vu_viduraze"_s));
         QVERIFY(
             QFile::copy(QStandardPaths::findExecutable(u"true"_s), m_tmp.filePath(u"install/vu_viduraze"_s)));
-        QStringList events;
-        _setVeskUpdateExit([&events] { events << u"exit"_s; });
         QObject screen;
         app.state->openWork()->hold(&screen, [&events]() -> QCoro::Task<> {
             events << u"saving"_s;
@@ -199,7 +197,7 @@ private Q_SLOTS:
         });
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
-        QVERIFY(downloadReady());
+        QVERIFY(downloadReady(app));
         QVERIFY(appsPageOpen(app));
 
         if (fromLine) {
@@ -226,9 +224,9 @@ private Q_SLOTS:
     }
 
     void pageFromTheAppBar() {
-        UiApp app(m_service.base(), kToken);
-        installHere();
-        veskProfileOf = [&app] { return veskLearnerProfile(*app.learning); };
+        UiFamily family = here();
+        family.shareLearner = true;
+        UiApp app(m_service.base(), kToken, {}, nullptr, family);
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
         QTRY_VERIFY_WITH_TIMEOUT(!app.learning->name().isEmpty(), 15000);
@@ -284,7 +282,6 @@ private Q_SLOTS:
 
         app.click(u"backButton"_s);
         QTRY_VERIFY(app.topPage() && app.topPage()->objectName() == u"coursesScreen" && app.pageStill());
-        veskProfileOf = [] { return VeskProfile(); };
     }
 
     // "Update" on an offer whose download fails: the dialog goes and the snack bar says so.
@@ -297,9 +294,9 @@ private Q_SLOTS:
                 veskPlatform().toLatin1() + R"(":{"build":)" + QByteArray::number(appBuild + 60) +
                 R"(,"zip":")" + zip + R"(","size":10,"sha256":"00","sig":"AA=="}}]})");
         registry.reply("/learning-new.zip", 404, "");
-        setVeskServiceUrl(registry.base());
-        UiApp app(m_service.base(), kToken);
-        installHere();
+        UiFamily family = here();
+        family.service = registry.base();
+        UiApp app(m_service.base(), kToken, {}, nullptr, family);
         QVERIFY(app.shown());
         QVERIFY(buttonReady(app));
         app.click(u"veskAppsButton"_s);
@@ -313,8 +310,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.snackText(), u"Could not download — check your internet connection."_s,
                                   10000);
         QTRY_VERIFY(!page->findChild<QObject *>(u"veskUpdateDialog"_s));
-        QVERIFY(!VeskUpdates::instance()->running());
-        setVeskServiceUrl(m_service.base());
+        QVERIFY(!app.updates->running());
     }
 };
 

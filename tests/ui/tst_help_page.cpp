@@ -4,8 +4,8 @@
 // form without a contact does, the limit, the ticket); and a first start without the service.
 
 #include "demo_service.h"
-#include "link/vesk_help.h"
-#include "link/vesk_registry.h"
+#include "family/vesk_registry.h"
+#include "help/vesk_help.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
 
@@ -86,8 +86,7 @@ private Q_SLOTS:
     // without its bold markers, whose source chip brings its topic to the top, open, over every
     // topic while the search field keeps its text; the next change filters again.
     void askAndSearch() {
-        setVeskServiceUrl(m_service.base());
-        UiApp app(m_service.base(), kToken);
+        UiApp app(m_service.base(), kToken, {}, nullptr, {.service = m_service.base()});
         QVERIFY(app.shown());
         QVERIFY(openHelp(app));
         QVERIFY(!app.find(u"veskHelpOffline"_s));
@@ -149,8 +148,7 @@ private Q_SLOTS:
         ScriptedServer server;
         server.breakOff("/api/v1/help/app/learning");
         server.breakOff("/api/v1/help/ask");
-        setVeskServiceUrl(server.base());
-        UiApp app(server.base(), kToken);
+        UiApp app(server.base(), kToken, {}, nullptr, {.service = server.base()});
         QVERIFY(app.shown());
         QVERIFY(openHelp(app));
         QCOMPARE(cards(app).size(), 6);
@@ -173,8 +171,7 @@ private Q_SLOTS:
         server.reply("/api/v1/help/ask", 200,
                      R"({"answer":"<b>Bold</b> )" + tag + R"(","sources":[{"id":"t","title":")" + tag +
                          R"("}]})");
-        setVeskServiceUrl(server.base());
-        UiApp app(server.base(), kToken);
+        UiApp app(server.base(), kToken, {}, nullptr, {.service = server.base()});
         QVERIFY(app.shown());
         QVERIFY(openHelp(app));
         app.type(u"vesk-help-ask"_s, u"Pictures?"_s);
@@ -203,8 +200,7 @@ private Q_SLOTS:
                        ? ScriptedServer::Reply{429, "Slow down", "text/plain"}
                        : ScriptedServer::Reply{200, R"({"ok":true,"ticket_id":77})", "application/json"};
         });
-        setVeskServiceUrl(server.base());
-        UiApp app(server.base(), kToken);
+        UiApp app(server.base(), kToken, {}, nullptr, {.service = server.base()});
         QVERIFY(app.shown());
         QVERIFY(openHelp(app));
 

@@ -8,15 +8,16 @@
 // nothing else.
 
 #include "demo_service.h"
-#include "link/vesk_apps_page.h"
-#include "link/vesk_content.h"
-#include "link/vesk_link.h"
-#include "link/vesk_registry.h"
-#include "link/vesk_update.h"
+#include "family/vesk_apps_page.h"
+#include "family/vesk_content.h"
+#include "family/vesk_link.h"
+#include "family/vesk_profile.h"
+#include "family/vesk_registry.h"
 #include "platform/keychain_credential_store.h"
 #include "screens/lesson_steps.h"
 #include "screens/quiz_answers.h"
 #include "ui_fixture.h"
+#include "updates/vesk_update.h"
 
 #include <QDirIterator>
 #include <QStandardPaths>
@@ -164,15 +165,6 @@ private Q_SLOTS:
         qputenv("XDG_CACHE_HOME", under(u"cache"_s).toUtf8());
         qputenv("TMPDIR", under(u"tmp"_s).toUtf8());
         QStandardPaths::setTestModeEnabled(true);
-        setVeskServiceUrl(m_service.base());
-        veskStartContentRefresh = [] { refreshVeskContent(); }; // as the app's start sets it
-        _resetVeskUpdateForTests();
-        _setVeskUpdateExit([] {});
-    }
-    void cleanupTestCase() {
-        veskProfileOf = [] { return VeskProfile(); };
-        veskStartContentRefresh = nullptr;
-        _resetVeskUpdateForTests();
     }
 
     // The sweep itself: each form found where it was put, and a near miss not found.
@@ -226,11 +218,14 @@ private Q_SLOTS:
 
     void noSecretIsLeftOnDisk() {
         KeychainCredentialStore keyring(u"Vu Viduraze test "_s + QUuid::createUuid().toString());
+        // The family link as the app's start makes it, with an installation of its own that the
+        // update may replace, inside the swept root.
         auto app = std::make_unique<UiApp>(m_service.base(), std::nullopt,
-                                           std::function<void(Preferences &)>(), &keyring);
-        // An installation of its own that the update may replace, inside the swept root.
-        _setVeskUpdateTarget(under(u"install"_s) + u"/vu_viduraze"_s);
-        veskProfileOf = [&app] { return veskLearnerProfile(*app->learning); };
+                                           std::function<void(Preferences &)>(), &keyring,
+                                           UiFamily{.service = m_service.base(),
+                                                    .exe = under(u"install"_s) + u"/vu_viduraze"_s,
+                                                    .shareLearner = true,
+                                                    .refreshContent = true});
         QVERIFY(app->shown());
 
         // Sign-in through the screen.
@@ -245,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(app->coursesSettled());
 
         // The run's update check: the demo's newer build downloaded into the updates folder.
-        QTRY_VERIFY_WITH_TIMEOUT(VeskUpdates::instance()->ready(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->updates->ready(), 20000);
 
         // A course: saved for offline, a practice logged, the reminders saved.
         QVERIFY(app->clickCourseTile(kSpokenEnglish));
@@ -357,8 +352,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!await(keyring.read(kTokenKey)), 10000);
 
         // Every folder the app writes lies under the root, and those the walk wrote to hold files.
-        const QString content = _dir();
-        const QString updates = _updatesDir();
+        const QString content = app->content->dir();
+        const QString updates = VeskUpdater::updatesDir();
         const QString profile = QFileInfo(*_windowsFile()).absolutePath();
         QStringList folders{app->dir.path(), content, updates, profile};
         for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,

@@ -7,14 +7,20 @@
 #include "api/models.h"
 #include "app_state.h"
 #include "device.h"
+#include "family/vesk_apps_page.h"
+#include "family/vesk_content.h"
+#include "family/vesk_family.h"
+#include "family/vesk_registry.h"
+#include "help/vesk_help.h"
 #include "i18n/i18n.h"
-#include "link/vesk_update.h"
 #include "platform/credential_store.h"
 #include "platform/url_launcher.h"
 #include "recording_notifications.h"
 #include "reminders/study_reminders.h"
 #include "store/learning.h"
 #include "store/preferences.h"
+#include "updates/vesk_updater.h"
+#include "updates/vesk_updates.h"
 #include "wait.h"
 #include "window_driver.h"
 
@@ -47,6 +53,23 @@ public:
     std::chrono::milliseconds answerAfter{0};
 };
 
+// How the fixture makes the family link, as main() does: the service its registry and help
+// centre use, the program an update would install over (by default
+// one in a folder that does not exist, so that nothing is ever installed over the tests' own
+// folder), what ending the app after an install does, whether the family pages share the
+// signed-in learner's name and number, and whether the content files are refreshed.
+struct UiFamily {
+    // The build's service unless named.
+    std::optional<QString> service;
+    std::optional<QString> exe;
+    std::function<void()> exit = [] {};
+    bool shareLearner = false;
+    // The content files brought up to date once the registry's stored copy is applied, as in the app.
+    bool refreshContent = false;
+    // The publisher's key the updates are checked with; the build's unless given.
+    std::optional<QByteArray> publicKey;
+};
+
 struct UiApp : Device {
     // The packaged translation catalogue is loaded with the first app of the process, as
     // main() does; a test that brings its own catalogue turns this off first.
@@ -57,7 +80,7 @@ struct UiApp : Device {
     // `desktopNotifications`: the reminders go to this desktop's backend, not to `notifications`.
     explicit UiApp(const QString &base, std::optional<QString> token = std::nullopt,
                    std::function<void(Preferences &)> seed = {}, CredentialStore *keyring = nullptr,
-                   bool desktopNotifications = false)
+                   UiFamily link = {}, bool desktopNotifications = false)
         : Device(base) {
         parkPointer();
         if (loadCatalogue) {
@@ -74,13 +97,30 @@ struct UiApp : Device {
             learning = std::make_unique<Learning>(
                 &api, keyring, [this]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
         }
-        // The app's update check runs in every window: it must never install over the tests'
-        // own folder, so the program it would update lives in a folder that does not exist.
-        _setVeskUpdateTarget(dir.filePath(u"not-installed/vu_viduraze"_s));
+        const QString service = link.service.value_or(QStringLiteral(VU_SERVICE_URL));
+        registry = std::make_unique<VeskRegistry>(client.get(), service);
+        updater = std::make_unique<VeskUpdater>(
+            client.get(), registry.get(),
+            VeskUpdater::Settings{.publicKey = link.publicKey.value_or(VeskUpdater::publisherKey()),
+                                  .exe = link.exe.value_or(dir.filePath(u"not-installed/vu_viduraze"_s)),
+                                  .exit = link.exit});
+        updates = std::make_unique<VeskUpdates>(updater.get());
+        VeskUpdates::provide(updates.get());
+        std::function<VeskProfile()> own;
+        if (link.refreshContent) {
+            content = std::make_unique<VeskContentRefresher>(client.get(), service);
+            QObject::connect(registry.get(), &VeskRegistry::storedApplied, content.get(),
+                             [this] { content->refreshOnce(); });
+        }
+        if (link.shareLearner) {
+            own = [this] { return veskLearnerProfile(*learning); };
+        }
+        family = std::make_unique<VeskFamily>(registry.get(), updates.get(), own);
+        help = std::make_unique<VeskHelpClient>(client.get(), service);
         reminders = std::make_unique<StudyReminders>(
             learning->session().prefsSource(), desktopNotifications ? nullptr : &notifications,
             [this] { return now ? now() : QDateTime::currentDateTimeUtc(); });
-        state = std::make_unique<AppState>(learning.get(), reminders.get());
+        state = std::make_unique<AppState>(learning.get(), reminders.get(), family.get(), help.get());
         state->provideTo(engine);
         UrlLauncher::setCurrent(&launcher);
         engine.addImportPath(u"qrc:/qt/qml"_s);
@@ -189,6 +229,12 @@ struct UiApp : Device {
     RecordingNotifications notifications;
     std::function<QDateTime()> now;
     std::unique_ptr<StudyReminders> reminders;
+    std::unique_ptr<VeskRegistry> registry;
+    std::unique_ptr<VeskContentRefresher> content;
+    std::unique_ptr<VeskUpdater> updater;
+    std::unique_ptr<VeskUpdates> updates;
+    std::unique_ptr<VeskFamily> family;
+    std::unique_ptr<VeskHelpClient> help;
     std::unique_ptr<AppState> state;
     RecordingLauncher launcher;
     QQmlApplicationEngine engine;

@@ -17,7 +17,7 @@ HudPanel {
     readonly property var business: support.business
 
     function _openItem(item) {
-        Links.openItem(panel, item, panel.api)
+        Links.openItem(panel, item, panel.api, AppState.family ? AppState.family.registry : null)
     }
 
     component Group: ColumnLayout {

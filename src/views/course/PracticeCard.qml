@@ -19,7 +19,7 @@ HudPanel {
     }
 
     function _openItem() {
-        Links.openItem(card, card.item, card.api)
+        Links.openItem(card, card.item, card.api, AppState.family ? AppState.family.registry : null)
     }
 
     objectName: "practiceCard"

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the family pages work with: the family's registry, this app's updates and what the app
+// itself knows of the learner's profile. Made once by the app root and handed to QML by AppState.
+
+#include "updates/vesk_updates.h"
+#include "vesk_profile.h"
+#include "vesk_registry.h"
+
+#include <QObject>
+#include <functional>
+#include <qqmlintegration.h>
+
+class VeskFamily : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made once by the app root")
+    Q_PROPERTY(VeskRegistry *registry READ registry CONSTANT)
+    Q_PROPERTY(VeskUpdates *updates READ updates CONSTANT)
+public:
+    // `ownProfile` gives the profile values this app itself knows; they win over the shared
+    // file's. None when not given.
+    VeskFamily(VeskRegistry *registry, VeskUpdates *updates, std::function<VeskProfile()> ownProfile = {},
+               QObject *parent = nullptr);
+
+    VeskRegistry *registry() const { return m_registry; }
+    VeskUpdates *updates() const { return m_updates; }
+    VeskProfile ownProfile() const { return m_ownProfile ? m_ownProfile() : VeskProfile(); }
+
+private:
+    VeskRegistry *m_registry;
+    VeskUpdates *m_updates;
+    std::function<VeskProfile()> m_ownProfile;
+};
