@@ -2,6 +2,7 @@
 #include "device.h"
 #include "kill_child.h"
 #include "scripted_server.h"
+#include "sync_requests.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -17,19 +18,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-QJsonObject bodyOf(const ScriptedServer::Request &r) {
-    return QJsonDocument::fromJson(r.body).object();
-}
-
-QList<ScriptedServer::Request> syncs(const ScriptedServer &server) {
-    QList<ScriptedServer::Request> found;
-    for (const auto &r : server.requests()) {
-        if (r.path == "/api/v1/learning/sync") {
-            found.append(r);
-        }
-    }
-    return found;
-}
 
 const QString kToken = u"tvr_asha_5c1e9b27d4a84f03"_s; // the demo learner's fixed token
 } // namespace

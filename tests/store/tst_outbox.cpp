@@ -3,6 +3,7 @@
 #include "scripted_server.h"
 #include "store/outbox.h"
 #include "store/preferences.h"
+#include "sync_requests.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -15,19 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QJsonObject bodyOf(const ScriptedServer::Request &r) {
-    return QJsonDocument::fromJson(r.body).object();
-}
-
-QList<ScriptedServer::Request> syncs(const ScriptedServer &server) {
-    QList<ScriptedServer::Request> found;
-    for (const auto &r : server.requests()) {
-        if (r.path == "/api/v1/learning/sync") {
-            found.append(r);
-        }
-    }
-    return found;
-}
 
 QJsonObject answers(const char *value) {
     return QJsonObject{{u"answers"_s, QJsonObject{{u"1"_s, QString::fromLatin1(value)}}}, {u"done"_s, false}};
