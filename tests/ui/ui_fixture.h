@@ -13,6 +13,7 @@
 #include "platform/url_launcher.h"
 #include "recording_notifications.h"
 #include "reminders/study_reminders.h"
+#include "screens/course_shelf.h"
 #include "store/learning.h"
 #include "store/preferences.h"
 #include "wait.h"
@@ -153,7 +154,8 @@ struct UiApp : Device {
         return QTest::qWaitFor(
             [&] {
                 QQuickItem *screen = find(u"coursesScreen"_s);
-                if (!screen || screen->property("phase").toString() == u"loading" || !pageStill()) {
+                const CourseShelf *shelf = screen ? screen->findChild<CourseShelf *>() : nullptr;
+                if (!shelf || shelf->phase() == CourseShelf::Phase::Loading || !pageStill()) {
                     return false;
                 }
                 const QList<QQuickItem *> covers = window->findChildren<QQuickItem *>(u"coverPicture"_s);
