@@ -17,19 +17,14 @@ Page {
 
     property Learning learning: AppState.learning
     // The pending catalogue; only reload() replaces it.
-    property Pending pending: null
-    // The last finished catalogue: it stays on screen while a reload runs.
-    property Pending _shown: null
+    property alias pending: shelf.pending
     // A pulled refresh is running: the ring at the top turns until it ends.
-    property bool _refreshing: false
+    property alias _refreshing: shelf.refreshing
     // A course screen was opened from here: coming back reloads the list.
     property bool _opened: false
 
-    readonly property Pending face: pending && pending.loading && _shown ? _shown : pending
-    readonly property string phase: !face || face.loading ? "loading"
-                                    : face.failed ? "error"
-                                    : face.value.length === 0 ? "empty" : "courses"
-    readonly property var cards: phase === "courses" ? face.value : []
+    property alias phase: shelf.phase
+    property alias cards: shelf.cards
     // The width the tiles share: the list less its side margins.
     readonly property real available: list.width - 32
     readonly property int columns: available >= 1100 ? 3 : available >= 700 ? 2 : 1
@@ -42,18 +37,16 @@ Page {
     property real _fromTop: 0
 
     function reload() {
-        pending = learning.coursesLater()
+        shelf.reload()
     }
 
     // Pull to refresh: the list stays while the new one is fetched.
     function _pull() {
-        _refreshing = true
-        reload()
+        shelf.pull()
     }
 
     function _retry() {
-        _shown = null
-        reload()
+        shelf.retry()
     }
 
     // Opens the course screen for `card`; the list reloads when that page is closed.
@@ -81,12 +74,9 @@ Page {
         }
     }
 
-    Connections {
-        target: screen.pending
-        function onFinished() {
-            screen._shown = screen.pending
-            screen._refreshing = false
-        }
+    CourseShelf {
+        id: shelf
+        learning: screen.learning
     }
 
     // Work sent from the device: the catalogue is read again from the service.
@@ -207,7 +197,7 @@ Page {
             // The course part, by the state of the catalogue.
             Item {
                 objectName: "coursesLoading"
-                visible: screen.phase === "loading"
+                visible: screen.phase === CourseShelf.Loading
                 width: parent.width - 32
                 height: 36 + 80
                 Loader {
@@ -219,7 +209,7 @@ Page {
                 }
             }
             Column {
-                visible: screen.phase === "error"
+                visible: screen.phase === CourseShelf.Error
                 width: parent.width - 32
                 spacing: 16
                 topPadding: 24
@@ -228,7 +218,7 @@ Page {
                     width: parent.width
                     icon: Qt.resolvedUrl("../views/icons/cloud_off.svg")
                     // The error already reads "Something went wrong." when the service gave no words.
-                    text: screen.face && screen.face.failed ? I18n.t(screen.face.error) : ""
+                    text: shelf.errorText
                 }
                 OutlinedButton {
                     objectName: "tryAgainButton"
@@ -240,7 +230,7 @@ Page {
             }
             EmptyState {
                 objectName: "coursesEmpty"
-                visible: screen.phase === "empty"
+                visible: screen.phase === CourseShelf.Empty
                 width: parent.width - 32
                 topPadding: 24
                 icon: Qt.resolvedUrl("../views/icons/book.svg")
@@ -250,7 +240,7 @@ Page {
             Text {
                 textFormat: Text.PlainText
                 objectName: "coursesHeading"
-                visible: screen.phase === "courses"
+                visible: screen.phase === CourseShelf.Courses
                 text: I18n.t("My courses")
                 font: Hud.theme.titleMedium
                 color: Hud.theme.text

@@ -199,8 +199,8 @@ private Q_SLOTS:
             QTRY_VERIFY2(depth(app) == 1, qPrintable(QString::number(way)));
             QTRY_VERIFY(pendingOf(courses, "pending") != before);
             QTRY_COMPARE(
-                app.window->findChild<QQuickItem *>(u"coursesScreen"_s)->property("phase").toString(),
-                u"courses"_s);
+                app.window->findChild<QQuickItem *>(u"coursesScreen"_s)->findChild<CourseShelf *>()->phase(),
+                CourseShelf::Phase::Courses);
         }
     }
 

@@ -17,6 +17,7 @@
 #include "platform/url_launcher.h"
 #include "recording_notifications.h"
 #include "reminders/study_reminders.h"
+#include "screens/course_shelf.h"
 #include "store/learning.h"
 #include "store/preferences.h"
 #include "updates/vesk_updater.h"
@@ -193,7 +194,8 @@ struct UiApp : Device {
         return QTest::qWaitFor(
             [&] {
                 QQuickItem *screen = find(u"coursesScreen"_s);
-                if (!screen || screen->property("phase").toString() == u"loading" || !pageStill()) {
+                const CourseShelf *shelf = screen ? screen->findChild<CourseShelf *>() : nullptr;
+                if (!shelf || shelf->phase() == CourseShelf::Phase::Loading || !pageStill()) {
                     return false;
                 }
                 const QList<QQuickItem *> covers = window->findChildren<QQuickItem *>(u"coverPicture"_s);
