@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QTimer>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +55,125 @@ QString refusedRedirect(const QUrl &from, const QUrl &to, const QUrl &origin, bo
 }
 
 constexpr int kMaxRedirects = 5;
+
+// The host and path only: a query may carry what is not for a log.
+TransportError failed(const QUrl &url, TransportError::Kind kind, const QString &why) {
+    qCDebug(vuApi) << "request to" << url.host() << url.path() << "failed:" << why;
+    return TransportError(kind, why);
+}
+
+// What every exchange keeps to, watched on its reply: redirects only on the first request's
+// terms and at most five, the connection limit (the socket, then the TLS handshake: it starts
+// when a socket starts connecting, so a request waiting for a free connection or a reused
+// connection never runs it, and it ends once the request is on its way), and a body no larger
+// than allowed. Lives as long as the exchange, where it was made.
+class ExchangeRules {
+public:
+    ExchangeRules(QNetworkReply *reply, const QUrl &origin, bool credentials,
+                  std::chrono::milliseconds connectTimeout)
+        : m_reply(reply), m_origin(origin), m_at(origin) {
+        QObject::connect(reply, &QNetworkReply::redirected, reply,
+                         [this, origin, credentials](const QUrl &to) {
+                             const QString why = ++m_redirects > kMaxRedirects
+                                                     ? u"the server redirected too many times"_s
+                                                     : refusedRedirect(m_at, to, origin, credentials);
+                             if (!why.isEmpty()) {
+                                 refuse(why);
+                                 return;
+                             }
+                             m_at = to;
+                             Q_EMIT m_reply->redirectAllowed();
+                         });
+        m_connecting.setSingleShot(true);
+        m_connecting.setInterval(connectTimeout);
+        QObject::connect(&m_connecting, &QTimer::timeout, reply, [this, connectTimeout] {
+            timeOut(u"could not connect within %1 s"_s.arg(connectTimeout.count() / 1000.0));
+        });
+        QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &m_connecting,
+                         qOverload<>(&QTimer::start));
+        QObject::connect(reply, &QNetworkReply::encrypted, &m_connecting, &QTimer::stop);
+        QObject::connect(reply, &QNetworkReply::requestSent, &m_connecting, &QTimer::stop);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_connecting, &QTimer::stop);
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [this] { m_sslFailed = true; });
+    }
+
+    // A body past `maxBytes` is dropped before it is read: by its announced length, or as soon
+    // as the bytes received pass it.
+    void limitSize(qint64 maxBytes) {
+        const auto tooLarge = [this, maxBytes] {
+            refuse(u"the reply is larger than %1 bytes"_s.arg(maxBytes));
+        };
+        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [this, maxBytes, tooLarge] {
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > maxBytes) {
+                tooLarge();
+            }
+        });
+        QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_reply,
+                         [maxBytes, tooLarge](qint64 received, qint64) {
+                             if (received > maxBytes) {
+                                 tooLarge();
+                             }
+                         });
+    }
+
+    // Ends the exchange: one of our rules refused it, or one of our limits passed.
+    void refuse(const QString &why) {
+        m_refused = why;
+        m_reply->abort();
+    }
+    void timeOut(const QString &why) {
+        m_timedOut = why;
+        m_reply->abort();
+    }
+
+    // Once the reply has finished: the error when one of ours ended it.
+    void throwIfEnded() const {
+        if (!m_timedOut.isEmpty()) {
+            throw failed(m_origin, TransportError::Kind::Timeout, m_timedOut);
+        }
+        if (!m_refused.isEmpty()) {
+            throw failed(m_origin, TransportError::Kind::Other, m_refused);
+        }
+    }
+    // The error of a reply that ended without an HTTP status.
+    TransportError failure() const {
+        return failed(m_origin, kindOf(m_reply->error(), m_sslFailed), m_reply->errorString());
+    }
+
+private:
+    QNetworkReply *m_reply;
+    QUrl m_origin;
+    QUrl m_at;
+    int m_redirects = 0;
+    QTimer m_connecting;
+    QString m_timedOut;
+    QString m_refused;
+    bool m_sslFailed = false;
+};
+
+// A status line followed by a connection that closed or reset before the body was complete
+// is not a reply: its partial body must never be read as the service's answer. A final status
+// below 200 is no reply at all.
+bool answered(const QNetworkReply *reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() >= 200 && !brokeOff(reply->error());
+}
+
+// Qt reports a short body as an error only when the status was a success.
+void checkWhole(const QNetworkReply *reply, qint64 received) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && received < length.toLongLong()) {
+        throw failed(reply->request().url(), TransportError::Kind::Socket,
+                     u"the connection closed before the reply was complete"_s);
+    }
+}
+
+using ReplyPtr = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)>;
+
+ReplyPtr owned(QNetworkReply *reply) {
+    return ReplyPtr(reply, [](QNetworkReply *r) { r->deleteLater(); });
+}
 } // namespace
 
 HttpClient::HttpClient(std::function<QSslConfiguration()> ssl, std::chrono::milliseconds connectTimeout)
@@ -66,8 +186,7 @@ const QSslConfiguration &HttpClient::ssl() {
     return *m_ssl;
 }
 
-QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest request, QByteArray body,
-                                                   std::chrono::milliseconds limit, qint64 maxBytes) {
+QNetworkReply *HttpClient::start(Verb verb, QNetworkRequest &request, const QByteArray &body) {
     // Addresses come from the service's replies: one naming a local file is not fetched.
     if (request.url().scheme() != u"https" && request.url().scheme() != u"http") {
         throw TransportError(TransportError::Kind::Other, u"not a web address"_s);
@@ -77,106 +196,99 @@ QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest re
     }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    // Counted here too: Qt 6.4 ends a chain past its own maximum as a reply without error.
+    // Counted by the rules too: Qt 6.4 ends a chain past its own maximum as a reply without error.
     request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
-    const QUrl origin = request.url();
-    const bool credentials = request.hasRawHeader("Authorization") || request.hasRawHeader("Cookie");
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        verb == Verb::Get ? m_manager.get(request) : m_manager.post(request, body),
-        [](QNetworkReply *r) { r->deleteLater(); });
+    return verb == Verb::Get ? m_manager.get(request) : m_manager.post(request, body);
+}
 
-    // Which of our limits or rules ended the exchange, if any; checked after the reply finishes.
-    QString timedOut;
-    QString refused;
-    QUrl at = origin;
-    int redirects = 0;
-    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(),
-                     [&refused, &reply, &at, &redirects, origin, credentials](const QUrl &to) {
-                         refused = ++redirects > kMaxRedirects ? u"the server redirected too many times"_s
-                                                               : refusedRedirect(at, to, origin, credentials);
-                         if (!refused.isEmpty()) {
-                             reply->abort();
-                             return;
-                         }
-                         at = to;
-                         Q_EMIT reply->redirectAllowed();
-                     });
-    // A body past the limit is dropped before it is read: by its announced length, or as soon
-    // as the bytes received pass the limit.
+QCoro::Task<HttpClient::Response> HttpClient::send(Verb verb, QNetworkRequest request, QByteArray body,
+                                                   std::chrono::milliseconds limit, qint64 maxBytes) {
+    const ReplyPtr reply = owned(start(verb, request, body));
+    const bool credentials = request.hasRawHeader("Authorization") || request.hasRawHeader("Cookie");
+    ExchangeRules rules(reply.get(), request.url(), credentials, m_connectTimeout);
     // The network thread stops reading once this much waits unread, so a flood cannot outrun
-    // the check while this thread is busy.
+    // the size check while this thread is busy.
     reply->setReadBufferSize(maxBytes + 1);
-    const auto tooLarge = [&refused, &reply, maxBytes] {
-        refused = u"the reply is larger than %1 bytes"_s.arg(maxBytes);
-        reply->abort();
-    };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&reply, maxBytes, tooLarge] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes) {
-            tooLarge();
-        }
-    });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [maxBytes, tooLarge](qint64 received, qint64) {
-                         if (received > maxBytes) {
-                             tooLarge();
-                         }
-                     });
-    bool sslFailed = false;
+    rules.limitSize(maxBytes);
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, &reply, limit] {
-        timedOut = u"the server did not answer within %1 s"_s.arg(limit.count() / 1000.0);
-        reply->abort();
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&rules, limit] {
+        rules.timeOut(u"the server did not answer within %1 s"_s.arg(limit.count() / 1000.0));
     });
-    // The connection limit covers connecting only (the socket, then the TLS handshake): it
-    // starts when a socket starts connecting, so a request waiting for a free connection or a
-    // reused connection never runs it, and it ends once the request is on its way.
-    QTimer connecting;
-    connecting.setSingleShot(true);
-    connecting.setInterval(m_connectTimeout);
-    QObject::connect(&connecting, &QTimer::timeout, reply.get(), [this, &timedOut, &reply] {
-        timedOut = u"could not connect within %1 s"_s.arg(m_connectTimeout.count() / 1000.0);
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connecting,
-                     qOverload<>(&QTimer::start));
-    QObject::connect(reply.get(), &QNetworkReply::encrypted, &connecting, &QTimer::stop);
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, &connecting, &QTimer::stop);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &connecting, &QTimer::stop);
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [&sslFailed] { sslFailed = true; });
     deadline.start(limit);
 
     co_await reply.get();
 
-    // The host and path only: a query may carry what is not for a log.
-    const auto failed = [&request](TransportError::Kind kind, const QString &why) {
-        qCDebug(vuApi) << "request to" << request.url().host() << request.url().path() << "failed:" << why;
-        return TransportError(kind, why);
+    rules.throwIfEnded();
+    if (!answered(reply.get())) {
+        throw rules.failure();
+    }
+    QByteArray bytes = reply->readAll();
+    checkWhole(reply.get(), bytes.size());
+    co_return Response{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), std::move(bytes)};
+}
+
+QCoro::Task<int> HttpClient::stream(QNetworkRequest request, QIODevice *sink, StreamLimits limits,
+                                    std::function<void(qint64)> onBytes) {
+    const ReplyPtr reply = owned(start(Verb::Get, request, {}));
+    const bool credentials = request.hasRawHeader("Authorization") || request.hasRawHeader("Cookie");
+    ExchangeRules rules(reply.get(), request.url(), credentials, m_connectTimeout);
+    // Read as it comes: a little waiting unread is enough, and a flood waits on the network.
+    reply->setReadBufferSize(std::min<qint64>(limits.maxBytes + 1, 1024 * 1024));
+    rules.limitSize(limits.maxBytes);
+    qint64 received = 0;
+    const auto isOk = [&reply] {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     };
-    if (!timedOut.isEmpty()) {
-        throw failed(TransportError::Kind::Timeout, timedOut);
-    }
-    if (!refused.isEmpty()) {
-        throw failed(TransportError::Kind::Other, refused);
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // A status line followed by a connection that closed or reset before the body was complete
-    // is not a reply: its partial body must never be read as the service's answer.
-    // A final status below 200 is no reply at all.
-    if (status.isValid() && status.toInt() >= 200 && !brokeOff(reply->error())) {
-        QByteArray body = reply->readAll();
-        // Qt reports a short body as an error only when the status was a success.
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        const bool whole = !length.isValid() || reply->hasRawHeader("Content-Encoding") ||
-                           body.size() >= length.toLongLong();
-        if (!whole) {
-            throw failed(TransportError::Kind::Socket,
-                         u"the connection closed before the reply was complete"_s);
+    // Takes what has come: only a 200's body is kept, and the rest read and dropped.
+    const auto take = [&] {
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty() || !isOk()) {
+            return;
         }
-        co_return Response{status.toInt(), std::move(body)};
+        received += chunk.size();
+        if (received > limits.maxBytes) {
+            rules.refuse(u"the reply is larger than %1 bytes"_s.arg(limits.maxBytes));
+        } else if (sink->write(chunk) != chunk.size()) {
+            rules.refuse(u"the download could not be stored"_s);
+        } else if (onBytes) {
+            onBytes(received);
+        }
+    };
+    // Until the first response, then between two chunks of the body.
+    QTimer waiting;
+    waiting.setSingleShot(true);
+    QObject::connect(&waiting, &QTimer::timeout, reply.get(),
+                     [&rules] { rules.timeOut(u"the server stopped sending"_s); });
+    waiting.start(limits.firstResponse);
+    QTimer overall;
+    overall.setSingleShot(true);
+    QObject::connect(&overall, &QTimer::timeout, reply.get(),
+                     [&rules] { rules.timeOut(u"the download was too slow"_s); });
+    // Qt 6.4 keeps a timer's interval in an int of milliseconds: some 24 days at most.
+    overall.start(int(std::min<qint64>(limits.overall.count(), std::numeric_limits<int>::max())));
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        waiting.start(limits.idle);
+        take();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                     [&waiting, &limits] { waiting.start(limits.idle); });
+
+    co_await reply.get();
+    waiting.stop();
+    overall.stop();
+
+    rules.throwIfEnded();
+    if (!answered(reply.get())) {
+        throw rules.failure();
     }
-    throw failed(kindOf(reply->error(), sslFailed), reply->errorString());
+    if (!isOk()) {
+        co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+    take();
+    rules.throwIfEnded();
+    checkWhole(reply.get(), received);
+    co_return 200;
 }
 
 std::unique_ptr<HttpClient> makeClient(std::chrono::milliseconds connectTimeout) {

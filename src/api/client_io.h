@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -47,10 +48,27 @@ public:
     QCoro::Task<Response> send(Verb verb, QNetworkRequest request, QByteArray body,
                                std::chrono::milliseconds limit, qint64 maxBytes);
 
+    // The limits of a body streamed as it comes: the wait for the first response, the quiet
+    // between two chunks, the whole transfer, and the largest body.
+    struct StreamLimits {
+        std::chrono::milliseconds firstResponse;
+        std::chrono::milliseconds idle;
+        std::chrono::milliseconds overall;
+        qint64 maxBytes;
+    };
+    // Sends a GET on the same terms as send() and writes the body of a 200 reply to `sink` as it
+    // comes, telling `onBytes` how many bytes have come so far. The status is returned whatever
+    // it is (only a 200's body is written); everything else, a body that broke off or could
+    // not be written included, throws TransportError.
+    QCoro::Task<int> stream(QNetworkRequest request, QIODevice *sink, StreamLimits limits,
+                            std::function<void(qint64)> onBytes = {});
+
     QNetworkAccessManager &manager() { return m_manager; }
     const QSslConfiguration &ssl();
 
 private:
+    QNetworkReply *start(Verb verb, QNetworkRequest &request, const QByteArray &body);
+
     QNetworkAccessManager m_manager;
     std::function<QSslConfiguration()> m_makeSsl;
     std::optional<QSslConfiguration> m_ssl;

@@ -1,11 +1,10 @@
 #include "vesk_content.h"
 
 #include "api/client_io.h"
-#include "bounded_reply.h"
 #include "store/preferences.h"
+#include "utils/strict_utf8.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -13,8 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
@@ -29,22 +27,19 @@ namespace {
 const QString kVersionsKey = u"vesk.content.versions"_s;
 // The body of a 200 reply, or none. The exchange is cut at `limit`, and a reply that announces
 // or sends more than `maxBytes` is dropped as soon as that shows, without reading the rest.
-QCoro::Task<std::optional<QByteArray>> fetch(QNetworkAccessManager &client, QUrl url,
-                                             std::chrono::milliseconds limit, qint64 maxBytes) {
-    QNetworkRequest request(url);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        client.get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    QNetworkReply *raw = reply.get();
-    BoundedReply bounded(raw, limit, maxBytes);
-
-    if (raw->isRunning()) {
-        co_await raw;
-    }
-    if (bounded.refused() || raw->error() != QNetworkReply::NoError ||
-        raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+QCoro::Task<std::optional<QByteArray>> fetch(HttpClient *http, QUrl url, std::chrono::milliseconds limit,
+                                             qint64 maxBytes) {
+    try {
+        QCoro::Task<HttpClient::Response> sending =
+            http->send(HttpClient::Verb::Get, QNetworkRequest(url), QByteArray(), limit, maxBytes);
+        const HttpClient::Response reply = co_await std::move(sending);
+        if (reply.status != 200) {
+            co_return std::nullopt;
+        }
+        co_return reply.body;
+    } catch (const TransportError &) {
         co_return std::nullopt;
     }
-    co_return raw->readAll();
 }
 
 // Backslashes count as separators everywhere, as they do on Windows, so a name means the same
@@ -209,7 +204,7 @@ QCoro::Task<> VeskContentRefresher::saveVersions(QHash<QString, qint64> versions
 QCoro::Task<int> VeskContentRefresher::refresh() {
     const QPointer<VeskContentRefresher> self(this);
     // Copied: the refresher may go while a file comes in.
-    QNetworkAccessManager &client = m_http->manager();
+    HttpClient *client = m_http;
     const QString base = m_base;
     const Limits limits = m_limits;
     const QString dir = m_dir;

@@ -2,17 +2,15 @@
 
 #include "api/client_io.h"
 #include "api/json_text.h"
-#include "bounded_reply.h"
 #include "store/preferences.h"
+#include "utils/strict_utf8.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QDateTime>
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
 #include <QUrlQuery>
@@ -240,24 +238,14 @@ QCoro::Task<bool> VeskRegistry::fetch() {
         // Changes once a minute, so caches on the way hand out at most a minute-old copy.
         query.addQueryItem(u"t"_s, QString::number(QDateTime::currentMSecsSinceEpoch() / 60000));
         url.setQuery(query);
-        QNetworkRequest request(url);
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-            m_http->manager().get(request), [](QNetworkReply *r) { r->deleteLater(); });
-
-        QNetworkReply *raw = reply.get();
         // A registry is a few kilobytes: a larger reply is refused before it is read in.
-        BoundedReply bounded(raw, m_limits.fetch, kMaxBytes);
-
-        co_await raw;
-
-        if (bounded.refused() || raw->error() != QNetworkReply::NoError ||
-            raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        QCoro::Task<HttpClient::Response> sending = m_http->send(HttpClient::Verb::Get, QNetworkRequest(url),
+                                                                 QByteArray(), m_limits.fetch, kMaxBytes);
+        const HttpClient::Response reply = co_await std::move(sending);
+        if (reply.status != 200) {
             co_return false;
         }
-        const QByteArray body = raw->readAll();
-        if (BoundedReply::cutShort(raw, body)) {
-            co_return false;
-        }
+        const QByteArray body = reply.body;
         const std::optional<QString> decoded = strictUtf8(body);
         if (!decoded || !self || !apply(*decoded)) {
             co_return false;

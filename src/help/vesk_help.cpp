@@ -2,16 +2,13 @@
 
 #include "api/client_io.h"
 #include "api/json_text.h"
-#include "family/bounded_reply.h"
 #include "family/vesk_link_text.h"
 #include "i18n/i18n.h"
 #include "store/preferences.h"
+#include "utils/strict_utf8.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -192,35 +189,22 @@ QString VeskHelpClient::webUrl() const {
     return m_origin + u"/help/"_s;
 }
 
-// One request with a limit on the whole exchange; none for anything but a complete reply.
+// One request with a limit on the whole exchange; none for anything but a complete reply. An
+// error status (400, 404, 500…) is still the service's reply; a transfer that broke off, or a
+// refusal on the way, is none.
 QCoro::Task<std::optional<VeskHelpClient::Exchange>>
 VeskHelpClient::exchange(QNetworkRequest request, std::optional<QByteArray> post,
                          std::chrono::milliseconds limit) {
-    QNetworkAccessManager &manager = m_http->manager();
-    QNetworkReply *raw = post ? manager.post(request, *post) : manager.get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        raw, [](QNetworkReply *r) { r->deleteLater(); });
-    // Help replies are small: a larger one is dropped before it fills memory.
-    BoundedReply bounded(raw, limit, kMaxBytes);
-    co_await raw;
-
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (bounded.refused() || !status.isValid()) {
+    try {
+        // Help replies are small: a larger one is dropped before it fills memory.
+        QCoro::Task<HttpClient::Response> sending =
+            m_http->send(post ? HttpClient::Verb::Post : HttpClient::Verb::Get, request,
+                         post.value_or(QByteArray()), limit, kMaxBytes);
+        HttpClient::Response reply = co_await std::move(sending);
+        co_return Exchange{reply.status, std::move(reply.body)};
+    } catch (const TransportError &) {
         co_return std::nullopt;
     }
-    // An error status (400, 404, 500…) is still the service's reply, whatever error Qt names
-    // for it; a transfer that broke off, or a refusal on the way, is none.
-    const QNetworkReply::NetworkError error = raw->error();
-    const bool statusError = status.toInt() >= 400 && error >= QNetworkReply::ContentAccessDenied &&
-                             error != QNetworkReply::ProtocolFailure;
-    if (error != QNetworkReply::NoError && !statusError) {
-        co_return std::nullopt;
-    }
-    Exchange out{status.toInt(), raw->readAll()};
-    if (BoundedReply::cutShort(raw, out.body)) {
-        co_return std::nullopt;
-    }
-    co_return out;
 }
 
 QCoro::Task<VeskHelpTopics> VeskHelpClient::saved() {

@@ -13,20 +13,16 @@
 #include "windows_install_script.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
-#include <limits>
 
 #ifndef VU_UPDATE_PUBLIC_KEY
 #define VU_UPDATE_PUBLIC_KEY ""
@@ -146,55 +142,29 @@ QCoro::Task<std::optional<QString>> VeskUpdater::download(VeskUpdate offer,
     if (!UpdateStaging::openNew(file, part)) {
         co_return std::nullopt;
     }
-    QNetworkRequest request{QUrl(offer.url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_http->manager().get(request);
-    bool broken = false;
-    qint64 received = 0;
-    QTimer waiting;
-    waiting.setSingleShot(true);
-    // Until the first response, then between two chunks of the body.
-    QObject::connect(&waiting, &QTimer::timeout, reply, [reply, &broken] {
-        broken = true;
-        reply->abort();
-    });
-    waiting.start(settings.firstResponse);
-    QTimer overall;
-    overall.setSingleShot(true);
-    QObject::connect(&overall, &QTimer::timeout, reply, [reply, &broken] {
-        broken = true;
-        reply->abort();
-    });
-    // Qt 6.4 keeps a timer's interval in an int of milliseconds: some 24 days at most.
-    const qint64 allowed = settings.firstResponse.count() + offer.size / settings.minBytesPerSecond * 1000;
-    overall.start(int(std::min<qint64>(allowed, std::numeric_limits<int>::max())));
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        waiting.start(settings.idle);
-        const QByteArray chunk = reply->readAll();
-        received += chunk.size();
-        if (received > offer.size || file.write(chunk) != chunk.size()) {
-            broken = true;
-            reply->abort();
-            return;
-        }
+    // The signed size bounds the body, and the slowest average speed allowed the transfer: a server
+    // that drips a byte now and then never trips the idle limit, and would hold the download
+    // dialog open for good.
+    const HttpClient::StreamLimits limits{
+        settings.firstResponse, settings.idle,
+        settings.firstResponse + std::chrono::seconds(offer.size / settings.minBytesPerSecond), offer.size};
+    const std::function<void(qint64)> progress = [onProgress, size = offer.size](qint64 received) {
         if (onProgress) {
-            onProgress(static_cast<double>(received) / static_cast<double>(offer.size));
+            onProgress(static_cast<double>(received) / static_cast<double>(size));
         }
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { waiting.start(settings.idle); });
-    co_await reply;
-    waiting.stop();
-    overall.stop();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool complete = !broken && reply->error() == QNetworkReply::NoError && status == 200;
-    if (complete) {
-        const QByteArray rest = reply->readAll();
-        received += rest.size();
-        file.write(rest);
+    };
+    bool complete = false;
+    try {
+        QCoro::Task<int> streaming =
+            m_http->stream(QNetworkRequest(QUrl(offer.url)), &file, limits, progress);
+        const int status = co_await std::move(streaming);
+        complete = status == 200;
+    } catch (const TransportError &) {
+        complete = false;
     }
-    reply->deleteLater();
     file.close();
-    if (!complete || received != offer.size || !signature.verify(part, offer) ||
+    // The bytes on the disk are checked, whatever the transfer said of itself.
+    if (!complete || file.size() != offer.size || !signature.verify(part, offer) ||
         !QFile::rename(part, target)) {
         UpdateStaging::removeTree(part);
         co_return std::nullopt;
