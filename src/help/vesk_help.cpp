@@ -7,6 +7,7 @@
 #include "store/preferences.h"
 #include "utils/strict_utf8.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -64,50 +65,11 @@ QVariantList toVariants(const QList<QJsonObject> &objects) {
 } // namespace
 
 const QString &VeskHelpClient::builtIn() {
-    static const QString text = QString::fromUtf8(R"json({"topics": [
-{"id": "about-app", "icon": "🎓", "cat": "app", "title": "About Vu Viduraze",
- "summary": "Study your store's courses: lessons, quizzes, worksheets and certificates, in your own language.",
- "purpose": "Vu Viduraze is the learning app of your course store. Sign in with the e-mail or phone number you bought your course with, and your courses are here.",
- "steps": ["Sign in with your store, login and password.", "Pick a course from the list.", "Open a lesson and read it; mark it complete when you are done."],
- "flow": ["Lessons you open are kept on this device, so they open again without internet.", "What you finish offline is sent when you are back online."],
- "tips": ["Change the language with the button at the top.", "Set study reminders from the progress panel."],
- "tags": ["app", "sign in", "login", "offline", "language", "streak", "reminder"]},
-{"id": "app-support", "icon": "🧰", "cat": "courses", "title": "Courses with app support",
- "summary": "Some lessons come with a practice tool in a sibling VESK app.",
- "purpose": "A lesson with app support names a VESK app that lets you practise what the lesson teaches.",
- "steps": ["Open the lesson.", "Tap the practice tool below the lesson text.", "Log your practice minutes when you come back."],
- "flow": ["The tool opens the sibling app on its web page when it is not installed."],
- "tips": ["Practice minutes count towards your weekly goal and your streak."],
- "tags": ["practice", "tool", "support", "minutes", "goal"]},
-{"id": "take-course", "icon": "📚", "cat": "courses", "title": "Taking a course",
- "summary": "Lessons in order, quizzes to pass, worksheets to fill in and a certificate at the end.",
- "purpose": "A course is made of sections of lessons and quizzes. Finish them in order to earn the course certificate.",
- "steps": ["Open the course and start at the first lesson.", "Mark each lesson complete.", "Take the quiz at the end of a section and reach the pass mark.", "Fill in the worksheets and finish them.", "Open your certificate once the course is complete."],
- "flow": ["Some lessons open on a later day.", "The service marks your quiz against the pass mark."],
- "tips": ["Save a course for offline reading before a journey.", "Share your certificate's check link with an employer."],
- "tags": ["lesson", "quiz", "worksheet", "certificate", "offline", "pass mark"]},
-{"id": "buy-course", "icon": "🛒", "cat": "store", "title": "Buying a course",
- "summary": "Courses are bought on your store's website; they appear here after you sign in.",
- "purpose": "The app does not take payments. Buy a course on your store's prospectus page, then sign in here with the same e-mail or phone.",
- "steps": ["Open your store's page from the courses screen.", "Buy the course as a customer.", "Come back and pull the course list down to refresh it."],
- "flow": ["Your purchase is linked to your login, not to this device."],
- "tips": ["Forgot your password? Use the reset link on the sign-in screen."],
- "tags": ["buy", "payment", "customer", "store", "password"]},
-{"id": "vesk-apps", "icon": "🧩", "cat": "family", "title": "The VESK apps",
- "summary": "Vu Viduraze belongs to a family of apps that share your details on this device.",
- "purpose": "The VESK apps share a small profile, so you type your name and phone number once for all of them.",
- "steps": ["Tap the family button at the top.", "Tap Connect my VESK apps.", "Open another VESK app: your details are already there."],
- "flow": ["The details stay on this device; nothing is sent to the service."],
- "tips": ["Apps that are not installed open on their web page."],
- "tags": ["family", "vesk", "profile", "share", "apps"]},
-{"id": "vesk-hub", "icon": "🏠", "cat": "family", "title": "The VESK hub",
- "summary": "The hub app keeps all your VESK apps up to date in one place.",
- "purpose": "The hub lists every VESK app, shows which ones are installed and brings their updates.",
- "steps": ["Open the family apps page.", "Find the hub in the list.", "Install it or open it on the web."],
- "flow": ["Each app also checks for its own updates when it starts."],
- "tips": ["An update downloaded in the background installs when you close the app."],
- "tags": ["hub", "update", "install", "family"]}
-]})json");
+    // Shipped as a resource beside the app's catalogue.
+    static const QString text = [] {
+        QFile file(u":/assets/help_topics.json"_s);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
     return text;
 }
 
