@@ -72,7 +72,10 @@ public:
     ExchangeRules(QNetworkReply *reply, const QUrl &origin, bool credentials,
                   std::chrono::milliseconds connectTimeout)
         : m_reply(reply), m_origin(origin), m_at(origin) {
-        QObject::connect(reply, &QNetworkReply::redirected, reply,
+        // An exchange that ends resumes its coroutine inside the reply's signal, and the frame
+        // that holds these rules can be gone before the signal's other slots run: every slot that
+        // reaches into the frame is tied to an object of the frame, so Qt skips it once that is gone.
+        QObject::connect(reply, &QNetworkReply::redirected, &m_connecting,
                          [this, origin, credentials](const QUrl &to) {
                              const QString why = ++m_redirects > kMaxRedirects
                                                      ? u"the server redirected too many times"_s
@@ -94,7 +97,7 @@ public:
         QObject::connect(reply, &QNetworkReply::encrypted, &m_connecting, &QTimer::stop);
         QObject::connect(reply, &QNetworkReply::requestSent, &m_connecting, &QTimer::stop);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_connecting, &QTimer::stop);
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [this] { m_sslFailed = true; });
+        QObject::connect(reply, &QNetworkReply::sslErrors, &m_connecting, [this] { m_sslFailed = true; });
     }
 
     // A body past `maxBytes` is dropped before it is read: by its announced length, or as soon
@@ -103,13 +106,13 @@ public:
         const auto tooLarge = [this, maxBytes] {
             refuse(u"the reply is larger than %1 bytes"_s.arg(maxBytes));
         };
-        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [this, maxBytes, tooLarge] {
+        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, &m_connecting, [this, maxBytes, tooLarge] {
             const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid() && length.toLongLong() > maxBytes) {
                 tooLarge();
             }
         });
-        QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_reply,
+        QObject::connect(m_reply, &QNetworkReply::downloadProgress, &m_connecting,
                          [maxBytes, tooLarge](qint64 received, qint64) {
                              if (received > maxBytes) {
                                  tooLarge();
@@ -267,11 +270,12 @@ QCoro::Task<int> HttpClient::stream(QNetworkRequest request, QIODevice *sink, St
                      [&rules] { rules.timeOut(u"the download was too slow"_s); });
     // Qt 6.4 keeps a timer's interval in an int of milliseconds: some 24 days at most.
     overall.start(int(std::min<qint64>(limits.overall.count(), std::numeric_limits<int>::max())));
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+    // Tied to the frame's timer, as the rules' slots are.
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &waiting, [&] {
         waiting.start(limits.idle);
         take();
     });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &waiting,
                      [&waiting, &limits] { waiting.start(limits.idle); });
 
     co_await reply.get();

@@ -162,9 +162,12 @@ QCoro::Task<std::optional<QString>> VeskUpdater::download(VeskUpdate offer,
     } catch (const TransportError &) {
         complete = false;
     }
+    // The bytes on the disk are checked, whatever the transfer said of itself. Taken before the
+    // close: a file opened by its handle has no name to measure afterwards.
+    const bool flushed = file.flush();
+    const qint64 written = file.size();
     file.close();
-    // The bytes on the disk are checked, whatever the transfer said of itself.
-    if (!complete || file.size() != offer.size || !signature.verify(part, offer) ||
+    if (!complete || !flushed || written != offer.size || !signature.verify(part, offer) ||
         !QFile::rename(part, target)) {
         UpdateStaging::removeTree(part);
         co_return std::nullopt;
