@@ -72,10 +72,9 @@ const QHash<QString, QStringList> &veskTextTable() {
 QString rt(const QString &text) {
     const qsizetype column = veskTextColumns().indexOf(appLang().value());
     const auto row = veskTextTable().constFind(text);
-    if (column < 0 || row == veskTextTable().cend()) {
-        return t(text);
-    }
-    return row->at(column);
+    // A row short of a column falls back to the catalogue, as a missing row does.
+    const QString translated = column < 0 || row == veskTextTable().cend() ? QString() : row->value(column);
+    return translated.isEmpty() ? t(text) : translated;
 }
 
 QString veskAbout(const VeskApp &app) {
