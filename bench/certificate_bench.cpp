@@ -117,7 +117,7 @@ double certificateToFrame(App &app) {
     QMetaObject::Connection taken;
     if (sheet) {
         taken = QObject::connect(sheet, &CertificateSheet::answerChanged, sheet, [&, sheet] {
-            if (!armed && sheet->phase() == u"earned"_s) {
+            if (!armed && sheet->phase() == CertificateSheet::Phase::Earned) {
                 armed = true;
                 clock.start();
                 app.window->update();

@@ -150,7 +150,7 @@ double outlineToFrame(App &app, const std::function<void()> &start) {
     QMetaObject::Connection taken;
     const auto watch = [&](CoursePlan *plan) {
         taken = QObject::connect(plan, &CoursePlan::outlineChanged, plan, [&, plan] {
-            if (!armed && plan->phase() == u"content"_s) {
+            if (!armed && plan->phase() == CoursePlan::Phase::Content) {
                 armed = true;
                 clock.start();
                 app.window->update();
@@ -266,7 +266,7 @@ void scene(const QString &base, int width, int runs, int step) {
         return courses && courses->property("cards").toList().size() == 1;
     });
     openCourse(app);
-    waitFor([&] { return planOf(app) && planOf(app)->phase() == u"content"_s; });
+    waitFor([&] { return planOf(app) && planOf(app)->phase() == CoursePlan::Phase::Content; });
     QTest::qWait(500);
     std::vector<double> warm;
     for (int i = 0; i < runs; ++i) {
