@@ -14,11 +14,11 @@ Page {
     property int courseId: 0
     property Learning learning: AppState.learning
     // The pending answer; "Try again" replaces it.
-    property Pending _f: null
+    property alias _f: sheet.pending
     readonly property bool _shown: StackView.view ? StackView.status === StackView.Active : visible
 
     function _load() {
-        _f = learning.certificateLater(courseId)
+        sheet.load()
     }
 
     function _back() {
@@ -45,7 +45,7 @@ Page {
     CertificateSheet {
         id: sheet
         learning: screen.learning
-        pending: screen._f
+        courseId: screen.courseId
     }
 
     // Back to the course by keyboard. Keys rather than a shortcut: the open share sheet or the

@@ -7,8 +7,9 @@ import Vu.Core
 // One course's outline: the header with the title, tags, progress, "Continue" and the offline
 // copy; the apps that come with the course; the call to choose a track; a block per section;
 // the quizzes and the certificate. The outline is read when the page is made and again by
-// _reload() (pulling the list down, "Try again", a track chosen, coming back from a lesson).
-// CoursePlan holds the rules; this file lays them out.
+// _reload() (pulling the list down, "Try again", coming back from a lesson); CoursePlan asks
+// for it, and asks again itself once a track is chosen. It holds the rules; this file lays
+// them out.
 // No `pragma ComponentBehavior: Bound` here: Qt 6.4 cannot create a bound ListView header or
 // footer ("Component is not ready"), so their parts reach the screen through its id unbound.
 Page {
@@ -18,9 +19,9 @@ Page {
     property int courseId: 0
     property Learning learning: AppState.learning
     // The pending outline; every _reload() replaces it.
-    property Pending _f: null
+    property alias _f: plan.pending
     // A pulled refresh is running: the ring at the top turns until it ends.
-    property bool _refreshing: false
+    property alias _refreshing: plan.refreshing
     // A lesson screen was opened from here: coming back reloads the outline.
     property bool _opened: false
     readonly property real pullDistance: 72
@@ -62,12 +63,11 @@ Page {
     }
 
     function _reload() {
-        _f = learning.outlineLater(courseId)
+        plan.reload()
     }
 
     function _pull() {
-        _refreshing = true
-        _reload()
+        plan.pull()
     }
 
     function _openLesson(lesson) {
@@ -147,20 +147,11 @@ Page {
         id: plan
         learning: screen.learning
         courseId: screen.courseId
-        pending: screen._f
-        onTrackChosen: screen._reload()
     }
 
     CardTexts {
         id: cardTexts
         card: plan.course
-    }
-
-    Connections {
-        target: screen._f
-        function onFinished() {
-            screen._refreshing = false
-        }
     }
 
     // Work sent from the device: the outline is read again from the service.

@@ -37,14 +37,27 @@ void CertificateSheet::setLearning(Learning *learning) {
     }
 }
 
-void CertificateSheet::setPending(Pending *pending) {
-    if (pending == m_pending) {
+void CertificateSheet::setCourseId(int id) {
+    if (id != m_courseId) {
+        m_courseId = id;
+        Q_EMIT courseIdChanged();
+    }
+}
+
+void CertificateSheet::load() {
+    if (!m_learning) {
         return;
     }
-    disconnect(m_pendingDone);
-    m_pending = pending;
-    if (pending) {
-        m_pendingDone = connect(pending, &Pending::finished, this, &CertificateSheet::takeAnswer);
+    Pending *previous = m_pending;
+    m_pending = m_learning->certificateLater(m_courseId);
+    m_pending->setParent(this);
+    connect(m_pending, &Pending::finished, this, [this, pending = m_pending] {
+        if (pending == m_pending) { // else replaced while it ran
+            takeAnswer();
+        }
+    });
+    if (previous) {
+        previous->deleteLater();
     }
     Q_EMIT pendingChanged();
     takeAnswer();

@@ -10,16 +10,17 @@
 #include <optional>
 #include <qqmlintegration.h>
 
-// The certificate screen's rules: which face the pending answer gives (the certificate, why it
-// is not earned yet, or what went wrong), the check link made absolute on the service, the
-// text that is shared, the card's tier line and date, and the link's actions. The screen's
-// QML keeps the pending answer and lays the rest out.
+// The certificate screen's rules: the store's answer for the course, asked for by load(),
+// which face it gives (the certificate, why it is not earned yet, or what went wrong), the
+// check link made absolute on the service, the text that is shared, the card's tier line and
+// date, and the link's actions. The screen's QML says when to ask and lays the rest out.
 class CertificateSheet : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Learning *learning READ learning WRITE setLearning NOTIFY learningChanged)
-    // The screen's pending answer of the store's certificate; the rest follows it.
-    Q_PROPERTY(Pending *pending READ pending WRITE setPending NOTIFY pendingChanged)
+    Q_PROPERTY(int courseId READ courseId WRITE setCourseId NOTIFY courseIdChanged)
+    // The answer asked for last; only load() replaces it, and the rest follows it.
+    Q_PROPERTY(Pending *pending READ pending NOTIFY pendingChanged)
     Q_PROPERTY(Phase phase READ phase NOTIFY answerChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged)
     Q_PROPERTY(QString reason READ reason NOTIFY textsChanged)
@@ -46,8 +47,12 @@ public:
 
     Learning *learning() const { return m_learning; }
     void setLearning(Learning *learning);
+    int courseId() const { return m_courseId; }
+    void setCourseId(int id);
     Pending *pending() const { return m_pending; }
-    void setPending(Pending *pending);
+
+    // Asks the store for the course's certificate; the progress indicator shows until it is in.
+    Q_INVOKABLE void load();
 
     Phase phase() const;
     QString errorText() const;
@@ -67,6 +72,7 @@ public:
 
 Q_SIGNALS:
     void learningChanged();
+    void courseIdChanged();
     void pendingChanged();
     void answerChanged();
     void textsChanged();
@@ -75,8 +81,9 @@ private:
     void takeAnswer();
 
     QPointer<Learning> m_learning;
-    QPointer<Pending> m_pending;
-    QMetaObject::Connection m_pendingDone;
+    int m_courseId = 0;
+    // Owned; the one it replaces is deleted.
+    Pending *m_pending = nullptr;
     // Set when the answer is in: the certificate when earned, else the reason.
     std::optional<CertificateView> m_certificate;
     std::optional<QString> m_reason;

@@ -32,17 +32,36 @@ void CoursePlan::setCourseId(int id) {
     }
 }
 
-void CoursePlan::setPending(Pending *pending) {
-    if (pending == m_pending) {
+void CoursePlan::reload() {
+    if (!m_learning) {
         return;
     }
-    disconnect(m_pendingDone);
-    m_pending = pending;
-    if (pending) {
-        m_pendingDone = connect(pending, &Pending::finished, this, &CoursePlan::takeOutline);
+    Pending *previous = m_pending;
+    m_pending = m_learning->outlineLater(m_courseId);
+    m_pending->setParent(this);
+    connect(m_pending, &Pending::finished, this, [this, pending = m_pending] {
+        if (pending == m_pending) { // else replaced while it ran
+            takeOutline();
+            setRefreshing(false);
+        }
+    });
+    if (previous) {
+        previous->deleteLater();
     }
     Q_EMIT pendingChanged();
     takeOutline();
+}
+
+void CoursePlan::pull() {
+    setRefreshing(true);
+    reload();
+}
+
+void CoursePlan::setRefreshing(bool refreshing) {
+    if (refreshing != m_refreshing) {
+        m_refreshing = refreshing;
+        Q_EMIT refreshingChanged();
+    }
 }
 
 void CoursePlan::takeOutline() {
@@ -375,5 +394,8 @@ QCoro::Task<> CoursePlan::runChooseTrack(QPointer<CoursePlan> self, QString key)
     } else {
         self->m_awaitOutline = true;
         Q_EMIT self->trackChosen();
+        if (self) {
+            self->reload();
+        }
     }
 }

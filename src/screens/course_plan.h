@@ -2,6 +2,7 @@
 
 #include "api/models.h"
 #include "store/learning.h"
+#include "store/pending.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -14,15 +15,18 @@
 
 // The course screen's rules and actions: what the outline's header, quizzes and certificate
 // say, which lesson a tap or "Continue" opens and with which sequence, the offline copy's
-// time and the saving flag, and the track choice. Refusals and outcomes go to the snack bar.
-// The screen's QML keeps the pending outline and binds to the rest.
+// time and the saving flag, and the track choice. It asks for the outline itself when the
+// screen says so (a reload shows the progress indicator until the new outline is in).
+// Refusals and outcomes go to the snack bar. The screen's QML lays out and binds.
 class CoursePlan : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Learning *learning READ learning WRITE setLearning NOTIFY learningChanged)
     Q_PROPERTY(int courseId READ courseId WRITE setCourseId NOTIFY courseIdChanged)
-    // The screen's pending outline; the rest follows it.
-    Q_PROPERTY(Pending *pending READ pending WRITE setPending NOTIFY pendingChanged)
+    // The outline asked for last; only reload() replaces it, and the rest follows it.
+    Q_PROPERTY(Pending *pending READ pending NOTIFY pendingChanged)
+    // A pulled refresh runs: the ring at the top turns until its outline is in.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(Phase phase READ phase NOTIFY outlineChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged)
     Q_PROPERTY(QVariant outline READ outlineValue NOTIFY outlineChanged)
@@ -61,7 +65,7 @@ public:
     int courseId() const { return m_courseId; }
     void setCourseId(int id);
     Pending *pending() const { return m_pending; }
-    void setPending(Pending *pending);
+    bool refreshing() const { return m_refreshing; }
     Phase phase() const;
     QString errorText() const;
     QVariant outlineValue() const { return m_outline ? QVariant::fromValue(*m_outline) : QVariant(); }
@@ -103,25 +107,32 @@ public:
     // "Continue" / "Start learning": open() of the lesson to resume; empty when there is none.
     Q_INVOKABLE QVariantMap resume();
 
+    // Asks for the outline again; the progress indicator shows until it is in.
+    Q_INVOKABLE void reload();
+    // Pull to refresh: a reload with the ring turning.
+    Q_INVOKABLE void pull();
+
     Q_INVOKABLE void loadSaved();
     // Saves the course for offline use, or replaces the saved copy; nothing while one runs.
     Q_INVOKABLE void save();
     // Removes the saved copy. Asked for while a save runs, it waits for the save and goes after
     // it, so that the copy is gone in the end.
     Q_INVOKABLE void unsave();
-    // Sends the choice once; further choices are dropped until the outline is read again.
+    // Sends the choice once; further choices are dropped until the outline is read again,
+    // which a taken choice asks for.
     Q_INVOKABLE void chooseTrack(const QString &key);
 
 Q_SIGNALS:
     void learningChanged();
     void courseIdChanged();
     void pendingChanged();
+    void refreshingChanged();
     void outlineChanged();
     void textsChanged();
     void savedChanged();
     void savingChanged();
     void choosingChanged();
-    // The track was taken: the outline is to be read again.
+    // The track was taken: the outline is being read again.
     void trackChosen();
 
 private:
@@ -130,6 +141,7 @@ private:
     static QCoro::Task<> runUnsave(QPointer<CoursePlan> self, QPointer<Learning> learning, int courseId);
     static QCoro::Task<> runChooseTrack(QPointer<CoursePlan> self, QString key);
     void takeOutline();
+    void setRefreshing(bool refreshing);
     void snack(const QString &text);
     void setSavedAt(const QString &at);
     void setSaving(bool saving);
@@ -137,8 +149,9 @@ private:
 
     QPointer<Learning> m_learning;
     int m_courseId = 0;
-    QPointer<Pending> m_pending;
-    QMetaObject::Connection m_pendingDone;
+    // Owned; the one it replaces is deleted.
+    Pending *m_pending = nullptr;
+    bool m_refreshing = false;
     std::optional<Outline> m_outline;
     std::optional<CourseCard> m_course;
     QVariantList m_sections;

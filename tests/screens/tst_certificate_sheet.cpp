@@ -1,12 +1,12 @@
-// The certificate screen's rules without a window: the face an answer gives, the check link
-// made absolute on the service, the shared text, the tier line, the issue date in Indian
-// Standard Time, and the error texts (translated).
+// The certificate screen's rules without a window: the face each answer of a loopback service
+// gives, the check link made absolute on the service, the shared text, the tier line, the issue
+// date in Indian Standard Time, and the error texts (translated).
 
-#include "api/api_exception.h"
 #include "api/models.h"
 #include "device.h"
 #include "i18n/i18n.h"
 #include "screens/certificate_sheet.h"
+#include "scripted_server.h"
 #include "store/pending.h"
 #include "wait.h"
 
@@ -17,8 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kBase = u"http://127.0.0.1:9"_s;
-
 QJsonObject json(const QByteArray &text) {
     QJsonParseError error;
     const QJsonObject object = QJsonDocument::fromJson(text, &error).object();
@@ -32,41 +30,42 @@ CertificateView certificate(const QByteArray &text) {
     return viewOf<CertificateView>(json(text));
 }
 
-// The store's answer as certificateLater gives it, already there.
-Pending *earned(const CertificateView &view) {
-    return Pending::start([](CertificateView v) -> QCoro::Task<QVariant> {
-        co_return QVariantMap{{u"certificate"_s, QVariant::fromValue(v)},
-                              {u"reason"_s, QVariant::fromValue(nullptr)}};
-    }(view));
+// The service's answers: the certificate, or why it is not earned (no reason when null).
+QByteArray earned(const QJsonObject &certificate) {
+    return QJsonDocument(QJsonObject{{u"earned"_s, true}, {u"certificate"_s, certificate}}).toJson();
 }
-Pending *notEarned(const QString &reason) {
-    return Pending::start([](QString r) -> QCoro::Task<QVariant> {
-        co_return QVariantMap{{u"certificate"_s, QVariant::fromValue(nullptr)}, {u"reason"_s, r}};
-    }(reason));
-}
-Pending *failing(std::exception_ptr error) {
-    return Pending::start([](std::exception_ptr e) -> QCoro::Task<QVariant> {
-        std::rethrow_exception(e);
-        co_return QVariant();
-    }(std::move(error)));
+QByteArray notEarned(const QString &reason) {
+    QJsonObject answer{{u"earned"_s, false}};
+    if (!reason.isNull()) {
+        answer.insert(u"reason"_s, reason);
+    }
+    return QJsonDocument(answer).toJson();
 }
 } // namespace
 
 class TestCertificateSheet : public QObject {
     Q_OBJECT
 
-    Device m_device{kBase};
+    ScriptedServer m_server;
+    Device m_device{m_server.base()};
+    int m_course = 0;
 
-    // The sheet on the device's store showing `pending`, which it does not own.
-    struct Shown {
-        CertificateSheet sheet;
-        std::unique_ptr<Pending> pending;
-        Shown(Learning *learning, Pending *p) : pending(p) {
-            sheet.setLearning(learning);
-            sheet.setPending(p);
-            (void)QTest::qWaitFor([&] { return !p->loading(); }, 2000);
+    // Loads `sheet` on the device's store for a course of its own (nothing of it saved on the
+    // device yet), whose certificate the service answers with `status` and `reply`; status 0
+    // breaks off, as a network failure.
+    void load(CertificateSheet &sheet, int status, const QByteArray &reply) {
+        const int course = ++m_course;
+        const QByteArray path = "/api/v1/learning/certificate/" + QByteArray::number(course);
+        if (status == 0) {
+            m_server.breakOff(path);
+        } else {
+            m_server.reply(path, status, reply);
         }
-    };
+        sheet.setLearning(m_device.learning.get());
+        sheet.setCourseId(course);
+        sheet.load();
+        (void)QTest::qWaitFor([&] { return !sheet.pending()->loading(); }, 5000);
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -84,8 +83,9 @@ private Q_SLOTS:
             << u"https://check.example.in/v/A-1"_s << u"https://check.example.in/v/A-1"_s;
         QTest::newRow("http unchanged")
             << u"http://check.example.in/v/A-1"_s << u"http://check.example.in/v/A-1"_s;
-        QTest::newRow("leading slash") << u"/verify/A-1"_s << kBase + u"/verify/A-1"_s;
-        QTest::newRow("no leading slash") << u"verify/A-1?lang=hi"_s << kBase + u"/verify/A-1?lang=hi"_s;
+        QTest::newRow("leading slash") << u"/verify/A-1"_s << m_server.base() + u"/verify/A-1"_s;
+        QTest::newRow("no leading slash")
+            << u"verify/A-1?lang=hi"_s << m_server.base() + u"/verify/A-1?lang=hi"_s;
     }
     void checkLinkAndSharedText() {
         QFETCH(QString, verify);
@@ -93,14 +93,15 @@ private Q_SLOTS:
         QJsonObject object = json(R"({"name":"Asha Verma","store":"Tavrino","serial":"TAV-5-1"})");
         object.insert(u"course"_s, u"Shop \"local\" marketing"_s); // quotes of its own
         object.insert(u"verify_url"_s, verify);
-        Shown shown(m_device.learning.get(), earned(viewOf<CertificateView>(object)));
-        QCOMPARE(shown.sheet.phase(), CertificateSheet::Phase::Earned);
-        QCOMPARE(shown.sheet.link(), link);
-        QCOMPARE(shown.sheet.shareText(),
+        CertificateSheet sheet;
+        load(sheet, 200, earned(object));
+        QCOMPARE(sheet.phase(), CertificateSheet::Phase::Earned);
+        QCOMPARE(sheet.link(), link);
+        QCOMPARE(sheet.shareText(),
                  u"I completed \"Shop \"local\" marketing\" — Tavrino.\nCertificate TAV-5-1\n"
                  u"Check it here: "_s +
                      link);
-        QCOMPARE(shown.sheet.certificate().name(), u"Asha Verma"_s);
+        QCOMPARE(sheet.certificate().name(), u"Asha Verma"_s);
     }
 
     void tierLine_data() {
@@ -175,28 +176,22 @@ private Q_SLOTS:
         if (lang != u"en") {
             QVERIFY2(t(text) != text, "the catalogue has no translation to check with");
         }
-        Pending *pending = nullptr;
+        CertificateSheet sheet;
+        sheet.setLearning(m_device.learning.get());
         switch (answer) {
         case 0:
             break; // nothing asked yet
         case 1:
-            pending = notEarned(reason);
+            load(sheet, 200, notEarned(reason));
             break;
         case 2:
-            pending = failing(std::make_exception_ptr(ApiException(404, u"Course not found."_s)));
+            load(sheet, 404, R"({"error":"Course not found."})");
             break;
         case 3:
-            pending = failing(std::make_exception_ptr(ApiException(0, text)));
+            load(sheet, 0, {});
             break;
         default:
-            pending = failing(std::make_exception_ptr(ViewError("the certificate is not an object")));
-        }
-        CertificateSheet sheet;
-        sheet.setLearning(m_device.learning.get());
-        std::unique_ptr<Pending> owned(pending);
-        sheet.setPending(pending);
-        if (pending) {
-            QTRY_VERIFY(!pending->loading());
+            load(sheet, 200, R"({"earned":true,"certificate":7})");
         }
         QCOMPARE(sheet.phase(), phase);
         QCOMPARE(sheet.errorText(), text.isEmpty() ? QString() : t(text));

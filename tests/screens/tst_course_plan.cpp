@@ -1,6 +1,7 @@
 // The course screen's rules without a window: which lesson a tap or "Continue" opens and with
 // which sequence, the refusals, the header, quiz and certificate texts, the faces of a
-// section and its rows, and the offline copy and track choice against a loopback service.
+// section and its rows, and the outline's faces, the offline copy and the track choice against
+// a loopback service.
 
 #include "api/models.h"
 #include "device.h"
@@ -12,7 +13,6 @@
 #include "utils/links.h"
 #include "wait.h"
 
-#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -32,14 +32,12 @@ QJsonObject json(const QByteArray &text) {
 }
 
 // An outline of one course with `sections` (a JSON list) and whatever `extra` adds.
-Outline outline(const QByteArray &sections, const QByteArray &extra = {}) {
-    return viewOf<Outline>(json(R"({"course":{"id":7,"title":"C","pct":40,"done":4,"total":10},"sections":)" +
-                                sections + extra + "}"));
+QByteArray outlineText(const QByteArray &sections, const QByteArray &extra = {}) {
+    return R"({"course":{"id":7,"title":"C","pct":40,"done":4,"total":10},"sections":)" + sections + extra +
+           "}";
 }
-
-// A pending result that is already there.
-Pending *settled(QVariant value) {
-    return Pending::start([](QVariant v) -> QCoro::Task<QVariant> { co_return v; }(std::move(value)));
+Outline outline(const QByteArray &sections, const QByteArray &extra = {}) {
+    return viewOf<Outline>(json(outlineText(sections, extra)));
 }
 
 QVariantList ints(std::initializer_list<int> list) {
@@ -176,43 +174,57 @@ private Q_SLOTS:
         QCOMPARE(plan.certificateButton(), u"Check my certificate"_s);
     }
 
-    // The face the pending outline gives: the indicator, the error view with its text, or
-    // the outline.
-    void facesOfThePendingOutline() {
+    // The face each outline gives as the screen reloads: the indicator while it is out (not the
+    // last outline), the error view with its text, or the outline; a pull turns the ring until
+    // its outline is in, and of two reloads only the later one counts.
+    void facesOfTheOutline() {
+        ScriptedServer server;
+        const QByteArray path = "/api/v1/learning/course/7";
+        Device device(server.base());
+        device.signIn();
         CoursePlan plan;
+        plan.setLearning(device.learning.get());
+        plan.setCourseId(7);
         QSignalSpy changed(&plan, &CoursePlan::outlineChanged);
-        // A pending result has no parent: QML's engine owns it, and here the test does.
-        QObject owner;
-        const auto owned = [&owner](Pending *pending) {
-            pending->setParent(&owner);
-            return pending;
-        };
-        auto *failing = owned(Pending::start([]() -> QCoro::Task<QVariant> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-            throw ApiException(403, u"Your access has ended."_s);
-        }()));
-        plan.setPending(failing);
+        QCOMPARE(plan.phase(), CoursePlan::Phase::Loading); // nothing asked yet
+
+        server.reply(path, 403, R"({"error":"Your access has ended."})");
+        plan.reload();
         QCOMPARE(plan.phase(), CoursePlan::Phase::Loading);
         QTRY_COMPARE(plan.phase(), CoursePlan::Phase::Error);
         QCOMPARE(plan.errorText(), u"Your access has ended."_s);
 
-        plan.setPending(owned(Pending::start([]() -> QCoro::Task<QVariant> {
-            throw std::runtime_error("no network");
-            co_return QVariant();
-        }())));
+        server.reply(path, 403, R"({"error":""})"); // a refusal without words
+        plan.reload();
+        QCOMPARE(plan.phase(), CoursePlan::Phase::Loading);
         QTRY_COMPARE(plan.phase(), CoursePlan::Phase::Error);
         QCOMPARE(plan.errorText(), u"Something went wrong."_s);
 
         // A reply whose course cannot be read.
-        plan.setPending(
-            owned(settled(QVariant::fromValue(viewOf<Outline>(json(R"({"course":7,"sections":[]})"))))));
+        server.reply(path, 200, R"({"course":7,"sections":[]})");
+        plan.reload();
         QTRY_COMPARE(plan.phase(), CoursePlan::Phase::Error);
         QCOMPARE(plan.errorText(), u"Something went wrong."_s);
 
-        plan.setPending(owned(settled(QVariant::fromValue(outline("[]")))));
+        server.reply(path, 200, outlineText("[]"));
+        plan.reload();
         QTRY_COMPARE(plan.phase(), CoursePlan::Phase::Content);
         QCOMPARE(plan.course().title(), u"C"_s);
         QVERIFY(changed.size() >= 4);
+
+        server.delay(path, 200);
+        server.reply(path, 200, outlineText("[]", R"(,"need_track":true)"));
+        QSignalSpy refreshing(&plan, &CoursePlan::refreshingChanged);
+        plan.pull();
+        QVERIFY(plan.refreshing());
+        QCOMPARE(plan.phase(), CoursePlan::Phase::Loading);
+        QPointer<Pending> replaced = plan.pending();
+        plan.reload();
+        QTRY_VERIFY(!replaced);
+        QTRY_COMPARE(plan.phase(), CoursePlan::Phase::Content);
+        QVERIFY(plan.needTrack());
+        QVERIFY(!plan.refreshing());
+        QCOMPARE(refreshing.size(), 2);
     }
 
     void tileActions_data() {
@@ -427,6 +439,11 @@ private Q_SLOTS:
                                   : ScriptedServer::Reply{409, R"({"error":"A track is already chosen."})"};
         });
         server.delay("/api/v1/learning/course/7/track", 50);
+        // The outline read again once the track is taken, after a while.
+        server.reply(
+            "/api/v1/learning/course/7", 200,
+            outlineText("[]", R"(,"need_track":true,"tracks":[{"key":"shop","label":"Local shop"}])"));
+        server.delay("/api/v1/learning/course/7", 600);
         Device device(server.base());
         device.signIn();
         await(device.learning->session().init());
@@ -448,14 +465,15 @@ private Q_SLOTS:
         QCOMPARE(json(sent.first()), json(R"({"track":"shop"})"));
         QVERIFY(snacks.texts().isEmpty());
 
-        // Taken: the choice stays closed until the outline is read again.
+        // Taken: the choice stays closed until the outline, asked for again, is in.
         QVERIFY(plan.choosing());
+        QCOMPARE(plan.phase(), CoursePlan::Phase::Loading);
         plan.chooseTrack(u"services"_s);
         QTest::qWait(200);
         QCOMPARE(answers, 1);
-        plan.setPending(settled(QVariant::fromValue(
-            outline(R"([])", R"(,"need_track":true,"tracks":[{"key":"shop","label":"Local shop"}])"))));
+        QVERIFY(plan.choosing());
         QTRY_VERIFY(!plan.choosing());
+        QCOMPARE(plan.phase(), CoursePlan::Phase::Content);
         QCOMPARE(plan.trackQuestion(u"shop"_s), u"Choose Local shop?"_s);
 
         plan.chooseTrack(u"services"_s);

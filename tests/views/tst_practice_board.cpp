@@ -1,11 +1,12 @@
 // The progress panel's rules without a window: the tiles and the goal choice, the day bars,
 // their tooltips and the legend of each theme, counts in each language's plural form, how the
 // practice dialog's fields are read and when it can be saved, which progress is shown as
-// answers and new outlines come, and the snack bar each answer gets.
+// answers and new outlines come, and what goes to a loopback service and the snack bar each
+// answer gets.
 
-#include "api/api_exception.h"
+#include "device.h"
 #include "i18n/i18n.h"
-#include "store/pending.h"
+#include "scripted_server.h"
 #include "store/preferences.h"
 #include "views/course/practice_board.h"
 #include "wait.h"
@@ -28,16 +29,18 @@ Progress progressOf(const QByteArray &text) {
     return viewOf<Progress>(object);
 }
 
-// A store answer that is already there: a value, or the failure `thrown` raises.
-Pending *answered(QVariant value) {
-    return Pending::start([](QVariant v) -> QCoro::Task<QVariant> { co_return v; }(std::move(value)));
-}
-template <typename E> Pending *failed(E thrown) {
-    return Pending::start([](E e) -> QCoro::Task<QVariant> {
-        throw e;
-        co_return QVariant();
-    }(std::move(thrown)));
-}
+// The board of course 5 on a signed-in device of `server`.
+struct Panel {
+    explicit Panel(const QString &base) : device(base) {
+        device.signIn();
+        await(device.learning->session().init());
+        board.setLearning(device.learning.get());
+        board.setCourseId(5);
+    }
+    Device device;
+    PracticeBoard board;
+    QSignalSpy snacks{&board, &PracticeBoard::snack};
+};
 
 const QString kNetwork = u"Could not reach the server. Check your internet connection."_s;
 const QString kQueued = u"Saved on this device — it will be sent when you are back online."_s;
@@ -215,16 +218,19 @@ private Q_SLOTS:
     // The panel keeps its own copy: answers replace it, the same progress handed again keeps
     // it, and a different one from the course screen replaces it.
     void progressShown() {
-        PracticeBoard board;
+        ScriptedServer server;
+        server.reply("/api/v1/learning/course/5/goal", 200, R"({"progress":{"streak":1,"goal":6}})");
+        Panel panel(server.base());
+        PracticeBoard &board = panel.board;
         QSignalSpy shown(&board, &PracticeBoard::shownChanged);
         const Progress first = progressOf(R"({"streak":1,"goal":3})");
         board.setProgress(first);
         QCOMPARE(board.shown().json, first.json);
 
         const Progress fromService = progressOf(R"({"streak":1,"goal":6})");
-        std::unique_ptr<Pending> answer(answered(QVariant::fromValue(fromService)));
-        QTRY_VERIFY(!answer->loading());
-        QCOMPARE(board.goalAnswered(answer.get()), QString());
+        board.setGoal(6);
+        QTRY_VERIFY(!board.busy());
+        QVERIFY(panel.snacks.isEmpty());
         QCOMPARE(board.shown().json, fromService.json);
         QCOMPARE(board.goalChoice(), 6);
 
@@ -238,50 +244,95 @@ private Q_SLOTS:
         QCOMPARE(shown.count(), 3);
     }
 
-    // The snack bar of each answer, and whether the progress shown moves.
+    // A log sent while a goal change is out: the controls stay off until both are answered.
+    void busyUntilEveryAnswerIsIn() {
+        ScriptedServer server;
+        server.reply("/api/v1/learning/course/5/goal", 200, R"({"progress":{"goal":6}})");
+        server.reply("/api/v1/learning/course/5/practice", 200,
+                     R"({"progress":{"goal":6,"practice_minutes":9}})");
+        server.delay("/api/v1/learning/course/5/practice", 400);
+        Panel panel(server.base());
+        panel.board.logPractice(u"9"_s, QString());
+        panel.board.setGoal(6);
+        QTRY_COMPARE(panel.board.goalChoice(), 6);
+        QVERIFY(panel.board.busy());
+        QTRY_VERIFY(!panel.board.busy());
+        QCOMPARE(panel.board.practiceMinutes(), 9);
+        QCOMPARE(panel.snacks.size(), 1); // "Practice logged"; the goal says nothing
+    }
+
+    // What is sent (the dialog's texts read as the dialog reads them), the controls off until
+    // the answer is in, the snack bar of each answer, and whether the progress shown moves.
     void answers_data() {
         QTest::addColumn<bool>("goal");
-        QTest::addColumn<int>("answer"); // 0 progress, 1 nothing, 2 refused, 3 other failure
+        QTest::addColumn<int>("status"); // 0: the connection breaks off
+        QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("goal taken") << true << 0 << QString() << true;
-        QTest::newRow("goal refused") << true << 2 << kNetwork << false;
-        QTest::newRow("goal unreachable") << true << 3 << kNetwork << false;
-        QTest::newRow("goal answered without progress") << true << 1 << kNetwork << false;
-        QTest::newRow("log taken") << false << 0 << u"Practice logged"_s << true;
-        QTest::newRow("log queued") << false << 1 << kQueued << false;
-        QTest::newRow("log refused") << false << 2 << u"Please keep the note to 300 characters."_s << false;
-        QTest::newRow("log unreadable reply") << false << 3 << u"Something went wrong."_s << false;
+        const QByteArray progress = R"({"progress":{"week_days":2,"goal":4}})";
+        const QByteArray none = R"({"ok":true})";
+        QTest::newRow("goal taken") << true << 200 << progress << QString() << true;
+        QTest::newRow("goal refused")
+            << true << 400 << QByteArray(R"({"error":"Choose 1 to 7 days."})") << kNetwork << false;
+        QTest::newRow("goal unreachable") << true << 0 << QByteArray() << kNetwork << false;
+        QTest::newRow("goal answered without progress") << true << 200 << none << kNetwork << false;
+        QTest::newRow("log taken") << false << 200 << progress << u"Practice logged"_s << true;
+        QTest::newRow("log queued") << false << 0 << QByteArray() << kQueued << false;
+        QTest::newRow("log refused") << false << 400
+                                     << QByteArray(R"({"error":"Please keep the note to 300 characters."})")
+                                     << u"Please keep the note to 300 characters."_s << false;
+        QTest::newRow("log unreadable reply") << false << 200 << none << u"Something went wrong."_s << false;
     }
     void answers() {
         QFETCH(bool, goal);
-        QFETCH(int, answer);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
         QFETCH(QString, snack);
         QFETCH(bool, replaced);
-        PracticeBoard board;
+        const QByteArray path =
+            goal ? "/api/v1/learning/course/5/goal" : "/api/v1/learning/course/5/practice";
+        ScriptedServer server;
+        if (status == 0) {
+            server.breakOff(path);
+        } else {
+            server.reply(path, status, reply);
+        }
+        Panel panel(server.base());
+        PracticeBoard &board = panel.board;
         const Progress before = progressOf(R"({"week_days":1,"goal":5})");
         const Progress after = progressOf(R"({"week_days":2,"goal":4})");
         board.setProgress(before);
-        Pending *pending = nullptr;
-        switch (answer) {
-        case 0:
-            pending = answered(QVariant::fromValue(after));
-            break;
-        case 1:
-            pending = answered(QVariant());
-            break;
-        case 2:
-            pending = failed(ApiException(400, u"Please keep the note to 300 characters."_s));
-            break;
-        default:
-            pending = failed(std::runtime_error("unreadable"));
-            break;
+        QSignalSpy busy(&board, &PracticeBoard::busyChanged);
+        if (goal) {
+            board.setGoal(4);
+        } else {
+            board.logPractice(u" 25 "_s, u"  scales  "_s);
         }
-        std::unique_ptr<Pending> owned(pending);
-        QTRY_VERIFY(!pending->loading());
-        QCOMPARE(goal ? board.goalAnswered(pending) : board.logAnswered(pending), snack);
+        QVERIFY(board.busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!board.busy(), 10000);
+        QCOMPARE(busy.size(), 2);
+        QCOMPARE(panel.snacks.size(), snack.isEmpty() ? 0 : 1);
+        if (!snack.isEmpty()) {
+            QCOMPARE(panel.snacks.first().first().toString(), snack);
+        }
         QCOMPARE(board.shown().json, (replaced ? after : before).json);
         QCOMPARE(board.weekText(), replaced ? u"2/4"_s : u"1/5"_s);
+
+        QList<QJsonObject> sent;
+        for (const ScriptedServer::Request &r : server.requests()) {
+            if (r.path.endsWith("/goal") || r.path.endsWith("/practice")) {
+                QCOMPARE(r.path, path);
+                sent << QJsonDocument::fromJson(r.body).object();
+            }
+        }
+        QCOMPARE(sent.size(), 1);
+        if (goal) {
+            QCOMPARE(sent.first(), (QJsonObject{{u"days"_s, 4}}));
+        } else {
+            QCOMPARE(sent.first().value(u"minutes"_s), QJsonValue(25));
+            QCOMPARE(sent.first().value(u"note"_s), QJsonValue(u"scales"_s));
+            QCOMPARE(sent.first().value(u"kind"_s), QJsonValue(u"manual"_s));
+        }
     }
 };
 

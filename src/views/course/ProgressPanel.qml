@@ -8,7 +8,7 @@ import Vu.Core
 // The learner's practice for one course: the streak, this week's practice days against the
 // weekly goal, the minutes, a bar per day of the last fourteen and the best streak; logging a
 // practice, changing the goal and opening the reminders. PracticeBoard holds the rules and the
-// progress shown; this file keeps the busy flag and the pending store calls.
+// progress shown and sends the goal and the log; this file lays them out.
 HudPanel {
     id: panel
 
@@ -17,27 +17,10 @@ HudPanel {
     property progress progress
     property Learning learning: AppState.learning
 
-    // A goal change or a practice log is under way: their controls are off meanwhile.
-    property bool _busy: false
-    property Pending _goalAnswer: null
-    property Pending _logAnswer: null
     property Pending _remindersAnswer: null
 
-    function _snack(text) {
-        if (text.length > 0)
-            Links.snack(panel, text)
-    }
-
     function _goal(days) {
-        _busy = true
-        _goalAnswer = learning.setGoalLater(courseId, days)
-    }
-
-    function _goalDone() {
-        const answer = _goalAnswer
-        _goalAnswer = null
-        _snack(board.goalAnswered(answer))
-        _busy = false
+        board.setGoal(days)
     }
 
     // A dialog made afresh each time, so its fields start empty.
@@ -48,16 +31,7 @@ HudPanel {
     }
 
     function _sendPractice(minutesText, noteText) {
-        _busy = true
-        _logAnswer = learning.logPracticeLater(courseId, board.minutesOf(minutesText), board.noteOf(noteText),
-                                               "", "", 0)
-    }
-
-    function _logDone() {
-        const answer = _logAnswer
-        _logAnswer = null
-        _snack(board.logAnswered(answer))
-        _busy = false
+        board.logPractice(minutesText, noteText)
     }
 
     function _reminders() {
@@ -88,18 +62,13 @@ HudPanel {
 
     PracticeBoard {
         id: board
+        learning: panel.learning
+        courseId: panel.courseId
         progress: panel.progress
         dark: Hud.theme.dark
+        onSnack: text => Links.snack(panel, text)
     }
 
-    Connections {
-        target: panel._goalAnswer
-        function onFinished() { panel._goalDone() }
-    }
-    Connections {
-        target: panel._logAnswer
-        function onFinished() { panel._logDone() }
-    }
     Connections {
         target: panel._remindersAnswer
         ignoreUnknownSignals: true
@@ -238,7 +207,7 @@ HudPanel {
                 id: logButton
                 objectName: "logPracticeButton"
                 y: actions.oneLine ? (actions.lineHeight - height) / 2 : 0
-                enabled: !panel._busy
+                enabled: !board.busy
                 text: I18n.t("I practised today")
                 icon.source: Qt.resolvedUrl("../icons/self_improvement.svg")
                 Accessible.name: text
@@ -260,7 +229,7 @@ HudPanel {
                 ComboBox {
                     id: goalBox
                     objectName: "goalBox"
-                    enabled: !panel._busy
+                    enabled: !board.busy
                     model: board.goalChoices
                     textRole: "text"
                     valueRole: "value"

@@ -12,6 +12,20 @@ PracticeBoard::PracticeBoard(QObject *parent) : QObject(parent) {
     connect(&appLang(), &AppLang::changed, this, &PracticeBoard::textsChanged);
 }
 
+void PracticeBoard::setLearning(Learning *learning) {
+    if (learning != m_learning) {
+        m_learning = learning;
+        Q_EMIT learningChanged();
+    }
+}
+
+void PracticeBoard::setCourseId(int id) {
+    if (id != m_courseId) {
+        m_courseId = id;
+        Q_EMIT courseIdChanged();
+    }
+}
+
 void PracticeBoard::setProgress(const Progress &progress) {
     // The same progress handed again (the course screen rebuilt without a new outline) keeps
     // what the service has answered since.
@@ -124,28 +138,52 @@ QString PracticeBoard::minutesError(const QString &text) {
     return t(u"Write the minutes as a whole number, like 20."_s);
 }
 
-QString PracticeBoard::goalAnswered(Pending *answer) {
-    if (!answer || answer->loading()) {
-        return {};
+void PracticeBoard::setGoal(int days) {
+    if (m_learning) {
+        hold(m_learning->setGoalLater(m_courseId, days), &PracticeBoard::goalAnswered);
     }
+}
+
+void PracticeBoard::logPractice(const QString &minutesText, const QString &noteText) {
+    if (m_learning) {
+        hold(m_learning->logPracticeLater(m_courseId, minutesOf(minutesText), noteOf(noteText), {}, {}, 0),
+             &PracticeBoard::logAnswered);
+    }
+}
+
+void PracticeBoard::hold(Pending *answer, QString (PracticeBoard::*told)(const Pending &)) {
+    answer->setParent(this);
+    connect(answer, &Pending::finished, this, [this, answer, told] {
+        const QString text = (this->*told)(*answer);
+        answer->deleteLater();
+        if (--m_out == 0) {
+            Q_EMIT busyChanged();
+        }
+        if (!text.isEmpty()) {
+            Q_EMIT snack(text);
+        }
+    });
+    if (++m_out == 1) {
+        Q_EMIT busyChanged();
+    }
+}
+
+QString PracticeBoard::goalAnswered(const Pending &answer) {
     // Whatever went wrong, the goal is untouched and the learner is told to check the network.
-    if (answer->failed() || answer->value().metaType() != QMetaType::fromType<Progress>()) {
+    if (answer.failed() || answer.value().metaType() != QMetaType::fromType<Progress>()) {
         return t(u"Could not reach the server. Check your internet connection."_s);
     }
-    show(answer->value().value<Progress>());
+    show(answer.value().value<Progress>());
     return {};
 }
 
-QString PracticeBoard::logAnswered(Pending *answer) {
-    if (!answer || answer->loading()) {
-        return {};
+QString PracticeBoard::logAnswered(const Pending &answer) {
+    if (answer.failed()) {
+        return t(answer.error());
     }
-    if (answer->failed()) {
-        return t(answer->error());
-    }
-    if (answer->value().metaType() != QMetaType::fromType<Progress>()) {
+    if (answer.value().metaType() != QMetaType::fromType<Progress>()) {
         return t(u"Saved on this device — it will be sent when you are back online."_s);
     }
-    show(answer->value().value<Progress>());
+    show(answer.value().value<Progress>());
     return t(u"Practice logged"_s);
 }

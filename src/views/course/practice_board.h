@@ -1,24 +1,29 @@
 #pragma once
 
 #include "api/models.h"
+#include "store/learning.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <optional>
 #include <qqmlintegration.h>
 
-class Pending;
-
 // The progress panel's rules: the progress it shows (its own copy, replaced by what the
 // service answers to a goal change or a practice log, and by a different progress from the
 // course screen), the tiles, the day bars, their tooltips and the legend that names their
 // shades in the theme shown, the goal choices, how the practice dialog's fields are read and
-// when they can be saved, and which snack bar each answer gets. The panel's QML
-// keeps the busy flag and the pending store calls and binds to the rest.
+// when they can be saved; it sends the goal change and the practice log to the store itself,
+// is busy while one is out, and says which snack bar each answer gets. The panel's QML binds
+// to it and shows the snack bars.
 class PracticeBoard : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(Learning *learning READ learning WRITE setLearning NOTIFY learningChanged)
+    Q_PROPERTY(int courseId READ courseId WRITE setCourseId NOTIFY courseIdChanged)
+    // A goal change or a practice log is out: their controls are off meanwhile.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // What the course screen hands over: the progress its outline carried.
     Q_PROPERTY(Progress progress READ progress WRITE setProgress NOTIFY progressChanged)
     // The progress shown.
@@ -43,6 +48,12 @@ class PracticeBoard : public QObject {
 
 public:
     explicit PracticeBoard(QObject *parent = nullptr);
+
+    Learning *learning() const { return m_learning; }
+    void setLearning(Learning *learning);
+    int courseId() const { return m_courseId; }
+    void setCourseId(int id);
+    bool busy() const { return m_out > 0; }
 
     const Progress &progress() const { return m_handed; }
     void setProgress(const Progress &progress);
@@ -78,21 +89,35 @@ public:
     Q_INVOKABLE static QString minutesError(const QString &text);
     Q_INVOKABLE static QString noteOf(const QString &text) { return text.trimmed(); }
 
-    // The answer to a goal change: the new progress is shown; the snack bar text, or
-    // empty when there is nothing to say.
-    Q_INVOKABLE QString goalAnswered(Pending *answer);
-    // The answer to a practice log: logged (the new progress is shown), queued on the device,
-    // or refused; the snack bar text for it.
-    Q_INVOKABLE QString logAnswered(Pending *answer);
+    // Sends the new weekly goal; the service's progress is shown when it answers.
+    Q_INVOKABLE void setGoal(int days);
+    // Sends the practice dialog's texts as read by minutesOf() and noteOf().
+    Q_INVOKABLE void logPractice(const QString &minutesText, const QString &noteText);
 
 Q_SIGNALS:
+    void learningChanged();
+    void courseIdChanged();
+    void busyChanged();
+    // The snack bar text an answer gets; not emitted when there is nothing to say.
+    void snack(const QString &text);
     void progressChanged();
     void shownChanged();
     void textsChanged();
 
 private:
     void show(const Progress &progress);
+    // Keeps `answer` until it is in, busy meanwhile; `told` gives the snack bar text for it.
+    void hold(Pending *answer, QString (PracticeBoard::*told)(const Pending &));
+    // The answer to a goal change: the new progress is shown; nothing is said unless it failed.
+    QString goalAnswered(const Pending &answer);
+    // The answer to a practice log: logged (the new progress is shown), queued on the device,
+    // or refused.
+    QString logAnswered(const Pending &answer);
 
+    QPointer<Learning> m_learning;
+    int m_courseId = 0;
+    // Goal changes and practice logs out, whose answers this board owns until they are in.
+    int m_out = 0;
     Progress m_handed;
     Progress m_shown;
     bool m_dark = true;
