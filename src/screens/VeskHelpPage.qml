@@ -47,9 +47,8 @@ Page {
     }
 
     function _contact() {
-        const dialog = contactDialog.createObject(page)
-        // createObject() gives a QtObject: qmllint cannot know the type it made.
-        dialog.open() // qmllint disable type
+        const dialog = contactDialog.createObject(page) as HudDialog
+        dialog.open()
     }
 
     objectName: "veskHelpPage"
