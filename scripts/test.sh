@@ -1,7 +1,7 @@
 #!/bin/sh
-# Checks that the Windows sources compile (MinGW, syntax only), then builds everything and runs
-# every test: under Xvfb (the Material style needs a real GL context) and a private D-Bus
-# session with an unlocked Secret Service for the keychain test.
+# Checks that the Windows sources compile (MinGW, syntax only), then builds everything, lints the
+# QML and runs every test: under Xvfb (the Material style needs a real GL context) and a private
+# D-Bus session with an unlocked Secret Service for the keychain test.
 # Then builds the core and its tests once more with clang under AddressSanitizer and UBSan,
 # runs them, and gives each fuzz harness a short run. Extra arguments go to the first ctest.
 set -eu
@@ -21,6 +21,8 @@ step ./scripts/format_check.sh
 step ./scripts/windows_check.sh
 step cmake --preset dev
 step cmake --build --preset dev
+# Every QML file through qmllint, against the type information that build wrote.
+step ./scripts/qml_lint.sh
 step dbus-run-session -- ./scripts/in-session.sh ctest --preset dev "$@"
 
 # The two platform tests left out start the app, which this build leaves out; they ran above.

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import Vu
 import Vu.Core
 
 // The app's home: a progress indicator while the store restores, the sign-in screen while

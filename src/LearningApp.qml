@@ -18,7 +18,8 @@ ApplicationWindow {
     visible: shell.faceShown
     title: I18n.t("Vu Viduraze")
     // The toolkit's own texts stay English; the app's texts follow the chosen language.
-    locale: Qt.locale("en_US")
+    // Qt 6.4's qmllint has no type for a locale.
+    locale: Qt.locale("en_US") // qmllint disable type
     color: Hud.theme.page
 
     Material.theme: Hud.dark ? Material.Dark : Material.Light
@@ -60,7 +61,8 @@ ApplicationWindow {
                 window.snackBar = Qt.createComponent(Qt.resolvedUrl("views/controls/SnackBar.qml"))
                                     .createObject(window, { objectName: "snackBar" })
             }
-            window.snackBar.show(text)
+            // Typed QtObject, so the first screen never loads the snack bar's type; qmllint cannot see show().
+            window.snackBar.show(text) // qmllint disable type
         }
     }
 

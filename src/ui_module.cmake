@@ -21,7 +21,8 @@ qt_add_qml_module(vu_ui
     RESOURCE_PREFIX /qt/qml
     OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/qml/Vu"
     NO_PLUGIN_OPTIONAL
-    DEPENDENCIES Vu.Core
+    # QtQuick: the module's C++ items are QQuickItems, which qmllint finds through the qmldir.
+    DEPENDENCIES QtQuick Vu.Core
     QML_FILES ${VU_UI_QML}
     SOURCES ${VU_UI_CPP}
     RESOURCES ${VU_UI_ICONS}

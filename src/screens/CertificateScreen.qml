@@ -93,6 +93,8 @@ Page {
                 y: 16
                 spacing: 16
 
+                // Not bound: Qt 6.4 refuses a bound component that a Loader makes, so qmllint takes these ids as unqualified.
+                // qmllint disable unqualified
                 Loader {
                     width: parent.width
                     active: sheet.phase === CertificateSheet.Earned
@@ -103,6 +105,7 @@ Page {
                         monoFamily: sheet.monoFamily
                     }
                 }
+                // qmllint enable unqualified
 
                 CentredFlow {
                     width: parent.width
@@ -269,7 +272,8 @@ Page {
         }
 
         onWidthChanged: layout()
-        onChildrenChanged: Qt.callLater(layout)
+        // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+        onChildrenChanged: Qt.callLater(layout) // qmllint disable type
         Component.onCompleted: {
             for (let i = 0; i < children.length; ++i)
                 children[i].implicitWidthChanged.connect(() => Qt.callLater(flow.layout))

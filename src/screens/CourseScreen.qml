@@ -39,7 +39,8 @@ Page {
     readonly property real _side: (list.width - _contentWidth) / 2
 
     function _keepTop() {
-        Qt.callLater(() => {
+        // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+        Qt.callLater(() => { // qmllint disable type
             if ((screen._fromTop < 1 || screen._settling) && !list.dragging && !list.moving)
                 list.contentY = list.originY - list.topMargin
         })
@@ -172,7 +173,8 @@ Page {
     }
 
     Shortcut {
-        sequences: [StandardKey.Refresh]
+        // Qt 6.4's qmllint cannot see the StandardKey enumeration (a value type's), though QtQuick exports it.
+        sequences: [StandardKey.Refresh] // qmllint disable unqualified
         enabled: screen.visible
         onActivated: screen._pull()
     }
@@ -209,6 +211,8 @@ Page {
         onMovementStarted: screen._settling = false
         onContentHeightChanged: screen._keepTop()
 
+        // Unbound (see the top), so qmllint 6.4 takes the screen's ids in these parts as unqualified.
+        // qmllint disable unqualified
         header: Column {
             width: list.width
             onHeightChanged: screen._keepTop()
@@ -620,6 +624,7 @@ Page {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     // The pull-to-refresh ring: follows the pull, then turns while the refresh runs.
@@ -666,7 +671,12 @@ Page {
                 screen._confirmTrack(key)
         }
         // Focus on the first track (or "Back"), so that the keyboard can choose at once.
-        onOpened: (trackRows.count > 0 ? trackRows.itemAt(0) : backRow).forceActiveFocus()
+        onOpened: {
+            if (trackRows.count > 0)
+                trackRows.itemAt(0).forceActiveFocus()
+            else
+                backRow.forceActiveFocus()
+        }
 
         contentItem: Item {
             implicitHeight: sheetColumn.implicitHeight
@@ -707,7 +717,8 @@ Page {
                         text: modelData.label
                         glyph: Qt.resolvedUrl("../views/icons/route.svg")
                         onClicked: {
-                            trackSheet.choice = modelData.key
+                            // Unbound (see the top): qmllint 6.4 takes the sheet's id here as unqualified.
+                            trackSheet.choice = modelData.key // qmllint disable unqualified
                             trackSheet.close()
                         }
                     }

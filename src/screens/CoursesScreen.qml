@@ -88,7 +88,8 @@ Page {
     }
 
     Shortcut {
-        sequences: [StandardKey.Refresh]
+        // Qt 6.4's qmllint cannot see the StandardKey enumeration (a value type's), though QtQuick exports it.
+        sequences: [StandardKey.Refresh] // qmllint disable unqualified
         enabled: screen.visible
         onActivated: screen._pull()
     }
@@ -107,11 +108,14 @@ Page {
         onDragEnded: if (verticalOvershoot < -screen.pullDistance) screen._pull()
         onContentYChanged: screen._fromTop = contentY - originY + topMargin
 
+        // Unbound (see the top), so qmllint 6.4 takes the screen's ids in these parts as unqualified.
+        // qmllint disable unqualified
         header: Column {
             width: list.width
             leftPadding: 16
             rightPadding: 16
-            onHeightChanged: Qt.callLater(() => {
+            // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+            onHeightChanged: Qt.callLater(() => { // qmllint disable type
                 if (screen._fromTop < 1 && !list.dragging)
                     list.contentY = list.originY - list.topMargin
             })
@@ -297,6 +301,7 @@ Page {
                 onClicked: Links.open(screen, screen.learning.api.abs("/store/" + screen.learning.storeSlug + "/prospectus"))
             }
         }
+        // qmllint enable unqualified
     }
 
     // The pull-to-refresh ring: follows the pull, then turns while the refresh runs.

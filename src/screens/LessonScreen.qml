@@ -101,12 +101,13 @@ Page {
         onActivated: screen._go(steps.position + 1)
     }
     Shortcut {
-        sequences: [StandardKey.ZoomIn, "Ctrl+="]
+        // Qt 6.4's qmllint cannot see the StandardKey enumeration (a value type's), though QtQuick exports it.
+        sequences: [StandardKey.ZoomIn, "Ctrl+="] // qmllint disable unqualified
         enabled: screen._shown && LessonText.canGrow && steps.hasLessons
         onActivated: LessonText.larger()
     }
     Shortcut {
-        sequences: [StandardKey.ZoomOut]
+        sequences: [StandardKey.ZoomOut] // qmllint disable unqualified
         enabled: screen._shown && LessonText.canShrink && steps.hasLessons
         onActivated: LessonText.smaller()
     }
@@ -444,6 +445,8 @@ Page {
                     label: I18n.t("Open PDF")
                     onActivated: Links.open(screen, steps.pdfUrl)
                 }
+                // Not bound: Qt 6.4 refuses a bound component that a Loader makes, so qmllint takes these ids as unqualified.
+                // qmllint disable unqualified
                 Repeater {
                     model: steps.paragraphs
                     delegate: TextEdit {
@@ -518,6 +521,7 @@ Page {
                         onWorksheetClosed: screen._go(steps.position)
                     }
                 }
+                // qmllint enable unqualified
                 EmptyState {
                     objectName: "noContent"
                     visible: steps.noContent

@@ -142,6 +142,8 @@ Page {
                         visible: form.otherStore
                         active: form.otherStore || made
                         onLoaded: made = true
+                        // Not bound: Qt 6.4 refuses a bound component that a Loader makes, so qmllint takes these ids as unqualified.
+                        // qmllint disable unqualified
                         sourceComponent: HudTextField {
                             objectName: "storeField"
                             label: I18n.t("Store name")
@@ -151,6 +153,7 @@ Page {
                             Component.onCompleted: text = form.store
                             onTextChanged: form.store = text
                         }
+                        // qmllint enable unqualified
                     }
                     Text {
                         textFormat: Text.PlainText

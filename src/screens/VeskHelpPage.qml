@@ -41,12 +41,13 @@ Page {
     // A source of an answer: its topic first and open, brought into view.
     function _focus(id) {
         help.focusTopic(id)
-        Qt.callLater(() => list.contentY = Math.max(0, Math.min(topics.y - 12,
+        // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+        Qt.callLater(() => list.contentY = Math.max(0, Math.min(topics.y - 12, // qmllint disable type
                                                                 list.contentHeight - list.height)))
     }
 
     function _contact() {
-        const dialog = contactDialog.createObject(page)
+        const dialog = contactDialog.createObject(page) as HudDialog
         dialog.open()
     }
 

@@ -58,7 +58,8 @@ Page {
     function _share(path) {
         shareLoader.active = true
         if (shareLoader.item)
-            shareLoader.item.shareFile(path, "application/pdf")
+            // A loader's item is a QtObject to qmllint, which cannot know the type it loaded.
+            shareLoader.item.shareFile(path, "application/pdf") // qmllint disable type
     }
     // Keeps the control that takes the keyboard focus in view.
     function _reveal(item) {
@@ -95,7 +96,8 @@ Page {
         lessonId: screen.lessonId
         title: screen.title
         worksheet: screen.worksheet
-        givenAnswers: screen.answers
+        // Qt 6.4's qmllint has no type for QJsonObject, which the C++ side hands over.
+        givenAnswers: screen.answers // qmllint disable type
         givenDone: screen.done
         shown: screen._shown
         onSnack: (text) => screen._snack(text, "")
@@ -120,7 +122,8 @@ Page {
         }
     }
     Shortcut {
-        sequences: [StandardKey.Save]
+        // Qt 6.4's qmllint cannot see the StandardKey enumeration (a value type's), though QtQuick exports it.
+        sequences: [StandardKey.Save] // qmllint disable unqualified
         enabled: screen._shown && rules.canSave
         onActivated: screen._save(false)
     }
@@ -265,6 +268,8 @@ Page {
         }
     }
 
+    // Not bound: Qt 6.4 refuses a bound component that a Loader makes, so qmllint takes these ids as unqualified.
+    // qmllint disable unqualified
     // One question: its heading and the control of its type.
     Component {
         id: questionBlock
@@ -494,6 +499,7 @@ Page {
                 }
             }
         }
+    // qmllint enable unqualified
     }
 
     // A one-line answer: an outlined field without a visible counter.
@@ -519,6 +525,8 @@ Page {
         activeFocusOnTab: true
 
         // Spelled out: 6.4 does not wrap an object in a component inside an inline component.
+        // Not bound: Qt 6.4 refuses a bound component that a Loader makes, so qmllint takes these ids as unqualified.
+        // qmllint disable unqualified
         cursorDelegate: Component {
             Rectangle {
                 width: 2
@@ -526,6 +534,7 @@ Page {
                 visible: field.activeFocus && field.cursorVisible
             }
         }
+        // qmllint enable unqualified
         Text {
             id: prefixText
             textFormat: Text.PlainText

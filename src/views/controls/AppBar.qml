@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Vu
 import Vu.Core
@@ -75,6 +74,8 @@ T.ToolBar {
             blurRadius: 14
         }
     }
+    // Not bound: Qt 6.4 refuses a bound component that a Loader makes, so qmllint takes these ids as unqualified.
+    // qmllint disable unqualified
     Component {
         id: backButton
         IconButton {
@@ -84,4 +85,5 @@ T.ToolBar {
             onClicked: bar.backRequested()
         }
     }
+    // qmllint enable unqualified
 }

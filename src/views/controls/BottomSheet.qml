@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Vu
 import Vu.Core
 
 // A modal bottom sheet: surface colour, top corners of radius 22 and square bottom corners,

@@ -45,7 +45,7 @@ AbstractButton {
             }
             SvgIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: chip.icon.source.toString() !== ""
+                visible: String(chip.icon.source) !== ""
                 width: chip.icon.width
                 height: chip.icon.height
                 source: chip.icon.source

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Vu
@@ -42,7 +41,7 @@ T.Button {
                 width: 18
                 height: 18
                 anchors.verticalCenter: parent.verticalCenter
-                visible: button.busy || button.icon.source.toString() !== ""
+                visible: button.busy || String(button.icon.source) !== ""
                 SvgIcon {
                     anchors.fill: parent
                     visible: !button.busy

@@ -1,5 +1,4 @@
 import QtQuick
-import Vu
 import Vu.Core
 
 // The keyboard focus ring: 2 points in the text colour, just outside its control (inside with
@@ -14,7 +13,8 @@ Rectangle {
     property Item control: parent
     // Controls know whether their focus came from the keyboard; other items (a text block)
     // say so through `keyboardFocus`.
-    property bool keyboardFocus: control !== null && control.visualFocus === true
+    // Duck-typed: the control may be any item, and only controls have visualFocus.
+    property bool keyboardFocus: control !== null && control.visualFocus === true // qmllint disable type
     property real gap: 3
     property real baseRadius: 12
     // The height ringed, when less than the control's (a text field's helper line is left out).
@@ -32,14 +32,16 @@ Rectangle {
     border.width: 2
     border.color: Hud.theme.text
 
-    onVisibleChanged: if (visible) Qt.callLater(reveal)
+    // Qt 6.4's qmllint takes Qt.callLater for a property, not the function it is.
+    onVisibleChanged: if (visible) Qt.callLater(reveal) // qmllint disable type
 
     // Scrolls the nearest scrolling view so that the control shows whole, with a margin.
     function reveal() {
         if (!control || !visible)
             return
         let view = control.parent
-        while (view && !(view.contentY !== undefined && view.contentItem !== undefined
+        // Duck-typed: the nearest item that scrolls like a Flickable, whatever its type.
+        while (view && !(view.contentY !== undefined && view.contentItem !== undefined // qmllint disable type
                          && view.flickableDirection !== undefined))
             view = view.parent
         if (!view)

@@ -1,7 +1,5 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
-import Vu
 import Vu.Core
 
 // A card: surface colour (at 92 % in the dark theme), no elevation or margin, radius 16,

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Vu
 import Vu.Core
 
 // A modal dialog: surface colour, radius 18, a 1-point border in accent at 35 %.

@@ -1,5 +1,4 @@
 import QtQuick
-import Vu
 import Vu.Core
 
 // A divider: a 1-point line in the outline colour, centred in its height.

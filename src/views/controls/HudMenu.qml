@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Vu
 import Vu.Core
 
 // A pop-up menu: surface colour, radius 12, a 1-point outline border, no shadow layer. As wide

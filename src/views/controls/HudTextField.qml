@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Vu
 import Vu.Core
@@ -23,7 +23,7 @@ T.TextField {
     implicitWidth: 240
     implicitHeight: 56 + helperSpace
 
-    leftPadding: Hud.theme.fieldPadding + (leadingIcon.toString() !== "" ? 24 + 12 : 0)
+    leftPadding: Hud.theme.fieldPadding + (String(leadingIcon) !== "" ? 24 + 12 : 0)
     rightPadding: Hud.theme.fieldPadding + (trailing ? trailing.width + 4 : 0)
     topPadding: 26
     bottomPadding: 8 + helperSpace
@@ -54,7 +54,7 @@ T.TextField {
     }
 
     SvgIcon {
-        visible: field.leadingIcon.toString() !== ""
+        visible: String(field.leadingIcon) !== ""
         x: Hud.theme.fieldPadding
         y: (field.boxHeight - height) / 2
         width: 24

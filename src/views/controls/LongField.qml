@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
-import Vu
 import Vu.Core
 
 // A text of `minLines` to `maxLines` lines that scrolls beyond; at most `maxLength`

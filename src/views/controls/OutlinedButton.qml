@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Vu
@@ -45,7 +44,7 @@ T.Button {
             }
             SvgIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: button.icon.source.toString() !== ""
+                visible: String(button.icon.source) !== ""
                 width: button.icon.width
                 height: button.icon.height
                 source: button.icon.source

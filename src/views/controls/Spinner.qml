@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Vu
 import Vu.Core
 
 // A small circular progress indicator with a stroke of its own width, in the accent colour.

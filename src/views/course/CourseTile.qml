@@ -199,6 +199,8 @@ AbstractButton {
         }
     }
 
+    // Not bound: Qt 6.4 refuses a bound component that a Loader makes, so qmllint takes these ids as unqualified.
+    // qmllint disable unqualified
     Component {
         id: cover
         NetPicture {
@@ -209,6 +211,7 @@ AbstractButton {
             fallback: placeholder
         }
     }
+    // qmllint enable unqualified
 
     // No cover, or one that cannot be shown: a deep-green band with a lime book, its top
     // corners round with the card's.

@@ -26,7 +26,8 @@ HudPanel {
     // A dialog made afresh each time, so its fields start empty.
     function _logPractice() {
         const dialog = practiceDialog.createObject(panel)
-        dialog.answered.connect(panel._sendPractice)
+        // createObject() gives a QtObject: qmllint cannot know the type it made.
+        dialog.answered.connect(panel._sendPractice) // qmllint disable type
         dialog.open()
     }
 
@@ -49,7 +50,8 @@ HudPanel {
             return
         // Over the whole window, like the app's other sheets.
         const sheet = component.createObject(Overlay.overlay, { settings: answer.value })
-        sheet.done.connect(sheet.destroy)
+        // createObject() gives a QtObject: qmllint cannot know the type it made.
+        sheet.done.connect(sheet.destroy) // qmllint disable type
         sheet.open()
     }
 
@@ -260,7 +262,8 @@ HudPanel {
                     TextMetrics {
                         id: widest
                         font: goalBox.font
-                        text: board.goalChoices.reduce((w, c) => c.text.length > w.length ? c.text : w, "")
+                        // Qt 6.4's qmllint knows a list only as QVariantList, without the JavaScript array methods.
+                        text: board.goalChoices.reduce((w, c) => c.text.length > w.length ? c.text : w, "") // qmllint disable type
                     }
                     onActivated: index => {
                         const days = goalBox.valueAt(index)

@@ -133,7 +133,8 @@ T.Pane {
                 Layout.fillWidth: true
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: modelData.title
-                Accessible.description: [subtitle, worksheetTip].filter(part => part.length > 0).join(", ")
+                // Qt 6.4's qmllint knows a list only as QVariantList, without the JavaScript array methods.
+                Accessible.description: [subtitle, worksheetTip].filter(part => part.length > 0).join(", ") // qmllint disable type
                 Accessible.onPressAction: row.clicked()
                 onClicked: block.lessonOpened(lesson)
                 // Enter opens as Space does (the templates take Space only).

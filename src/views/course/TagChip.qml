@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Vu
 import Vu.Core
 
 // A small rounded tag: the colour at 14 % as fill, at 55 % as border, and the text in the

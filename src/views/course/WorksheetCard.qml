@@ -14,7 +14,8 @@ HudPanel {
 
     signal worksheetClosed()
 
-    readonly property int answered: Object.keys(lesson.worksheetAnswers).length
+    // Qt 6.4's qmllint has no type for QJsonObject, which the C++ side hands over.
+    readonly property int answered: Object.keys(lesson.worksheetAnswers).length // qmllint disable type
     readonly property bool finished: lesson.worksheetDone
     readonly property int questions: worksheet.questionCount
     readonly property string status: finished ? I18n.t("Finished")

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vu
-import Vu.Core
 
 // The lifebuoy in the app bar: opens the help centre over the page stack it is given.
 IconButton {

@@ -1,6 +1,4 @@
 import QtQuick
-import Vu
-import Vu.Core
 
 // Cross-fades a theme change: a picture of `target` in the old theme lies over it while the
 // new theme applies underneath, and fades out over `duration`. The Material style has no

@@ -1,6 +1,5 @@
 import QtQuick
 import Vu
-import Vu.Core
 
 // A picture from the network, raster or SVG: a small ring in a box 120 high while it loads,
 // then the picture, or the fall-back when it cannot be fetched or drawn (none: nothing, 0 high).
@@ -69,6 +68,8 @@ Item {
     Loader {
         anchors.fill: parent
         active: picture._rounded && picture.phase === "ready"
+        // Not bound: Qt 6.4 refuses a bound component that a Loader makes, so qmllint takes these ids as unqualified.
+        // qmllint disable unqualified
         sourceComponent: ShaderEffect {
             readonly property Image source: image
             property size boxSize: Qt.size(width, height)
@@ -77,6 +78,7 @@ Item {
             property real cover: picture.fit === Image.PreserveAspectCrop ? 1 : 0
             fragmentShader: Qt.resolvedUrl("shaders/rounded_picture.frag.qsb")
         }
+        // qmllint enable unqualified
     }
 
     // Loaded by address, so that the shapes module loads only when a ring is needed.
