@@ -105,7 +105,9 @@ QCoro::Task<QJsonObject> Library::fetch(QString path, QString cacheKey) {
 QCoro::Task<QList<CourseCard>> Library::courses() {
     const QJsonObject reply = co_await fetch(u"/api/v1/learning/courses"_s, u"courses"_s);
     QList<CourseCard> cards;
-    for (const QJsonValue &item : reply.value(u"courses").toArray()) {
+    // Named: GCC 12 mishandles a temporary that a loop with a co_await in it ranges over.
+    const QJsonArray items = reply.value(u"courses").toArray();
+    for (const QJsonValue &item : items) {
         QJsonObject card = requireObject(item, "a course");
         if (!m_outbox->done().isEmpty()) {
             // Which course a queued lesson belongs to is known from the course's saved outline.

@@ -249,7 +249,9 @@ QCoro::Task<> Session::forgetLocalData() {
     try {
         Preferences *file = co_await prefs();
         Preferences::Batch removal;
-        for (const QString &key : co_await file->keys()) {
+        // Named: GCC 12 mishandles a temporary inside a co_await expression.
+        const QStringList keys = co_await file->keys();
+        for (const QString &key : keys) {
             if (key.startsWith(u"lr.") && key != u"lr.store") {
                 removal.remove(key);
             }
