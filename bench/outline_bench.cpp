@@ -42,7 +42,7 @@ QByteArray bigOutline() {
 // Reads every field the course screen shows, so lazy views pay their full cost.
 int readAll(const Outline &outline) {
     int sum = outline.course().id();
-    for (const SectionView &section : outline.sections()) {
+    for (const Section &section : outline.sections()) {
         sum += int(section.title().size());
         for (const LessonRef &lesson : section.lessons()) {
             sum += lesson.id() + lesson.minutes() + int(lesson.done()) + int(lesson.title().size()) +
@@ -91,7 +91,7 @@ int main(int argc, char **argv) {
         "  from the device's copy (refused connection, read, overlay, views):    %8.2f ms (target < 30 ms)\n",
         cached);
 
-    const Outline parsed = viewOf<Outline>(QJsonDocument::fromJson(body).object());
+    const Outline parsed = fromJson<Outline>(QJsonDocument::fromJson(body).object());
     const double views = medianMs(runs, [&] { sink = sink + readAll(parsed); });
     std::printf("  views alone (every field of every lesson):                             %8.2f ms\n", views);
     return 0;

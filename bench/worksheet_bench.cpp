@@ -92,9 +92,9 @@ void bigWorksheet(int count, Worksheet &sheet, QVariantMap &answers) {
             answers.insert(key, QVariantList{u"Greet"_s, u"Ask"_s});
         }
     }
-    sheet = viewOf<Worksheet>(QJsonObject{{u"num"_s, u"9"_s},
-                                          {u"aim"_s, u"Look back on a week of client calls."_s},
-                                          {u"questions"_s, questions}});
+    sheet = fromJson<Worksheet>(QJsonObject{{u"num"_s, u"9"_s},
+                                            {u"aim"_s, u"Look back on a week of client calls."_s},
+                                            {u"questions"_s, questions}});
 }
 
 // The app signed in, on its courses screen.

@@ -40,7 +40,7 @@ void readProgress(const Progress &progress) {
 }
 
 void readSupport(const QJsonObject &json) {
-    const CourseSupport support = viewOf<CourseSupport>(json);
+    const CourseSupport support = fromJson<CourseSupport>(json);
     readProperties(support);
     for (const SupportItem &item : support.practise() + support.business()) {
         readProperties(item);
@@ -54,7 +54,7 @@ void readWorksheet(const Worksheet &sheet) {
         for (const WorksheetQuestion &question : sheet.questions()) {
             readProperties(question);
         }
-    } catch (const ViewError &) {
+    } catch (const ShapeError &) {
     }
 }
 
@@ -62,9 +62,9 @@ void readOutline(const Outline &outline) {
     readProperties(outline);
     try {
         readCard(outline.course());
-    } catch (const ViewError &) {
+    } catch (const ShapeError &) {
     }
-    for (const SectionView &section : outline.sections()) {
+    for (const Section &section : outline.sections()) {
         readProperties(section);
         (void)section.trackLabel();
         (void)section.upgrade();
@@ -102,7 +102,7 @@ void readLesson(const Lesson &lesson) {
     }
 }
 
-void readQuiz(const QuizView &quiz) {
+void readQuiz(const Quiz &quiz) {
     readProperties(quiz);
     for (const QuizQuestion &question : quiz.questions()) {
         readProperties(question);
@@ -110,22 +110,22 @@ void readQuiz(const QuizView &quiz) {
 }
 
 void readObject(const QJsonObject &json) {
-    readCard(viewOf<CourseCard>(json));
-    readLessonRef(viewOf<LessonRef>(json));
-    readOutline(viewOf<Outline>(json));
-    readLesson(viewOf<Lesson>(json));
-    readWorksheet(viewOf<Worksheet>(json));
-    readQuiz(viewOf<QuizView>(json));
-    readProgress(viewOf<Progress>(json));
-    readProperties(viewOf<CertificateView>(json));
+    readCard(fromJson<CourseCard>(json));
+    readLessonRef(fromJson<LessonRef>(json));
+    readOutline(fromJson<Outline>(json));
+    readLesson(fromJson<Lesson>(json));
+    readWorksheet(fromJson<Worksheet>(json));
+    readQuiz(fromJson<Quiz>(json));
+    readProgress(fromJson<Progress>(json));
+    readProperties(fromJson<Certificate>(json));
     readSupport(json);
-    (void)views::jsonText(json);
+    (void)field::compactJson(json);
     for (auto it = json.begin(); it != json.end(); ++it) {
-        (void)views::_s(it.value());
-        (void)views::_i(it.value());
-        (void)views::_o(it.value());
-        (void)views::_l(it.value());
-        (void)views::flag(it.value());
+        (void)field::text(it.value());
+        (void)field::number(it.value());
+        (void)field::optionalText(it.value());
+        (void)field::objects(it.value());
+        (void)field::flag(it.value());
     }
 }
 
@@ -136,7 +136,7 @@ void readReply(const QJsonObject &reply) {
         if (it.value().isObject()) {
             readObject(it.value().toObject());
         }
-        for (const QJsonObject &item : views::_l(it.value())) {
+        for (const QJsonObject &item : field::objects(it.value())) {
             readObject(item);
         }
     }
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (doc.isObject()) {
         readReply(doc.object());
     } else if (doc.isArray()) {
-        for (const QJsonObject &item : views::_l(doc.array())) {
+        for (const QJsonObject &item : field::objects(doc.array())) {
             readReply(item);
         }
     }

@@ -7,16 +7,16 @@
 
 using namespace Qt::StringLiterals;
 
-namespace views {
-QString jsonText(const QJsonObject &object) {
+namespace field {
+QString compactJson(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QString _s(const QJsonValue &v) {
+QString text(const QJsonValue &v) {
     return jsonTextForm(v);
 }
 
-int _i(const QJsonValue &v) {
+int number(const QJsonValue &v) {
     if (v.isDouble()) {
         // A number with a fraction gives 0.
         const QVariant raw = v.toVariant();
@@ -26,19 +26,19 @@ int _i(const QJsonValue &v) {
         return 0;
     }
     bool ok = false;
-    const int n = _s(v).trimmed().toInt(&ok);
+    const int n = text(v).trimmed().toInt(&ok);
     return ok ? n : 0;
 }
 
-std::optional<QString> _o(const QJsonValue &v) {
-    const QString text = _s(v);
-    if (text.isEmpty()) {
+std::optional<QString> optionalText(const QJsonValue &v) {
+    const QString value = text(v);
+    if (value.isEmpty()) {
         return std::nullopt;
     }
-    return text;
+    return value;
 }
 
-QList<QJsonObject> _l(const QJsonValue &v) {
+QList<QJsonObject> objects(const QJsonValue &v) {
     QList<QJsonObject> list;
     for (const QJsonValue &item : v.toArray()) {
         if (item.isObject()) {
@@ -51,23 +51,23 @@ QList<QJsonObject> _l(const QJsonValue &v) {
 bool flag(const QJsonValue &v) {
     return v.isBool() && v.toBool();
 }
-} // namespace views
+} // namespace field
 
-QList<LessonRef> SectionView::lessons() const {
+QList<LessonRef> Section::lessons() const {
     QList<LessonRef> list;
-    for (const QJsonObject &o : views::_l(json.value(u"lessons"))) {
-        list.append(viewOf<LessonRef>(o));
+    for (const QJsonObject &o : field::objects(json.value(u"lessons"))) {
+        list.append(fromJson<LessonRef>(o));
     }
     return list;
 }
 
-QVariantList SectionView::lessonList() const {
+QVariantList Section::lessonList() const {
     return toVariantList(lessons());
 }
 
 int Progress::goal() const {
     const QJsonValue v = json.value(u"goal");
-    return v.isNull() || v.isUndefined() ? 5 : views::_i(v);
+    return v.isNull() || v.isUndefined() ? 5 : field::number(v);
 }
 
 QList<DayRecord> Progress::last14() const {
@@ -77,8 +77,8 @@ QList<DayRecord> Progress::last14() const {
             continue;
         }
         const QJsonObject o = item.toObject();
-        days.append(DayRecord{views::_s(o.value(u"day")), views::flag(o.value(u"active")),
-                              views::flag(o.value(u"practice")), views::_i(o.value(u"minutes"))});
+        days.append(DayRecord{field::text(o.value(u"day")), field::flag(o.value(u"active")),
+                              field::flag(o.value(u"practice")), field::number(o.value(u"minutes"))});
     }
     return days;
 }
@@ -88,28 +88,28 @@ std::optional<int> QuizRef::score() const {
     if (v.isNull() || v.isUndefined()) {
         return std::nullopt;
     }
-    return views::_i(v);
+    return field::number(v);
 }
 
 CourseCard Outline::course() const {
     const QJsonValue v = json.value(u"course");
     if (!v.isObject()) {
-        throw ViewError("the outline has no course");
+        throw ShapeError("the outline has no course");
     }
-    return viewOf<CourseCard>(v.toObject());
+    return fromJson<CourseCard>(v.toObject());
 }
 
-QList<SectionView> Outline::sections() const {
-    QList<SectionView> list;
-    for (const QJsonObject &o : views::_l(json.value(u"sections"))) {
-        list.append(viewOf<SectionView>(o));
+QList<Section> Outline::sections() const {
+    QList<Section> list;
+    for (const QJsonObject &o : field::objects(json.value(u"sections"))) {
+        list.append(fromJson<Section>(o));
     }
     return list;
 }
 
 QList<LessonRef> Outline::lessons() const {
     QList<LessonRef> list;
-    for (const SectionView &section : sections()) {
+    for (const Section &section : sections()) {
         list.append(section.lessons());
     }
     return list;
@@ -117,16 +117,16 @@ QList<LessonRef> Outline::lessons() const {
 
 QList<QuizRef> Outline::quizzes() const {
     QList<QuizRef> list;
-    for (const QJsonObject &o : views::_l(json.value(u"quizzes"))) {
-        list.append(viewOf<QuizRef>(o));
+    for (const QJsonObject &o : field::objects(json.value(u"quizzes"))) {
+        list.append(fromJson<QuizRef>(o));
     }
     return list;
 }
 
 QList<Track> Outline::tracks() const {
     QList<Track> list;
-    for (const QJsonObject &o : views::_l(json.value(u"tracks"))) {
-        list.append(Track{views::_s(o.value(u"key")), views::_s(o.value(u"label"))});
+    for (const QJsonObject &o : field::objects(json.value(u"tracks"))) {
+        list.append(Track{field::text(o.value(u"key")), field::text(o.value(u"label"))});
     }
     return list;
 }
@@ -138,7 +138,7 @@ std::optional<QJsonObject> Outline::support() const {
 
 std::optional<Progress> Outline::progress() const {
     const QJsonValue v = json.value(u"progress");
-    return v.isObject() ? std::optional(viewOf<Progress>(v.toObject())) : std::nullopt;
+    return v.isObject() ? std::optional(fromJson<Progress>(v.toObject())) : std::nullopt;
 }
 
 QStringList WorksheetQuestion::opts() const {
@@ -150,7 +150,7 @@ QStringList WorksheetQuestion::opts() const {
 }
 
 int WorksheetQuestion::n() const {
-    return views::_i(json.value(u"n"));
+    return field::number(json.value(u"n"));
 }
 
 QList<WorksheetQuestion> Worksheet::questions() const {
@@ -159,14 +159,14 @@ QList<WorksheetQuestion> Worksheet::questions() const {
         return {};
     }
     if (!v.isArray()) {
-        throw ViewError("worksheet questions are not a list");
+        throw ShapeError("worksheet questions are not a list");
     }
     QList<WorksheetQuestion> list;
     for (const QJsonValue &item : v.toArray()) {
         if (!item.isObject()) {
-            throw ViewError("a worksheet question is not an object");
+            throw ShapeError("a worksheet question is not an object");
         }
-        list.append(viewOf<WorksheetQuestion>(item.toObject()));
+        list.append(fromJson<WorksheetQuestion>(item.toObject()));
     }
     return list;
 }
@@ -187,7 +187,7 @@ QStringList Lesson::paragraphs() const {
 
 std::optional<QString> Lesson::videoUrl() const {
     const QJsonValue v = json.value(u"video");
-    return v.isObject() ? views::_o(v.toObject().value(u"url")) : std::nullopt;
+    return v.isObject() ? field::optionalText(v.toObject().value(u"url")) : std::nullopt;
 }
 
 std::optional<QJsonObject> Lesson::practice() const {
@@ -205,7 +205,7 @@ std::optional<Worksheet> Lesson::worksheetIn(const QString &lang) const {
     if (chosen.isNull() || chosen.isUndefined()) {
         chosen = byLang.value(u"en");
     }
-    return chosen.isObject() ? std::optional(viewOf<Worksheet>(chosen.toObject())) : std::nullopt;
+    return chosen.isObject() ? std::optional(fromJson<Worksheet>(chosen.toObject())) : std::nullopt;
 }
 
 QJsonObject Lesson::worksheetAnswers() const {
@@ -213,15 +213,15 @@ QJsonObject Lesson::worksheetAnswers() const {
 }
 
 QuizQuestion::QuizQuestion(const QJsonObject &json)
-    : id(views::_i(json.value(u"id"))), text(views::_s(json.value(u"text"))) {
+    : id(field::number(json.value(u"id"))), text(field::text(json.value(u"text"))) {
     for (const QJsonValue &v : json.value(u"options").toArray()) {
         options.append(jsonTextForm(v));
     }
 }
 
-QList<QuizQuestion> QuizView::questions() const {
+QList<QuizQuestion> Quiz::questions() const {
     QList<QuizQuestion> list;
-    for (const QJsonObject &o : views::_l(json.value(u"questions"))) {
+    for (const QJsonObject &o : field::objects(json.value(u"questions"))) {
         list.append(QuizQuestion(o));
     }
     return list;
@@ -244,7 +244,7 @@ SupportItem::SupportItem(const QJsonObject &json) {
 
 QList<SupportItem> SupportItem::list(const QJsonValue &value) {
     QList<SupportItem> items;
-    for (const QJsonObject &o : views::_l(value)) {
+    for (const QJsonObject &o : field::objects(value)) {
         items.append(SupportItem(o));
     }
     return items;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Read-only views over the JSON objects of the learning service. Each reads its keys on
-// demand with forgiving conversions: a missing or ill-typed value gives a default.
+// Readers of the learning service's JSON objects. Each reads its keys on demand with
+// forgiving conversions: a missing or ill-typed value gives a default.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,21 +12,27 @@
 #include <qqmlintegration.h>
 #include <stdexcept>
 
-// A reply whose shape a view cannot read at all; screens show "Something went wrong."
-class ViewError : public std::runtime_error {
+// A reply whose shape the readers cannot read at all; screens show "Something went wrong."
+class ShapeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-namespace views {
-QString _s(const QJsonValue &v);
-int _i(const QJsonValue &v);
-std::optional<QString> _o(const QJsonValue &v);
-QList<QJsonObject> _l(const QJsonValue &v);
+// Forgiving readers of one JSON value: a missing or ill-typed value gives a default.
+namespace field {
+// Any value as text (numbers without a needless fraction); empty when missing or null.
+QString text(const QJsonValue &v);
+// A whole number, also from its text; 0 otherwise.
+int number(const QJsonValue &v);
+// The text, or nothing when it is empty.
+std::optional<QString> optionalText(const QJsonValue &v);
+// The objects of an array; other items are skipped.
+QList<QJsonObject> objects(const QJsonValue &v);
+// True only for JSON true.
 bool flag(const QJsonValue &v);
 // The compact JSON text of an object, as the device stores replies.
-QString jsonText(const QJsonObject &object);
-} // namespace views
+QString compactJson(const QJsonObject &object);
+} // namespace field
 
 class CourseCard {
     Q_GADGET
@@ -46,16 +52,16 @@ public:
     Q_PROPERTY(QString trackLabel READ trackLabelText CONSTANT)
     Q_PROPERTY(QString tierLabel READ tierLabel CONSTANT)
 public:
-    int id() const { return views::_i(json.value(u"id")); }
-    QString title() const { return views::_s(json.value(u"title")); }
-    QString subtitle() const { return views::_s(json.value(u"subtitle")); }
-    std::optional<QString> cover() const { return views::_o(json.value(u"cover")); }
-    int pct() const { return views::_i(json.value(u"pct")); }
-    int done() const { return views::_i(json.value(u"done")); }
-    int total() const { return views::_i(json.value(u"total")); }
-    std::optional<QString> certificate() const { return views::_o(json.value(u"certificate")); }
-    std::optional<QString> trackLabel() const { return views::_o(json.value(u"track_label")); }
-    QString tierLabel() const { return views::_s(json.value(u"tier_label")); }
+    int id() const { return field::number(json.value(u"id")); }
+    QString title() const { return field::text(json.value(u"title")); }
+    QString subtitle() const { return field::text(json.value(u"subtitle")); }
+    std::optional<QString> cover() const { return field::optionalText(json.value(u"cover")); }
+    int pct() const { return field::number(json.value(u"pct")); }
+    int done() const { return field::number(json.value(u"done")); }
+    int total() const { return field::number(json.value(u"total")); }
+    std::optional<QString> certificate() const { return field::optionalText(json.value(u"certificate")); }
+    std::optional<QString> trackLabel() const { return field::optionalText(json.value(u"track_label")); }
+    QString tierLabel() const { return field::text(json.value(u"tier_label")); }
     QString coverText() const { return cover().value_or(QString()); }
     QString certificateText() const { return certificate().value_or(QString()); }
     QString trackLabelText() const { return trackLabel().value_or(QString()); }
@@ -78,23 +84,23 @@ public:
     Q_PROPERTY(bool hasWorksheet READ hasWorksheet CONSTANT)
     Q_PROPERTY(QString worksheet READ worksheetText CONSTANT)
 public:
-    int id() const { return views::_i(json.value(u"id")); }
-    QString title() const { return views::_s(json.value(u"title")); }
-    QString type() const { return views::_s(json.value(u"type")); }
-    int minutes() const { return views::_i(json.value(u"minutes")); }
-    bool done() const { return views::flag(json.value(u"done")); }
-    std::optional<QString> locked() const { return views::_o(json.value(u"locked")); }
-    std::optional<QString> unlockOn() const { return views::_o(json.value(u"unlock_on")); }
-    bool hasWorksheet() const { return views::flag(json.value(u"has_worksheet")); }
-    std::optional<QString> worksheet() const { return views::_o(json.value(u"worksheet")); }
+    int id() const { return field::number(json.value(u"id")); }
+    QString title() const { return field::text(json.value(u"title")); }
+    QString type() const { return field::text(json.value(u"type")); }
+    int minutes() const { return field::number(json.value(u"minutes")); }
+    bool done() const { return field::flag(json.value(u"done")); }
+    std::optional<QString> locked() const { return field::optionalText(json.value(u"locked")); }
+    std::optional<QString> unlockOn() const { return field::optionalText(json.value(u"unlock_on")); }
+    bool hasWorksheet() const { return field::flag(json.value(u"has_worksheet")); }
+    std::optional<QString> worksheet() const { return field::optionalText(json.value(u"worksheet")); }
     QString lockedText() const { return locked().value_or(QString()); }
     QString unlockOnText() const { return unlockOn().value_or(QString()); }
     QString worksheetText() const { return worksheet().value_or(QString()); }
 };
 
-class SectionView {
+class Section {
     Q_GADGET
-    QML_VALUE_TYPE(sectionView)
+    QML_VALUE_TYPE(section)
     Q_PROPERTY(QJsonObject json MEMBER json CONSTANT)
 public:
     QJsonObject json;
@@ -105,10 +111,10 @@ public:
     Q_PROPERTY(QString upgrade READ upgradeText CONSTANT)
     Q_PROPERTY(QVariantList lessons READ lessonList CONSTANT)
 public:
-    QString title() const { return views::_s(json.value(u"title")); }
-    QString track() const { return views::_s(json.value(u"track")); }
-    std::optional<QString> trackLabel() const { return views::_o(json.value(u"track_label")); }
-    std::optional<QString> upgrade() const { return views::_o(json.value(u"upgrade")); }
+    QString title() const { return field::text(json.value(u"title")); }
+    QString track() const { return field::text(json.value(u"track")); }
+    std::optional<QString> trackLabel() const { return field::optionalText(json.value(u"track_label")); }
+    std::optional<QString> upgrade() const { return field::optionalText(json.value(u"upgrade")); }
     QList<LessonRef> lessons() const;
     QString trackLabelText() const { return trackLabel().value_or(QString()); }
     QString upgradeText() const { return upgrade().value_or(QString()); }
@@ -143,12 +149,12 @@ public:
     Q_PROPERTY(bool weekMet READ weekMet CONSTANT)
     Q_PROPERTY(int practiceMinutes READ practiceMinutes CONSTANT)
 public:
-    int streak() const { return views::_i(json.value(u"streak")); }
-    int best() const { return views::_i(json.value(u"best")); }
+    int streak() const { return field::number(json.value(u"streak")); }
+    int best() const { return field::number(json.value(u"best")); }
     int goal() const;
-    int weekDays() const { return views::_i(json.value(u"week_days")); }
-    bool weekMet() const { return views::flag(json.value(u"week_met")); }
-    int practiceMinutes() const { return views::_i(json.value(u"practice_minutes")); }
+    int weekDays() const { return field::number(json.value(u"week_days")); }
+    bool weekMet() const { return field::flag(json.value(u"week_met")); }
+    int practiceMinutes() const { return field::number(json.value(u"practice_minutes")); }
     QList<DayRecord> last14() const;
 };
 
@@ -165,12 +171,12 @@ public:
     Q_PROPERTY(int passPct READ passPct CONSTANT)
     Q_PROPERTY(bool passed READ passed CONSTANT)
 public:
-    int id() const { return views::_i(json.value(u"id")); }
-    QString title() const { return views::_s(json.value(u"title")); }
-    int count() const { return views::_i(json.value(u"count")); }
-    int passPct() const { return views::_i(json.value(u"pass_pct")); }
+    int id() const { return field::number(json.value(u"id")); }
+    QString title() const { return field::text(json.value(u"title")); }
+    int count() const { return field::number(json.value(u"count")); }
+    int passPct() const { return field::number(json.value(u"pass_pct")); }
     std::optional<int> score() const;
-    bool passed() const { return views::flag(json.value(u"passed")); }
+    bool passed() const { return field::flag(json.value(u"passed")); }
 };
 
 struct Track {
@@ -187,12 +193,12 @@ public:
 
     Q_PROPERTY(bool needTrack READ needTrack CONSTANT)
 public:
-    CourseCard course() const; // throws ViewError when "course" is not an object
-    QList<SectionView> sections() const;
+    CourseCard course() const; // throws ShapeError when "course" is not an object
+    QList<Section> sections() const;
     QList<LessonRef> lessons() const;
     QList<QuizRef> quizzes() const;
     QList<Track> tracks() const;
-    bool needTrack() const { return views::flag(json.value(u"need_track")); }
+    bool needTrack() const { return field::flag(json.value(u"need_track")); }
     std::optional<QJsonObject> support() const;
     std::optional<Progress> progress() const;
 };
@@ -212,12 +218,12 @@ public:
     Q_PROPERTY(QString high READ high CONSTANT)
     Q_PROPERTY(int n READ n CONSTANT)
 public:
-    int i() const { return views::_i(json.value(u"i")); }
-    QString q() const { return views::_s(json.value(u"q")); }
-    QString type() const { return views::_s(json.value(u"type")); }
+    int i() const { return field::number(json.value(u"i")); }
+    QString q() const { return field::text(json.value(u"q")); }
+    QString type() const { return field::text(json.value(u"type")); }
     QStringList opts() const;
-    QString low() const { return views::_s(json.value(u"low")); }
-    QString high() const { return views::_s(json.value(u"high")); }
+    QString low() const { return field::text(json.value(u"low")); }
+    QString high() const { return field::text(json.value(u"high")); }
     int n() const;
 };
 
@@ -232,9 +238,9 @@ public:
     Q_PROPERTY(QString aim READ aim CONSTANT)
     Q_PROPERTY(int questionCount READ questionCount CONSTANT)
 public:
-    QString num() const { return views::_s(json.value(u"num")); }
-    QString aim() const { return views::_s(json.value(u"aim")); }
-    QList<WorksheetQuestion> questions() const; // throws ViewError on a malformed list
+    QString num() const { return field::text(json.value(u"num")); }
+    QString aim() const { return field::text(json.value(u"aim")); }
+    QList<WorksheetQuestion> questions() const; // throws ShapeError on a malformed list
     // How many questions there are, without reading them: 0 when "questions" is not a list.
     int questionCount() const { return int(json.value(u"questions").toArray().size()); }
 };
@@ -254,19 +260,19 @@ public:
     Q_PROPERTY(bool worksheetDone READ worksheetDone CONSTANT)
     Q_PROPERTY(QJsonObject worksheetAnswers READ worksheetAnswers CONSTANT)
 public:
-    int id() const { return views::_i(json.value(u"id")); }
-    QString title() const { return views::_s(json.value(u"title")); }
-    bool done() const { return views::flag(json.value(u"done")); }
-    QString text() const { return views::_s(json.value(u"text")); }
+    int id() const { return field::number(json.value(u"id")); }
+    QString title() const { return field::text(json.value(u"title")); }
+    bool done() const { return field::flag(json.value(u"done")); }
+    QString text() const { return field::text(json.value(u"text")); }
     QStringList paragraphs() const;
     std::optional<QString> videoUrl() const;
-    std::optional<QString> pdf() const { return views::_o(json.value(u"pdf")); }
-    std::optional<QString> image() const { return views::_o(json.value(u"image")); }
-    int minutes() const { return views::_i(json.value(u"minutes")); }
+    std::optional<QString> pdf() const { return field::optionalText(json.value(u"pdf")); }
+    std::optional<QString> image() const { return field::optionalText(json.value(u"image")); }
+    int minutes() const { return field::number(json.value(u"minutes")); }
     std::optional<QJsonObject> practice() const;
     std::optional<Worksheet> worksheetIn(const QString &lang) const;
     QJsonObject worksheetAnswers() const;
-    bool worksheetDone() const { return views::flag(json.value(u"worksheet_done")); }
+    bool worksheetDone() const { return field::flag(json.value(u"worksheet_done")); }
 };
 
 class QuizQuestion {
@@ -283,9 +289,9 @@ public:
     QStringList options;
 };
 
-class QuizView {
+class Quiz {
     Q_GADGET
-    QML_VALUE_TYPE(quizView)
+    QML_VALUE_TYPE(quiz)
     Q_PROPERTY(QJsonObject json MEMBER json CONSTANT)
 public:
     QJsonObject json;
@@ -293,14 +299,14 @@ public:
     Q_PROPERTY(bool passed READ passed CONSTANT)
     Q_PROPERTY(int passPct READ passPct CONSTANT)
 public:
-    bool passed() const { return views::flag(json.value(u"passed")); }
-    int passPct() const { return views::_i(json.value(u"pass_pct")); }
+    bool passed() const { return field::flag(json.value(u"passed")); }
+    int passPct() const { return field::number(json.value(u"pass_pct")); }
     QList<QuizQuestion> questions() const;
 };
 
-class CertificateView {
+class Certificate {
     Q_GADGET
-    QML_VALUE_TYPE(certificateView)
+    QML_VALUE_TYPE(certificate)
     Q_PROPERTY(QJsonObject json MEMBER json CONSTANT)
 public:
     QJsonObject json;
@@ -313,13 +319,13 @@ public:
     Q_PROPERTY(bool consultant READ consultant CONSTANT)
     Q_PROPERTY(QString tierLabel READ tierLabel CONSTANT)
 public:
-    QString name() const { return views::_s(json.value(u"name")); }
-    QString course() const { return views::_s(json.value(u"course")); }
-    QString store() const { return views::_s(json.value(u"store")); }
-    QString serial() const { return views::_s(json.value(u"serial")); }
-    QString verifyUrl() const { return views::_s(json.value(u"verify_url")); }
-    bool consultant() const { return views::flag(json.value(u"consultant")); }
-    QString tierLabel() const { return views::_s(json.value(u"tier_label")); }
+    QString name() const { return field::text(json.value(u"name")); }
+    QString course() const { return field::text(json.value(u"course")); }
+    QString store() const { return field::text(json.value(u"store")); }
+    QString serial() const { return field::text(json.value(u"serial")); }
+    QString verifyUrl() const { return field::text(json.value(u"verify_url")); }
+    bool consultant() const { return field::flag(json.value(u"consultant")); }
+    QString tierLabel() const { return field::text(json.value(u"tier_label")); }
 };
 
 class VeskRegistry;
@@ -375,8 +381,8 @@ template <typename T> QVariantList toVariantList(const QList<T> &items) {
     return list;
 }
 
-template <typename T> T viewOf(QJsonObject json) {
-    T view;
-    view.json = std::move(json);
-    return view;
+template <typename T> T fromJson(QJsonObject json) {
+    T value;
+    value.json = std::move(json);
+    return value;
 }

@@ -41,7 +41,7 @@ VeskProfile veskLearnerProfile(const Learning &learning) {
         for (const auto &[field, key] : sources) {
             const QJsonValue value = customer->value(key);
             if (!own.contains(field) && !value.isNull() && !value.isUndefined()) {
-                own.insert(field, views::_s(value));
+                own.insert(field, field::text(value));
             }
         }
     }

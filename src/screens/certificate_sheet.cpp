@@ -10,19 +10,19 @@
 
 using namespace Qt::StringLiterals;
 
-QString CertificateSheet::shareTextFor(const CertificateView &certificate, const QString &link) {
+QString CertificateSheet::shareTextFor(const Certificate &certificate, const QString &link) {
     return t(u"I completed"_s) + u" \""_s + certificate.course() + u"\" — "_s + certificate.store() +
            u".\n"_s + t(u"Certificate"_s) + u' ' + certificate.serial() + u'\n' + t(u"Check it here"_s) +
            u": "_s + link;
 }
 
-QString CertificateSheet::tierLineFor(const CertificateView &certificate) {
+QString CertificateSheet::tierLineFor(const Certificate &certificate) {
     return certificate.consultant() ? certificate.tierLabel() + u" · "_s + t(u"Consultant certificate"_s)
                                     : certificate.tierLabel();
 }
 
-QString CertificateSheet::issuedFor(const CertificateView &certificate) {
-    return istDate(views::_o(certificate.json.value(u"issued_at")));
+QString CertificateSheet::issuedFor(const Certificate &certificate) {
+    return istDate(field::optionalText(certificate.json.value(u"issued_at")));
 }
 
 CertificateSheet::CertificateSheet(QObject *parent) : QObject(parent) {
@@ -70,8 +70,8 @@ void CertificateSheet::takeAnswer() {
     if (m_pending && !m_pending->loading() && !m_pending->failed()) {
         const QVariantMap answer = m_pending->value().toMap();
         const QVariant certificate = answer.value(u"certificate"_s);
-        if (certificate.metaType() == QMetaType::fromType<CertificateView>()) {
-            m_certificate = certificate.value<CertificateView>();
+        if (certificate.metaType() == QMetaType::fromType<Certificate>()) {
+            m_certificate = certificate.value<Certificate>();
             const QString verify = m_certificate->verifyUrl();
             m_link = verify.isEmpty() || !m_learning ? QString() : m_learning->api()->abs(verify);
         } else {

@@ -24,7 +24,7 @@ class CertificateSheet : public QObject {
     Q_PROPERTY(Phase phase READ phase NOTIFY answerChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged)
     Q_PROPERTY(QString reason READ reason NOTIFY textsChanged)
-    Q_PROPERTY(CertificateView certificate READ certificate NOTIFY answerChanged)
+    Q_PROPERTY(Certificate certificate READ certificate NOTIFY answerChanged)
     Q_PROPERTY(QString link READ link NOTIFY answerChanged)
     Q_PROPERTY(QString shareText READ shareText NOTIFY textsChanged)
     Q_PROPERTY(QString tierLine READ tierLine NOTIFY textsChanged)
@@ -37,11 +37,11 @@ public:
     Q_ENUM(Phase)
 
     // Three lines: what was completed and where, the certificate's number, the check link.
-    static QString shareTextFor(const CertificateView &certificate, const QString &link);
+    static QString shareTextFor(const Certificate &certificate, const QString &link);
     // The tier, and the consultant mark only for a JSON true.
-    static QString tierLineFor(const CertificateView &certificate);
+    static QString tierLineFor(const Certificate &certificate);
     // The issue date as a calendar date in Indian Standard Time; empty when unreadable.
-    static QString issuedFor(const CertificateView &certificate);
+    static QString issuedFor(const Certificate &certificate);
 
     explicit CertificateSheet(QObject *parent = nullptr);
 
@@ -57,7 +57,7 @@ public:
     Phase phase() const;
     QString errorText() const;
     QString reason() const;
-    CertificateView certificate() const { return m_certificate.value_or(CertificateView()); }
+    Certificate certificate() const { return m_certificate.value_or(Certificate()); }
     const QString &link() const { return m_link; }
     QString shareText() const { return m_certificate ? shareTextFor(*m_certificate, m_link) : QString(); }
     QString tierLine() const { return m_certificate ? tierLineFor(*m_certificate) : QString(); }
@@ -85,7 +85,7 @@ private:
     // Owned; the one it replaces is deleted.
     Pending *m_pending = nullptr;
     // Set when the answer is in: the certificate when earned, else the reason.
-    std::optional<CertificateView> m_certificate;
+    std::optional<Certificate> m_certificate;
     std::optional<QString> m_reason;
     QString m_link;
 };

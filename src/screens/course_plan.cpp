@@ -98,7 +98,7 @@ void CoursePlan::setOutline(std::optional<Outline> outline) {
         try {
             m_course = m_outline->course();
             m_sections = toVariantList(m_outline->sections());
-        } catch (const ViewError &) {
+        } catch (const ShapeError &) {
             m_outline.reset(); // a course that cannot be read shows the error face
         }
     }
@@ -111,7 +111,7 @@ Progress CoursePlan::progress() const {
 }
 
 CourseSupport CoursePlan::support() const {
-    return viewOf<CourseSupport>(m_outline ? m_outline->support().value_or(QJsonObject()) : QJsonObject());
+    return fromJson<CourseSupport>(m_outline ? m_outline->support().value_or(QJsonObject()) : QJsonObject());
 }
 
 QString CoursePlan::trackQuestion(const QString &key) const {

@@ -95,7 +95,7 @@ void QuizAnswers::start() {
 
 void QuizAnswers::take() {
     if (!m_pending->failed()) {
-        m_quiz = m_pending->value().value<QuizView>();
+        m_quiz = m_pending->value().value<Quiz>();
         m_questions = m_quiz->questions();
     }
     Q_EMIT phaseChanged();

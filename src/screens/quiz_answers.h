@@ -115,7 +115,7 @@ private:
     int m_quizId = 0;
     bool m_started = false;
     Pending *m_pending = nullptr;
-    std::optional<QuizView> m_quiz;
+    std::optional<Quiz> m_quiz;
     QList<QuizQuestion> m_questions;
     // Question id → chosen option.
     QMap<int, int> m_answers;

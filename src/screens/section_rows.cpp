@@ -11,7 +11,7 @@ SectionRows::SectionRows(QObject *parent) : QObject(parent) {
     connect(&appLang(), &AppLang::changed, this, &SectionRows::changed);
 }
 
-void SectionRows::setSection(const SectionView &section) {
+void SectionRows::setSection(const Section &section) {
     if (section.json == m_section.json && !m_section.json.isEmpty()) {
         return;
     }

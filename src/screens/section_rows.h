@@ -13,7 +13,7 @@
 class SectionRows : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SectionView section READ section WRITE setSection NOTIFY changed)
+    Q_PROPERTY(Section section READ section WRITE setSection NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(bool allPlan READ allPlan NOTIFY changed)
@@ -27,8 +27,8 @@ class SectionRows : public QObject {
 public:
     explicit SectionRows(QObject *parent = nullptr);
 
-    const SectionView &section() const { return m_section; }
-    void setSection(const SectionView &section);
+    const Section &section() const { return m_section; }
+    void setSection(const Section &section);
 
     QString title() const;
     QString subtitle() const;
@@ -47,7 +47,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    SectionView m_section;
+    Section m_section;
     QList<LessonRef> m_lessons;
     qsizetype m_done = 0;
     bool m_allPlan = false;

@@ -124,7 +124,7 @@ bool WorksheetAnswers::isEmpty(const QJsonValue &answer) {
     if (answer.isArray()) {
         const QJsonArray list = answer.toArray();
         return std::all_of(list.begin(), list.end(),
-                           [](const QJsonValue &v) { return views::_s(v).isEmpty(); });
+                           [](const QJsonValue &v) { return field::text(v).isEmpty(); });
     }
     return false;
 }
@@ -133,7 +133,7 @@ QString WorksheetAnswers::firstText(const QJsonValue &answer) {
     if (answer.isDouble() && wholeInteger(answer.toDouble())) {
         return QString::number(qint64(answer.toDouble()));
     }
-    return views::_s(answer);
+    return field::text(answer);
 }
 
 QJsonValue WorksheetAnswers::numberAnswer(const QString &text) {
@@ -180,7 +180,7 @@ QList<int> WorksheetAnswers::checkPositions(const QJsonValue &stored) {
             continue;
         }
         bool ok = false;
-        const int n = views::_s(entry).toInt(&ok);
+        const int n = field::text(entry).toInt(&ok);
         positions.append(ok ? n : -1);
     }
     return positions;
@@ -213,7 +213,7 @@ QStringList WorksheetAnswers::listEntries(const QJsonValue &stored, int n) {
     QStringList entries;
     entries.reserve(n);
     for (int j = 0; j < n; ++j) {
-        entries.append(j < list.size() ? views::_s(list.at(j)) : QString());
+        entries.append(j < list.size() ? field::text(list.at(j)) : QString());
     }
     return entries;
 }
@@ -370,7 +370,7 @@ void WorksheetAnswers::setWorksheet(const Worksheet &worksheet) {
     QList<WorksheetQuestion> questions;
     try {
         questions = worksheet.questions();
-    } catch (const ViewError &) {
+    } catch (const ShapeError &) {
         // A worksheet whose questions cannot be read shows its title and aim alone.
     }
     for (const WorksheetQuestion &q : questions) {

@@ -17,7 +17,7 @@ namespace {
 QJsonObject progressOf(const QJsonObject &reply) {
     const QJsonValue progress = reply.value(u"progress");
     if (!progress.isObject()) {
-        throw ViewError("the reply has no progress");
+        throw ShapeError("the reply has no progress");
     }
     return progress.toObject();
 }
@@ -26,7 +26,7 @@ QJsonObject progressOf(const QJsonObject &reply) {
 // within an int so that a wild value cannot overflow the conversion.
 int truncatedScore(const QJsonValue &score) {
     if (!score.isDouble()) {
-        throw ViewError("the score is not a number");
+        throw ShapeError("the score is not a number");
     }
     const double cut = std::trunc(score.toDouble());
     if (cut >= double(std::numeric_limits<int>::max())) {
@@ -94,7 +94,7 @@ QCoro::Task<std::optional<Progress>> Coursework::logPractice(int courseId, Pract
         co_return std::nullopt;
     }
     m_online->reached();
-    co_return viewOf<Progress>(progressOf(*outcome.value));
+    co_return fromJson<Progress>(progressOf(*outcome.value));
 }
 
 QCoro::Task<Progress> Coursework::setGoal(int courseId, int days) {
@@ -102,17 +102,17 @@ QCoro::Task<Progress> Coursework::setGoal(int courseId, int days) {
     const QString path = u"/api/v1/learning/course/%1/goal"_s.arg(courseId);
     const QJsonObject reply = co_await m_api->post(path, body);
     m_online->reached();
-    co_return viewOf<Progress>(progressOf(reply));
+    co_return fromJson<Progress>(progressOf(reply));
 }
 
-QCoro::Task<QuizView> Coursework::quiz(int quizId) {
+QCoro::Task<Quiz> Coursework::quiz(int quizId) {
     const QString id = QString::number(quizId);
     const QJsonObject reply = co_await m_library->fetch(u"/api/v1/learning/quiz/"_s + id, u"quiz."_s + id);
     const QJsonValue quiz = reply.value(u"quiz");
     if (!quiz.isObject()) {
-        throw ViewError("the quiz is not an object");
+        throw ShapeError("the quiz is not an object");
     }
-    co_return viewOf<QuizView>(quiz.toObject());
+    co_return fromJson<Quiz>(quiz.toObject());
 }
 
 QCoro::Task<Coursework::QuizResult> Coursework::submitQuiz(int quizId, QList<QPair<int, int>> answers) {
@@ -172,9 +172,9 @@ QCoro::Task<Coursework::CertificateAnswer> Coursework::certificate(int courseId)
     if (reply.value(u"earned") == QJsonValue(true)) {
         const QJsonValue certificate = reply.value(u"certificate");
         if (!certificate.isObject()) {
-            throw ViewError("the certificate is not an object");
+            throw ShapeError("the certificate is not an object");
         }
-        co_return CertificateAnswer{viewOf<CertificateView>(certificate.toObject()), std::nullopt};
+        co_return CertificateAnswer{fromJson<Certificate>(certificate.toObject()), std::nullopt};
     }
-    co_return CertificateAnswer{std::nullopt, views::_s(reply.value(u"reason"))};
+    co_return CertificateAnswer{std::nullopt, field::text(reply.value(u"reason"))};
 }

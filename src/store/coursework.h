@@ -39,7 +39,7 @@ public:
     };
     // Exactly one of the two is set: the certificate, or why it is not earned yet.
     struct CertificateAnswer {
-        std::optional<CertificateView> view;
+        std::optional<Certificate> view;
         std::optional<QString> reason;
     };
 
@@ -47,7 +47,7 @@ public:
     // nullopt when the log was queued on the device.
     [[nodiscard]] QCoro::Task<std::optional<Progress>> logPractice(int courseId, PracticeLog log);
     QCoro::Task<Progress> setGoal(int courseId, int days);
-    QCoro::Task<QuizView> quiz(int quizId);
+    QCoro::Task<Quiz> quiz(int quizId);
     // `answers`: question id → chosen option index, sent in the order given.
     [[nodiscard]] QCoro::Task<QuizResult> submitQuiz(int quizId, QList<QPair<int, int>> answers);
     // false when the answers were queued on the device.

@@ -117,7 +117,7 @@ Pending *Learning::submitQuizLater(int quizId, const QVariantMap &answers) {
             const int option = it.value().toInt(&optionOk);
             if (!questionOk || !optionOk) {
                 // A dropped answer would be marked wrong without the learner knowing why.
-                throw ViewError("a quiz answer is not a question id and an option index");
+                throw ShapeError("a quiz answer is not a question id and an option index");
             }
             chosen.append({question, option});
         }

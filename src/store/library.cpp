@@ -30,9 +30,9 @@ int queuedIn(const QJsonObject &outline, const QList<int> &done) {
     for (const QJsonValue &section : outline.value(u"sections").toArray()) {
         for (const QJsonValue &item : section.toObject().value(u"lessons").toArray()) {
             const QJsonObject lesson = item.toObject();
-            const bool locked = !views::_s(lesson.value(u"locked")).isEmpty();
-            if (!locked && !views::flag(lesson.value(u"done")) &&
-                done.contains(views::_i(lesson.value(u"id")))) {
+            const bool locked = !field::text(lesson.value(u"locked")).isEmpty();
+            if (!locked && !field::flag(lesson.value(u"done")) &&
+                done.contains(field::number(lesson.value(u"id")))) {
                 ++count;
             }
         }
@@ -42,11 +42,11 @@ int queuedIn(const QJsonObject &outline, const QList<int> &done) {
 
 // A course card with `extra` more lessons done, its percentage as the service works it out.
 QJsonObject withMoreDone(QJsonObject card, int extra) {
-    const int total = views::_i(card.value(u"total"));
+    const int total = field::number(card.value(u"total"));
     if (extra <= 0 || total <= 0) {
         return card;
     }
-    const int done = std::min(total, views::_i(card.value(u"done")) + extra);
+    const int done = std::min(total, field::number(card.value(u"done")) + extra);
     card.insert(u"done"_s, done);
     card.insert(u"pct"_s, done * 100 / total);
     return card;
@@ -55,7 +55,7 @@ QJsonObject withMoreDone(QJsonObject card, int extra) {
 // Every element must be an object here: anything else fails the call.
 QJsonObject requireObject(const QJsonValue &value, const char *what) {
     if (!value.isObject()) {
-        throw ViewError(std::string(what) + " is not an object");
+        throw ShapeError(std::string(what) + " is not an object");
     }
     return value.toObject();
 }
@@ -94,7 +94,7 @@ QCoro::Task<QJsonObject> Library::fetch(QString path, QString cacheKey) {
     // Only a real object replaces the copy on the device, and only for the learner who asked.
     if (reply.isObject && session == m_session->id()) {
         try {
-            co_await (co_await m_session->prefs())->setString(key, views::jsonText(reply.value));
+            co_await (co_await m_session->prefs())->setString(key, field::compactJson(reply.value));
         } catch (const std::exception &) {
             // The reply is still good; only the device copy is missing.
         }
@@ -112,14 +112,14 @@ QCoro::Task<QList<CourseCard>> Library::courses() {
         if (!m_outbox->done().isEmpty()) {
             // Which course a queued lesson belongs to is known from the course's saved outline.
             const QList<int> done = m_outbox->done();
-            const QString key = u"lr.c.course."_s + QString::number(views::_i(card.value(u"id")));
+            const QString key = u"lr.c.course."_s + QString::number(field::number(card.value(u"id")));
             QCoro::Task<std::optional<QJsonObject>> reading = saved(key);
             const auto outline = co_await std::move(reading);
             if (outline) {
                 card = withMoreDone(card, queuedIn(*outline, done));
             }
         }
-        cards.append(viewOf<CourseCard>(card));
+        cards.append(fromJson<CourseCard>(card));
     }
     co_return cards;
 }
@@ -134,14 +134,14 @@ QCoro::Task<Outline> Library::outline(int courseId) {
     }
     int queuedMinutes = 0;
     for (const QJsonObject &log : m_outbox->practice()) {
-        if (views::_i(log.value(u"course_id")) == courseId) {
-            queuedMinutes += std::max(0, views::_i(log.value(u"minutes")));
+        if (field::number(log.value(u"course_id")) == courseId) {
+            queuedMinutes += std::max(0, field::number(log.value(u"minutes")));
         }
     }
     if (queuedMinutes > 0 && reply.value(u"progress").isObject()) {
         QJsonObject progress = reply.value(u"progress").toObject();
         progress.insert(u"practice_minutes"_s,
-                        views::_i(progress.value(u"practice_minutes")) + queuedMinutes);
+                        field::number(progress.value(u"practice_minutes")) + queuedMinutes);
         reply.insert(u"progress"_s, progress);
     }
     if (!m_outbox->done().isEmpty()) {
@@ -152,7 +152,7 @@ QCoro::Task<Outline> Library::outline(int courseId) {
             QJsonArray lessons = s.value(u"lessons").toArray();
             for (auto lesson = lessons.begin(); lesson != lessons.end(); ++lesson) {
                 QJsonObject l = requireObject(*lesson, "a lesson");
-                if (m_outbox->done().contains(views::_i(l.value(u"id")))) {
+                if (m_outbox->done().contains(field::number(l.value(u"id")))) {
                     l.insert(u"done"_s, true);
                     *lesson = l;
                 }
@@ -166,7 +166,7 @@ QCoro::Task<Outline> Library::outline(int courseId) {
             reply.insert(u"sections"_s, sections);
         }
     }
-    co_return viewOf<Outline>(reply);
+    co_return fromJson<Outline>(reply);
 }
 
 void Library::overlayWorksheet(QJsonObject &lesson, int lessonId) const {
@@ -176,7 +176,7 @@ void Library::overlayWorksheet(QJsonObject &lesson, int lessonId) const {
         return;
     }
     lesson.insert(u"worksheet_answers"_s, entry->value(u"answers"));
-    lesson.insert(u"worksheet_done"_s, views::flag(entry->value(u"done")));
+    lesson.insert(u"worksheet_done"_s, field::flag(entry->value(u"done")));
 }
 
 QCoro::Task<Lesson> Library::lesson(int lessonId, int courseId) {
@@ -188,7 +188,7 @@ QCoro::Task<Lesson> Library::lesson(int lessonId, int courseId) {
             copy.insert(u"done"_s, true);
         }
         overlayWorksheet(copy, lessonId);
-        co_return viewOf<Lesson>(copy);
+        co_return fromJson<Lesson>(copy);
     } catch (const ApiException &e) {
         if (!isOfflineMiss(e)) {
             throw;
@@ -198,10 +198,10 @@ QCoro::Task<Lesson> Library::lesson(int lessonId, int courseId) {
     if (const auto pack = co_await saved(packKey(courseId))) {
         for (const QJsonValue &item : pack->value(u"lessons").toArray()) {
             QJsonObject entry = requireObject(item, "a pack lesson");
-            if (views::_i(entry.value(u"id")) == lessonId) {
+            if (field::number(entry.value(u"id")) == lessonId) {
                 entry.insert(u"done"_s, m_outbox->done().contains(lessonId));
                 overlayWorksheet(entry, lessonId);
-                co_return viewOf<Lesson>(entry);
+                co_return fromJson<Lesson>(entry);
             }
         }
     }
@@ -220,11 +220,11 @@ QCoro::Task<int> Library::saveForOffline(int courseId) {
     const Api::Reply pack = co_await m_api->getReply(u"/api/v1/learning/course/%1/offline"_s.arg(courseId));
     if (!pack.isObject) {
         // An earlier good pack stays; the learner hears the save did not work.
-        throw ViewError("the offline pack is not an object");
+        throw ShapeError("the offline pack is not an object");
     }
     m_online->reached();
     if (session == m_session->id()) {
-        co_await (co_await m_session->prefs())->setString(packKey(courseId), views::jsonText(pack.value));
+        co_await (co_await m_session->prefs())->setString(packKey(courseId), field::compactJson(pack.value));
         Q_EMIT changed();
     }
     co_return int(pack.value.value(u"lessons").toArray().size());
@@ -246,7 +246,7 @@ QCoro::Task<std::optional<QString>> Library::savedAt(int courseId) {
         co_return std::nullopt;
     }
     if (!at.isString()) {
-        throw ViewError("saved_at is not a text");
+        throw ShapeError("saved_at is not a text");
     }
     co_return at.toString();
 }

@@ -66,7 +66,7 @@ QList<QJsonObject> practiceFrom(const QString &saved) {
 qint64 minutesIn(const QList<QJsonObject> &practice) {
     qint64 minutes = 0;
     for (const QJsonObject &log : practice) {
-        minutes += std::max(0, views::_i(log.value(u"minutes")));
+        minutes += std::max(0, field::number(log.value(u"minutes")));
     }
     return minutes;
 }
@@ -116,7 +116,7 @@ QCoro::Task<bool> Outbox::save() {
     for (auto it = m_wsPending.cbegin(); it != m_wsPending.cend(); ++it) {
         ws.insert(QString::number(it.key()), it.value());
     }
-    queues.setString(u"lr.ws.pending"_s, views::jsonText(ws));
+    queues.setString(u"lr.ws.pending"_s, field::compactJson(ws));
     QJsonArray practice;
     for (const QJsonObject &log : m_practice) {
         practice.append(log);
@@ -242,12 +242,12 @@ QCoro::Task<> Outbox::syncPending() {
             QSet<int> handled;
             for (const char *list : {"saved", "refused"}) {
                 for (const QJsonValue &id : reply.value(QLatin1StringView(list)).toArray()) {
-                    handled.insert(views::_i(id));
+                    handled.insert(field::number(id));
                 }
             }
             QSet<int> saved;
             for (const QJsonValue &id : reply.value(u"saved").toArray()) {
-                saved.insert(views::_i(id));
+                saved.insert(field::number(id));
             }
             for (const int id : sentDone) {
                 sent.lessons += saved.contains(id) ? 1 : 0;

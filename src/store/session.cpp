@@ -47,16 +47,16 @@ QString Session::storeSlug() const {
     // A record without a usable slug (missing, null, blank) means the default store: the next
     // sign-in must never send an empty one.
     const QJsonValue value = m_store ? m_store->value(u"slug") : QJsonValue();
-    const QString slug = value.isNull() || value.isUndefined() ? QString() : views::_s(value).trimmed();
+    const QString slug = value.isNull() || value.isUndefined() ? QString() : field::text(value).trimmed();
     return slug.isEmpty() ? kDefaultStore : slug;
 }
 
 QString Session::storeName() const {
-    return m_store ? views::_s(m_store->value(u"name")) : QString();
+    return m_store ? field::text(m_store->value(u"name")) : QString();
 }
 
 QString Session::name() const {
-    return m_customer ? views::_s(m_customer->value(u"name")) : QString();
+    return m_customer ? field::text(m_customer->value(u"name")) : QString();
 }
 
 QCoro::Task<Preferences *> Session::prefs() {
@@ -162,8 +162,8 @@ QCoro::Task<std::optional<QString>> Session::login(QString slug, QString login, 
             // The record first: a token is only restored next to its learner's record.
             Preferences *file = co_await prefs();
             Preferences::Batch record;
-            record.setString(u"lr.customer"_s, views::jsonText(customer));
-            record.setString(u"lr.store"_s, views::jsonText(storeObject));
+            record.setString(u"lr.customer"_s, field::compactJson(customer));
+            record.setString(u"lr.store"_s, field::compactJson(storeObject));
             co_await file->commit(std::move(record));
         }
     } catch (const std::exception &) {

@@ -44,41 +44,41 @@ private Q_SLOTS:
         QFETCH(QString, o);
         QFETCH(bool, flag);
         const QJsonValue v = val(json.toUtf8().constData());
-        QCOMPARE(views::_s(v), s);
-        QCOMPARE(views::_i(v), i);
-        QCOMPARE(views::_o(v).value_or(u"<null>"_s), o);
-        QCOMPARE(views::flag(v), flag);
-        QCOMPARE(views::_s(QJsonValue(QJsonValue::Undefined)), QString());
+        QCOMPARE(field::text(v), s);
+        QCOMPARE(field::number(v), i);
+        QCOMPARE(field::optionalText(v).value_or(u"<null>"_s), o);
+        QCOMPARE(field::flag(v), flag);
+        QCOMPARE(field::text(QJsonValue(QJsonValue::Undefined)), QString());
     }
 
     void listsKeepOnlyObjects() {
-        QCOMPARE(views::_l(val("[{\"a\":1}, \"x\", 3, {\"b\":2}]")).size(), 2);
-        QVERIFY(views::_l(val("{\"a\":1}")).isEmpty());
-        const Outline outline = viewOf<Outline>(
+        QCOMPARE(field::objects(val("[{\"a\":1}, \"x\", 3, {\"b\":2}]")).size(), 2);
+        QVERIFY(field::objects(val("{\"a\":1}")).isEmpty());
+        const Outline outline = fromJson<Outline>(
             obj("{\"sections\": [{\"title\":\"A\",\"lessons\":[{\"id\":1},{\"id\":2}]}, \"stray\", "
                 "{\"title\":\"B\",\"lessons\":[{\"id\":3}, 9]}], \"course\": {\"id\": 5, \"pct\": \"75\"}}"));
         QCOMPARE(outline.sections().size(), 2);
         QCOMPARE(outline.lessons().size(), 3);
         QCOMPARE(outline.lessons().last().id(), 3);
         QCOMPARE(outline.course().pct(), 75);
-        QVERIFY_THROWS_EXCEPTION(ViewError, viewOf<Outline>(obj("{\"course\": []}")).course());
+        QVERIFY_THROWS_EXCEPTION(ShapeError, fromJson<Outline>(obj("{\"course\": []}")).course());
         QVERIFY(!outline.progress().has_value());
         QVERIFY(!outline.needTrack());
     }
 
     void lessonRefLocks() {
-        QVERIFY(!viewOf<LessonRef>(obj("{\"locked\": \"\"}")).locked().has_value());
-        QCOMPARE(viewOf<LessonRef>(obj("{\"locked\": \"drip\", \"unlock_on\": \"2025-03-07\"}")).locked(),
+        QVERIFY(!fromJson<LessonRef>(obj("{\"locked\": \"\"}")).locked().has_value());
+        QCOMPARE(fromJson<LessonRef>(obj("{\"locked\": \"drip\", \"unlock_on\": \"2025-03-07\"}")).locked(),
                  u"drip"_s);
-        QVERIFY(!viewOf<LessonRef>(obj("{\"has_worksheet\": \"true\"}")).hasWorksheet());
+        QVERIFY(!fromJson<LessonRef>(obj("{\"has_worksheet\": \"true\"}")).hasWorksheet());
     }
 
     void progressGoalAndDays() {
-        QCOMPARE(viewOf<Progress>(obj("{}")).goal(), 5);
-        QCOMPARE(viewOf<Progress>(obj("{\"goal\": null}")).goal(), 5);
-        QCOMPARE(viewOf<Progress>(obj("{\"goal\": 0}")).goal(), 0);
+        QCOMPARE(fromJson<Progress>(obj("{}")).goal(), 5);
+        QCOMPARE(fromJson<Progress>(obj("{\"goal\": null}")).goal(), 5);
+        QCOMPARE(fromJson<Progress>(obj("{\"goal\": 0}")).goal(), 0);
         const auto days =
-            viewOf<Progress>(
+            fromJson<Progress>(
                 obj("{\"last14\": [{\"day\":\"2026-12-01\",\"active\":true,\"minutes\":\"12\"}, 4]}"))
                 .last14();
         QCOMPARE(days.size(), 1);
@@ -88,34 +88,34 @@ private Q_SLOTS:
     }
 
     void paragraphs() {
-        QCOMPARE(viewOf<Lesson>(QJsonObject{{u"text"_s, u"one\r\n\r\ntwo\n \nthree"_s}}).paragraphs(),
+        QCOMPARE(fromJson<Lesson>(QJsonObject{{u"text"_s, u"one\r\n\r\ntwo\n \nthree"_s}}).paragraphs(),
                  QStringList({u"one"_s, u"two"_s, u"three"_s}));
-        QCOMPARE(viewOf<Lesson>(QJsonObject{{u"text"_s, u"  a\nb \n\n\n\n  c  "_s}}).paragraphs(),
+        QCOMPARE(fromJson<Lesson>(QJsonObject{{u"text"_s, u"  a\nb \n\n\n\n  c  "_s}}).paragraphs(),
                  QStringList({u"a\nb"_s, u"c"_s}));
-        QVERIFY(viewOf<Lesson>(obj("{}")).paragraphs().isEmpty());
+        QVERIFY(fromJson<Lesson>(obj("{}")).paragraphs().isEmpty());
     }
 
     void worksheetLanguage() {
         const Lesson both =
-            viewOf<Lesson>(obj("{\"worksheet\": {\"en\": {\"num\":\"1\"}, \"hi\": {\"num\":\"१\"}}}"));
+            fromJson<Lesson>(obj("{\"worksheet\": {\"en\": {\"num\":\"1\"}, \"hi\": {\"num\":\"१\"}}}"));
         QCOMPARE(both.worksheetIn(u"hi"_s)->num(), u"१"_s);
         QCOMPARE(both.worksheetIn(u"ta"_s)->num(), u"1"_s);
         const Lesson english =
-            viewOf<Lesson>(obj("{\"worksheet\": {\"en\": {\"num\":\"1\"}, \"hi\": null}}"));
+            fromJson<Lesson>(obj("{\"worksheet\": {\"en\": {\"num\":\"1\"}, \"hi\": null}}"));
         QCOMPARE(english.worksheetIn(u"hi"_s)->num(), u"1"_s);
-        QVERIFY(!viewOf<Lesson>(obj("{\"worksheet\": [1]}")).worksheetIn(u"hi"_s).has_value());
-        QVERIFY(!viewOf<Lesson>(obj("{\"video\": \"x\"}")).videoUrl().has_value());
-        QCOMPARE(viewOf<Lesson>(obj("{\"video\": {\"url\": \"https://v\"}}")).videoUrl(), u"https://v"_s);
+        QVERIFY(!fromJson<Lesson>(obj("{\"worksheet\": [1]}")).worksheetIn(u"hi"_s).has_value());
+        QVERIFY(!fromJson<Lesson>(obj("{\"video\": \"x\"}")).videoUrl().has_value());
+        QCOMPARE(fromJson<Lesson>(obj("{\"video\": {\"url\": \"https://v\"}}")).videoUrl(), u"https://v"_s);
     }
 
     void worksheetQuestionsAreStrict() {
-        QCOMPARE(viewOf<Worksheet>(obj("{\"questions\": null}")).questions().size(), 0);
+        QCOMPARE(fromJson<Worksheet>(obj("{\"questions\": null}")).questions().size(), 0);
         QCOMPARE(
-            viewOf<Worksheet>(obj("{\"questions\": [{\"i\":1,\"opts\":[\"a\",2]}]}")).questions()[0].opts(),
+            fromJson<Worksheet>(obj("{\"questions\": [{\"i\":1,\"opts\":[\"a\",2]}]}")).questions()[0].opts(),
             QStringList({u"a"_s, u"2"_s}));
-        QVERIFY_THROWS_EXCEPTION(ViewError,
-                                 viewOf<Worksheet>(obj("{\"questions\": [{\"i\":1}, 2]}")).questions());
-        QVERIFY_THROWS_EXCEPTION(ViewError, viewOf<Worksheet>(obj("{\"questions\": \"x\"}")).questions());
+        QVERIFY_THROWS_EXCEPTION(ShapeError,
+                                 fromJson<Worksheet>(obj("{\"questions\": [{\"i\":1}, 2]}")).questions());
+        QVERIFY_THROWS_EXCEPTION(ShapeError, fromJson<Worksheet>(obj("{\"questions\": \"x\"}")).questions());
     }
 
     void supportItemsAndQuiz() {
@@ -127,11 +127,11 @@ private Q_SLOTS:
         QCOMPARE(SupportItem::list(val("{\"id\":1}")).size(), 0);
         QVERIFY(!SupportItem::maybe(val("[1]")).has_value());
         const auto questions =
-            viewOf<QuizView>(obj("{\"questions\": [{\"id\": 4, \"text\": \"Q\", \"options\": [\"a\", 1]}]}"))
+            fromJson<Quiz>(obj("{\"questions\": [{\"id\": 4, \"text\": \"Q\", \"options\": [\"a\", 1]}]}"))
                 .questions();
         QCOMPARE(questions[0].options, QStringList({u"a"_s, u"1"_s}));
-        QVERIFY(!viewOf<QuizRef>(obj("{\"score\": null}")).score().has_value());
-        QCOMPARE(viewOf<QuizRef>(obj("{\"score\": 80}")).score(), 80);
+        QVERIFY(!fromJson<QuizRef>(obj("{\"score\": null}")).score().has_value());
+        QCOMPARE(fromJson<QuizRef>(obj("{\"score\": 80}")).score(), 80);
     }
 };
 

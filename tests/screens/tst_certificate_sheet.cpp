@@ -26,8 +26,8 @@ QJsonObject json(const QByteArray &text) {
     return object;
 }
 
-CertificateView certificate(const QByteArray &text) {
-    return viewOf<CertificateView>(json(text));
+Certificate certificate(const QByteArray &text) {
+    return fromJson<Certificate>(json(text));
 }
 
 // The service's answers: the certificate, or why it is not earned (no reason when null).

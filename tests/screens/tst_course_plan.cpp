@@ -37,7 +37,7 @@ QByteArray outlineText(const QByteArray &sections, const QByteArray &extra = {})
            "}";
 }
 Outline outline(const QByteArray &sections, const QByteArray &extra = {}) {
-    return viewOf<Outline>(json(outlineText(sections, extra)));
+    return fromJson<Outline>(json(outlineText(sections, extra)));
 }
 
 QVariantList ints(std::initializer_list<int> list) {
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void outlineTexts() {
         CoursePlan plan;
         QCOMPARE(plan.phase(), CoursePlan::Phase::Loading);
-        plan.setOutline(viewOf<Outline>(json(R"({"course":{"title":"Vastu","pct":0,"done":0,"total":12,
+        plan.setOutline(fromJson<Outline>(json(R"({"course":{"title":"Vastu","pct":0,"done":0,"total":12,
             "certificate":"VU-1"},"need_track":"true","tracks":[{"key":"shop","label":"Shops"},{"label":"x"}],
             "support":{"practise":[]},"sections":[{"lessons":[]}],
             "quizzes":[{"id":1,"title":"A","count":10,"pass_pct":70,"score":80,"passed":true},
@@ -239,7 +239,7 @@ private Q_SLOTS:
     void tileActions() {
         QFETCH(QByteArray, card);
         QFETCH(QString, action);
-        QCOMPARE(CardTexts::action(viewOf<CourseCard>(json(card))), action);
+        QCOMPARE(CardTexts::action(fromJson<CourseCard>(json(card))), action);
     }
 
     // A section's title, subtitle, tint and fold at the start.
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QFETCH(bool, allPlan);
         QFETCH(bool, expanded);
         SectionRows rows;
-        rows.setSection(viewOf<SectionView>(json(section)));
+        rows.setSection(fromJson<Section>(json(section)));
         QCOMPARE(rows.title(), title);
         QCOMPARE(rows.subtitle(), subtitle);
         QCOMPARE(rows.allPlan(), allPlan);
@@ -287,7 +287,7 @@ private Q_SLOTS:
     // Each row's icon, tone, subtitle and worksheet mark.
     void lessonRows() {
         SectionRows rows;
-        rows.setSection(viewOf<SectionView>(json(R"({"lessons":[
+        rows.setSection(fromJson<Section>(json(R"({"lessons":[
             {"id":1,"title":"Drip","locked":"drip","unlock_on":"2025-03-07T10:00:00Z","minutes":5},
             {"id":2,"title":"Plan and done","locked":"plan","done":true,"minutes":3},
             {"id":3,"done":true,"type":"video","minutes":1},

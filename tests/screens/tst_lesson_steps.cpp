@@ -365,7 +365,7 @@ private Q_SLOTS:
         QFETCH(QString, practice);
         QFETCH(QString, worksheet);
         QFETCH(bool, noContent);
-        const LessonSteps::Parts parts = LessonSteps::parts(viewOf<Lesson>(json(lesson)), lang);
+        const LessonSteps::Parts parts = LessonSteps::parts(fromJson<Lesson>(json(lesson)), lang);
         QCOMPARE(parts.picture, picture);
         QCOMPARE(parts.video, video);
         QCOMPARE(parts.pdf, pdf);

@@ -253,9 +253,9 @@ private Q_SLOTS:
         const QJsonObject given{{u"0"_s, u"Hello"_s}, {u"4"_s, QJsonArray{u"tea"_s, u"rice"_s}}};
         rules.setGivenAnswers(given);
         rules.setGivenDone(true);
-        rules.setWorksheet(viewOf<Worksheet>(QJsonDocument::fromJson(R"({"num":"2","questions":[
+        rules.setWorksheet(fromJson<Worksheet>(QJsonDocument::fromJson(R"({"num":"2","questions":[
             {"i":0,"q":"Your name?","type":"text"},{"i":4,"q":"Three foods","type":"list","n":"3"}]})")
-                                                 .object()));
+                                                   .object()));
         rules.componentComplete();
         QCOMPARE(rules.answers(), given);
         QVERIFY(rules.done());
@@ -299,9 +299,9 @@ private Q_SLOTS:
     // hand leaves it out (Save draft, Finish, the PDF's save are off), while a draft on leaving
     // carries it as typed. A draft saved that way opens with the text and the same line.
     void wrongNumbers() {
-        const Worksheet sheet = viewOf<Worksheet>(QJsonDocument::fromJson(R"({"num":"2","questions":[
+        const Worksheet sheet = fromJson<Worksheet>(QJsonDocument::fromJson(R"({"num":"2","questions":[
             {"i":0,"q":"Your name?","type":"text"},{"i":1,"q":"Calls a day","type":"number"}]})")
-                                                      .object());
+                                                        .object());
         WorksheetAnswers rules;
         rules.setWorksheet(sheet);
         rules.componentComplete();
@@ -430,7 +430,7 @@ private Q_SLOTS:
     // A worksheet whose questions cannot be read shows none, and says nothing is wrong.
     void unreadableQuestions() {
         WorksheetAnswers rules;
-        rules.setWorksheet(viewOf<Worksheet>(QJsonDocument::fromJson(R"({"questions":[1,2]})").object()));
+        rules.setWorksheet(fromJson<Worksheet>(QJsonDocument::fromJson(R"({"questions":[1,2]})").object()));
         QVERIFY(rules.questions().isEmpty());
     }
 

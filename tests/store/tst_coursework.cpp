@@ -97,7 +97,7 @@ private Q_SLOTS:
         device.signIn();
         QCoro::Task<Coursework::QuizResult> submit = device.learning->work().submitQuiz(4, {{10, 2}, {3, 0}});
         if (score < 0) {
-            QVERIFY_THROWS_EXCEPTION(ViewError, await(std::move(submit)));
+            QVERIFY_THROWS_EXCEPTION(ShapeError, await(std::move(submit)));
         } else {
             const Coursework::QuizResult result = await(std::move(submit));
             QCOMPARE(result.score, score);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         Device device(server.base());
         device.signIn();
         if (serial.isNull() && reason.isNull()) {
-            QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->work().certificate(7)));
+            QVERIFY_THROWS_EXCEPTION(ShapeError, await(device.learning->work().certificate(7)));
             return;
         }
         const Coursework::CertificateAnswer answer = await(device.learning->work().certificate(7));
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(l.signedIn());
 
         server.reply("/api/v1/learning/quiz/5", 200, R"({"quiz":"not an object"})");
-        QVERIFY_THROWS_EXCEPTION(ViewError, await(l.work().quiz(5)));
+        QVERIFY_THROWS_EXCEPTION(ShapeError, await(l.work().quiz(5)));
     }
 
     // What the screens get: plain values, nulls where the store has none, and answers QML

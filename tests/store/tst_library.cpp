@@ -128,8 +128,8 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/lesson/5", 200, R"({"nothing":true})");
         Device device(server.base());
         device.signIn();
-        QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->library().courses()));
-        QVERIFY_THROWS_EXCEPTION(ViewError, await(device.learning->library().lesson(5, 1)));
+        QVERIFY_THROWS_EXCEPTION(ShapeError, await(device.learning->library().courses()));
+        QVERIFY_THROWS_EXCEPTION(ShapeError, await(device.learning->library().lesson(5, 1)));
         // A malformed cached copy counts as nothing saved.
         Device offline(deadBase());
         offline.seed(u"lr.c.courses"_s, u"{broken"_s);

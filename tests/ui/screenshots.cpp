@@ -412,15 +412,15 @@ bool shootGallery(const QDir &out, const QString &base) {
     }
     const QVariantList sections{
         QVariant::fromValue(
-            viewOf<SectionView>(object(R"({"title":"Getting started: think in English","track":"core",
+            fromJson<Section>(object(R"({"title":"Getting started: think in English","track":"core",
             "lessons":[{"id":1,"title":"Why we translate in our heads","type":"video","minutes":8,"done":true,
                         "has_worksheet":true,"worksheet":"done"},
                        {"id":2,"title":"Word of the day routine","type":"pdf","done":true},
                        {"id":3,"title":"Your first self-introduction","minutes":6,"has_worksheet":true}]})"))),
-        QVariant::fromValue(viewOf<SectionView>(object(R"({"title":"Running a practice","track":"business",
+        QVariant::fromValue(fromJson<Section>(object(R"({"title":"Running a practice","track":"business",
             "track_label":"Business track","lessons":[{"id":4,"title":"Pricing a consultation","type":"image","minutes":4},
                        {"id":5,"title":"Your first client","locked":"drip","unlock_on":"2026-12-20"}]})"))),
-        QVariant::fromValue(viewOf<SectionView>(object(R"({"title":"Interviews and meetings","upgrade":
+        QVariant::fromValue(fromJson<Section>(object(R"({"title":"Interviews and meetings","upgrade":
             "Part of the Pro plan. Upgrade at the Tavrino store.","lessons":[{"id":6,"title":"Mock interview","locked":"plan"}]})"))),
     };
     const QJsonObject bolo =
@@ -443,13 +443,13 @@ bool shootGallery(const QDir &out, const QString &base) {
             const QVariantMap properties{
                 {u"sections"_s, sections},
                 {u"lesson"_s,
-                 QVariant::fromValue(viewOf<Lesson>(object(R"({"id":1004,"title":"Introduce yourself",
+                 QVariant::fromValue(fromJson<Lesson>(object(R"({"id":1004,"title":"Introduce yourself",
                     "worksheet_answers":{"0":"Hello","2":4},"worksheet_done":false})")))},
-                {u"worksheet"_s, QVariant::fromValue(viewOf<Worksheet>(object(R"({"num":"4","aim":
+                {u"worksheet"_s, QVariant::fromValue(fromJson<Worksheet>(object(R"({"num":"4","aim":
                     "Introduce yourself clearly in under a minute.","questions":[{},{},{},{},{}]})")))},
                 {u"practice"_s, QVariant::fromValue(SupportItem(bolo))},
                 {u"support"_s,
-                 QVariant::fromValue(viewOf<CourseSupport>(QJsonObject{
+                 QVariant::fromValue(fromJson<CourseSupport>(QJsonObject{
                      {u"practise"_s,
                       QJsonArray{bolo, object(R"({"kind":"link","label":"Make a poster","app_name":"Poster",
                         "emoji":"🖼️","url":"/static/apps/poster/"})")}},
@@ -727,7 +727,7 @@ bool shootWorksheet(const QDir &out, const QString &state, WorksheetScene scene)
     }
     Lang().setLang(state.endsWith(u"-ta"_s) ? u"ta"_s : u"en"_s);
     const Worksheet sheet =
-        viewOf<Worksheet>(object(R"({"num":"7","aim":"Plan a short work call from hello to goodbye.",
+        fromJson<Worksheet>(object(R"({"num":"7","aim":"Plan a short work call from hello to goodbye.",
         "questions":[
         {"i":0,"q":"Who will you call, and why?","type":"text"},
         {"i":1,"q":"How many work calls do you make in a day?","type":"number"},

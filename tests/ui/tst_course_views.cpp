@@ -28,10 +28,10 @@ QJsonObject json(const QByteArray &text) {
 }
 
 QVariant section(const QByteArray &text) {
-    return QVariant::fromValue(viewOf<SectionView>(json(text)));
+    return QVariant::fromValue(fromJson<Section>(json(text)));
 }
 QVariant card(const QByteArray &text) {
-    return QVariant::fromValue(viewOf<CourseCard>(json(text)));
+    return QVariant::fromValue(fromJson<CourseCard>(json(text)));
 }
 
 QByteArray png(int w, int h) {
@@ -306,8 +306,8 @@ private Q_SLOTS:
         QVERIFY(host.shown());
         QQuickItem *card =
             host.show(u"WorksheetCard"_s,
-                      {{u"lesson"_s, QVariant::fromValue(viewOf<Lesson>(json(lesson)))},
-                       {u"worksheet"_s, QVariant::fromValue(viewOf<Worksheet>(json(
+                      {{u"lesson"_s, QVariant::fromValue(fromJson<Lesson>(json(lesson)))},
+                       {u"worksheet"_s, QVariant::fromValue(fromJson<Worksheet>(json(
                                             R"({"aim":"Say it well.","questions":[{},{},{},{},{}]})")))}});
         QVERIFY(card);
         QCOMPARE(ViewHost::child(card, u"worksheetHeading"_s)->property("text").toString(), heading);
@@ -335,8 +335,8 @@ private Q_SLOTS:
             {u"practise"_s, QJsonArray{supportItem("bolo", "app", "/a"), QJsonValue(u"not an item"_s),
                                        supportItem("", "link", "https://example.org/b")}},
             {u"business"_s, QJsonValue(u"not a list"_s)}};
-        QQuickItem *panel = host.show(u"CourseSupportPanel"_s,
-                                      {{u"support"_s, QVariant::fromValue(viewOf<CourseSupport>(support))}});
+        QQuickItem *panel = host.show(
+            u"CourseSupportPanel"_s, {{u"support"_s, QVariant::fromValue(fromJson<CourseSupport>(support))}});
         QVERIFY(panel);
         QVERIFY(panel->isVisible());
         QVERIFY(ViewHost::child(panel, u"practiseGroup"_s));
@@ -350,7 +350,7 @@ private Q_SLOTS:
 
         QQuickItem *empty =
             host.show(u"CourseSupportPanel"_s,
-                      {{u"support"_s, QVariant::fromValue(viewOf<CourseSupport>(QJsonObject{}))}});
+                      {{u"support"_s, QVariant::fromValue(fromJson<CourseSupport>(QJsonObject{}))}});
         QVERIFY(!empty->isVisible());
     }
 

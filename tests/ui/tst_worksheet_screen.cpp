@@ -53,7 +53,7 @@ Worksheet everyType(const QString &num = u"7"_s) {
         {"i":6,"q":"Three greetings","type":"list","n":3}]})")
                             .object();
     sheet.insert(u"num"_s, num);
-    return viewOf<Worksheet>(sheet);
+    return fromJson<Worksheet>(sheet);
 }
 
 // The service's learner record, and a save that it takes.

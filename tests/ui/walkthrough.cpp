@@ -135,7 +135,7 @@ bool walk(const Walk &w, int width, bool dark) {
     auto *plan = app->find(u"courseScreen"_s)->findChild<CoursePlan *>();
     const QList<int> sequence = CoursePlan::sequence(plan->property("outline").value<Outline>());
     for (const QVariant &section : plan->sections()) {
-        for (const QVariant &lesson : section.value<SectionView>().lessonList()) {
+        for (const QVariant &lesson : section.value<Section>().lessonList()) {
             if (sequence.size() >= 2 && lesson.value<LessonRef>().id() == sequence.at(sequence.size() - 2)) {
                 first = lesson;
             }

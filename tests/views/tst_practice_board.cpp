@@ -26,7 +26,7 @@ Progress progressOf(const QByteArray &text) {
     if (error.error != QJsonParseError::NoError) {
         qFatal("bad JSON in the test: %s", text.constData());
     }
-    return viewOf<Progress>(object);
+    return fromJson<Progress>(object);
 }
 
 // The board of course 5 on a signed-in device of `server`.

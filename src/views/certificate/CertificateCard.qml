@@ -11,7 +11,7 @@ Item {
     id: card
 
     // The certificate shown, and the two texts the screen's rules make of it.
-    required property certificateView certificate
+    required property certificate certificate
     property string tierLine
     property string issued
     // A fixed-width family for the certificate number.

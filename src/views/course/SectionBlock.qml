@@ -34,7 +34,7 @@ T.Pane {
         }
     }
 
-    required property sectionView section
+    required property section section
 
     signal lessonOpened(var lesson)
 
