@@ -28,10 +28,10 @@ public:
 
     struct PracticeLog {
         int minutes = 0;
-        QString note;
+        QString note{};
         QString kind = QStringLiteral("manual");
-        std::optional<QString> tool;
-        std::optional<int> lessonId;
+        std::optional<QString> tool{};
+        std::optional<int> lessonId{};
     };
     struct QuizResult {
         int score = 0; // percent, truncated toward zero

@@ -27,7 +27,7 @@ public:
         // The publisher's public key (base64); without one nothing is downloaded or installed.
         QByteArray publicKey;
         // The installed executable to update; empty for this program.
-        QString exe;
+        QString exe{};
         // The download's limits: until the first response, and between two chunks of the body.
         std::chrono::milliseconds firstResponse = std::chrono::seconds(30);
         std::chrono::milliseconds idle = std::chrono::seconds(30);
@@ -35,7 +35,7 @@ public:
         // never trips the idle limit, and would hold the download dialog open for good.
         qint64 minBytesPerSecond = 4096;
         // What ending the app does once an install has started; empty: the application exits.
-        std::function<void()> exit;
+        std::function<void()> exit{};
     };
 
     // The key this build was made to trust (the build's VU_UPDATE_PUBLIC_KEY).
