@@ -1,6 +1,6 @@
 #pragma once
 
-#include "family/vesk_family.h"
+#include "family_page/vesk_family.h"
 #include "help/vesk_help.h"
 #include "open_work.h"
 #include "store/learning.h"

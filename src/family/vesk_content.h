@@ -4,7 +4,7 @@
 // folder of their own when the manifest lists a newer version. Nothing here ever throws to
 // its callers: every failure ends as "nothing stored".
 
-#include "updates/vesk_update.h"
+#include "app_build.h"
 
 #include <QCoroTask>
 #include <QFuture>

@@ -2,6 +2,7 @@
 
 // An offer of a newer build of a family app, read from its registry entry.
 
+#include "family/app_build.h"
 #include "family/vesk_registry.h"
 
 #include <QByteArray>
@@ -9,13 +10,6 @@
 #include <QStringList>
 #include <optional>
 #include <qqmlintegration.h>
-
-#ifndef VU_APP_BUILD
-#define VU_APP_BUILD 429605
-#endif
-// This release's build number: minutes since 2026-01-01 00:00 UTC when it was cut.
-// Content files and updates are compared against it.
-inline constexpr qint64 appBuild = VU_APP_BUILD;
 
 // One offer of a newer build of a family app, an immutable value.
 class VeskUpdate {

@@ -17,12 +17,12 @@ public:
     struct Act {
         enum class Kind { Body, Flood, Drip, Redirect } kind = Kind::Body;
         int status = 200;
-        QByteArray body; // Body; Drip sends it a byte at a time
+        QByteArray body{}; // Body; Drip sends it a byte at a time
         QByteArray contentType = "application/json";
         qint64 floodBytes = -1;     // Flood: how many bytes in all, -1 for no end
         bool announceLength = true; // Flood: say the length up front
         int dripMs = 1000;          // Drip: the pause between two bytes
-        QByteArray location;        // Redirect: where to
+        QByteArray location{};      // Redirect: where to
     };
     struct Seen {
         QByteArray path;

@@ -9,8 +9,8 @@
 
 #include "api/models.h"
 #include "demo_service.h"
-#include "family/vesk_apps_page.h"
 #include "family/vesk_registry.h"
+#include "family_page/vesk_apps_page.h"
 #include "i18n/lang.h"
 #include "screens/lesson_steps.h"
 #include "screens/quiz_answers.h"
@@ -529,7 +529,9 @@ bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
                 return false;
             }
             app.resize(size.w, size.h);
-            QTest::qWaitFor([&] { return app.learning->ready(); }, 5000);
+            if (!QTest::qWaitFor([&] { return app.learning->ready(); }, 5000)) {
+                qWarning("the store was not ready: the lesson shot shows it restoring");
+            }
             setDark(app, dark);
             QQmlComponent component(&app.engine);
             component.setData(R"(import QtQuick
@@ -993,7 +995,7 @@ bool shootComingOnline(const QDir &out, const QString &state, bool sent) {
         return true;
     }
     const Size sizes[] = {{1366, 768}, {1920, 1080}};
-    for (const QString lang : {u"en"_s, u"bn"_s}) {
+    for (const QString &lang : {u"en"_s, u"bn"_s}) {
         for (const Size &size : sizes) {
             for (bool dark : {true, false}) {
                 if (lang != u"en" && size.w != 1366) {
@@ -1032,7 +1034,9 @@ bool shootComingOnline(const QDir &out, const QString &state, bool sent) {
                 QTest::qWait(1500);
                 if (sent) {
                     service.start();
-                    QTest::qWaitFor([&] { return !app.snackText().isEmpty(); }, 10000);
+                    if (!QTest::qWaitFor([&] { return !app.snackText().isEmpty(); }, 10000)) {
+                        qWarning("no snack bar after the service returned");
+                    }
                 }
                 save(app, out,
                      u"%1-%2-%3-%4x%5"_s.arg(state, lang, dark ? u"dark"_s : u"light"_s)

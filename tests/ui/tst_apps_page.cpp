@@ -5,8 +5,8 @@
 // update row, and the sibling tiles that open their web address (or say they could not).
 
 #include "demo_service.h"
-#include "family/vesk_apps_page.h"
 #include "family/vesk_registry.h"
+#include "family_page/vesk_apps_page.h"
 #include "scripted_server.h"
 #include "ui_fixture.h"
 #include "updates/vesk_update.h"

@@ -8,11 +8,11 @@
 // nothing else.
 
 #include "demo_service.h"
-#include "family/vesk_apps_page.h"
 #include "family/vesk_content.h"
 #include "family/vesk_link.h"
 #include "family/vesk_profile.h"
 #include "family/vesk_registry.h"
+#include "family_page/vesk_apps_page.h"
 #include "platform/keychain_credential_store.h"
 #include "screens/lesson_steps.h"
 #include "screens/quiz_answers.h"

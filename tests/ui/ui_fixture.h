@@ -7,10 +7,10 @@
 #include "api/models.h"
 #include "app_state.h"
 #include "device.h"
-#include "family/vesk_apps_page.h"
 #include "family/vesk_content.h"
-#include "family/vesk_family.h"
 #include "family/vesk_registry.h"
+#include "family_page/vesk_apps_page.h"
+#include "family_page/vesk_family.h"
 #include "help/vesk_help.h"
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
@@ -61,14 +61,14 @@ public:
 // signed-in learner's name and number, and whether the content files are refreshed.
 struct UiFamily {
     // The build's service unless named.
-    std::optional<QString> service;
-    std::optional<QString> exe;
+    std::optional<QString> service{};
+    std::optional<QString> exe{};
     std::function<void()> exit = [] {};
     bool shareLearner = false;
     // The content files brought up to date once the registry's stored copy is applied, as in the app.
     bool refreshContent = false;
     // The publisher's key the updates are checked with; the build's unless given.
-    std::optional<QByteArray> publicKey;
+    std::optional<QByteArray> publicKey{};
 };
 
 struct UiApp : Device {

@@ -1,7 +1,7 @@
 #include "vesk_family.h"
 
+#include "family/vesk_registry.h"
 #include "updates/vesk_updates.h"
-#include "vesk_registry.h"
 
 VeskFamily::VeskFamily(VeskRegistry *registry, VeskUpdates *updates, std::function<VeskProfile()> ownProfile,
                        QObject *parent)

@@ -3,9 +3,9 @@
 // sibling tiles, one check at a time, and results that arrive after the page has gone.
 
 #include "api/client_io.h"
-#include "family/vesk_apps_page.h"
-#include "family/vesk_family.h"
 #include "family/vesk_registry.h"
+#include "family_page/vesk_apps_page.h"
+#include "family_page/vesk_family.h"
 #include "scripted_server.h"
 #include "shared_profile_file.h"
 #include "store/preferences.h"

@@ -3,9 +3,9 @@
 // What the family pages work with: the family's registry, this app's updates and what the app
 // itself knows of the learner's profile. Made once by the app root and handed to QML by AppState.
 
+#include "family/vesk_profile.h"
+#include "family/vesk_registry.h"
 #include "updates/vesk_updates.h"
-#include "vesk_profile.h"
-#include "vesk_registry.h"
 
 #include <QObject>
 #include <functional>

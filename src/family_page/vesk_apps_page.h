@@ -4,10 +4,10 @@
 // of this app and its siblings, and a card per sibling that opens it. The page only lays out
 // what this class decides. Nothing here throws to its callers.
 
+#include "family/vesk_link.h"
+#include "family/vesk_profile.h"
 #include "updates/vesk_update.h"
 #include "vesk_family.h"
-#include "vesk_link.h"
-#include "vesk_profile.h"
 
 #include <QCoroTask>
 #include <QObject>

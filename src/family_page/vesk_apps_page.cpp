@@ -1,13 +1,13 @@
 #include "vesk_apps_page.h"
 
 #include "api/models.h"
+#include "family/vesk_link.h"
+#include "family/vesk_link_text.h"
+#include "family/vesk_registry.h"
 #include "store/learning.h"
 #include "updates/vesk_updater.h"
 #include "updates/vesk_updates.h"
 #include "vesk_family.h"
-#include "vesk_link.h"
-#include "vesk_link_text.h"
-#include "vesk_registry.h"
 
 #include <QGuiApplication>
 #include <QPointer>
