@@ -8,6 +8,7 @@
 #include "i18n/i18n.h"
 #include "screens/certificate_sheet.h"
 #include "store/pending.h"
+#include "store/saved_language.h"
 #include "wait.h"
 
 #include <QJsonDocument>

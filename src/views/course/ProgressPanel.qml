@@ -25,7 +25,7 @@ HudPanel {
 
     function _snack(text) {
         if (text.length > 0)
-            Links.snack(panel, text)
+            SnackChannel.snack(panel, text)
     }
 
     function _goal(days) {
