@@ -6,6 +6,7 @@
 //        default 10 runs, 300 frames, widths 1280 and 420)
 
 #include "app_state.h"
+#include "bench_desktop.h"
 #include "bench_stats.h"
 #include "bench_wait.h"
 #include "platform/credential_store.h"
@@ -89,15 +90,14 @@ struct App {
         learning = std::make_unique<Learning>(&api, &credentials,
                                               [this]() -> QCoro::Task<Preferences *> { co_return &prefs; });
         reminders = std::make_unique<StudyReminders>(learning->session().prefsSource());
-        state = std::make_unique<AppState>(learning.get(), reminders.get());
+        state = std::make_unique<AppState>(learning.get(), reminders.get(), desktop.parts());
         state->provideTo(engine);
+        desktop.give(engine);
         Pictures::forgetMemory();
-        Pictures::setPrefsSource([this]() -> QCoro::Task<Preferences *> { co_return &prefs; });
         engine.addImportPath(u"qrc:/qt/qml"_s);
         engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
         window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     }
-    ~App() { Pictures::setPrefsSource(&Preferences::shared); }
 
     QQuickItem *screen() const { return window->findChild<QQuickItem *>(u"coursesScreen"_s); }
 
@@ -107,6 +107,7 @@ struct App {
     Api api;
     MemoryCredentialStore credentials;
     std::unique_ptr<Learning> learning;
+    BenchDesktop desktop;
     std::unique_ptr<StudyReminders> reminders;
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;

@@ -4,6 +4,7 @@
 // Usage: vu_frame_bench [frames]   (run under xvfb-run)
 
 #include "app_state.h"
+#include "bench_desktop.h"
 #include "bench_stats.h"
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
@@ -116,9 +117,11 @@ void scene(const char *name, bool signedIn, int frames) {
     }
     Learning learning(&api, &credentials, [&]() -> QCoro::Task<Preferences *> { co_return &prefs; });
     StudyReminders reminders(learning.session().prefsSource());
-    AppState state(&learning, &reminders);
+    BenchDesktop desktop;
+    AppState state(&learning, &reminders, desktop.parts());
     QQmlApplicationEngine engine;
     state.provideTo(engine);
+    desktop.give(engine);
     engine.addImportPath(u"qrc:/qt/qml"_s);
     engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));

@@ -6,6 +6,7 @@
 // Usage: vu_lesson_bench [rounds]   (run under xvfb-run; default 5 rounds of 9 moves each)
 
 #include "app_state.h"
+#include "bench_desktop.h"
 #include "bench_stats.h"
 #include "bench_wait.h"
 #include "demo_service.h"
@@ -55,10 +56,10 @@ struct App {
         device.seed(u"lr.customer"_s, uR"({"id":4417,"name":"Asha Verma"})"_s);
         device.signIn(kToken);
         reminders = std::make_unique<StudyReminders>(device.learning->session().prefsSource());
-        state = std::make_unique<AppState>(device.learning.get(), reminders.get());
+        state = std::make_unique<AppState>(device.learning.get(), reminders.get(), desktop.parts());
         state->provideTo(engine);
+        desktop.give(engine);
         Pictures::forgetMemory();
-        Pictures::setPrefsSource([this]() -> QCoro::Task<Preferences *> { co_return device.prefs.get(); });
         engine.addImportPath(u"qrc:/qt/qml"_s);
         engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
         window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -75,7 +76,6 @@ struct App {
             stack->setSize(window->contentItem()->size());
         }
     }
-    ~App() { Pictures::setPrefsSource(&Preferences::shared); }
 
     QObject *steps() const {
         auto *screen = stack->property("currentItem").value<QQuickItem *>();
@@ -88,6 +88,7 @@ struct App {
     }
 
     Device device;
+    BenchDesktop desktop;
     std::unique_ptr<StudyReminders> reminders;
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;

@@ -9,6 +9,7 @@
 //        and 60)
 
 #include "app_state.h"
+#include "bench_desktop.h"
 #include "bench_stats.h"
 #include "bench_wait.h"
 #include "device.h"
@@ -102,8 +103,9 @@ struct App {
     explicit App(const QString &base) : device(base) {
         device.signIn();
         reminders = std::make_unique<StudyReminders>(device.learning->session().prefsSource());
-        state = std::make_unique<AppState>(device.learning.get(), reminders.get());
+        state = std::make_unique<AppState>(device.learning.get(), reminders.get(), desktop.parts());
         state->provideTo(engine);
+        desktop.give(engine);
         engine.addImportPath(u"qrc:/qt/qml"_s);
         engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
         window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -139,6 +141,7 @@ struct App {
     }
 
     Device device;
+    BenchDesktop desktop;
     std::unique_ptr<StudyReminders> reminders;
     std::unique_ptr<AppState> state;
     QQmlApplicationEngine engine;

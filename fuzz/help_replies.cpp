@@ -7,11 +7,13 @@
 #include "api/client_io.h"
 #include "fuzz_support.h"
 #include "help/vesk_help.h"
+#include "store/preferences.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -71,7 +73,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
         std::abort();
     }
     static const std::unique_ptr<HttpClient> http = makeClient();
+    // The device's copy of the topics, in a store of the run's own.
+    static QTemporaryDir dir;
+    static Preferences prefs(dir.filePath(QStringLiteral("prefs.sqlite")));
     g_help = new VeskHelpClient(http.get(), QStringLiteral("http://127.0.0.1:%1").arg(g_server->serverPort()),
+                                []() -> QCoro::Task<Preferences *> { co_return &prefs; },
                                 {std::chrono::seconds(5), std::chrono::seconds(5)});
     return 0;
 }

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Each input starts from the built-in list, as a fresh run does.
-    VeskRegistry registry(g_http.get(), QStringLiteral("http://127.0.0.1:1"));
+    // Applying reads and writes no store.
+    VeskRegistry registry(g_http.get(), QStringLiteral("http://127.0.0.1:1"), PrefsSource());
     const bool applied = registry.apply(fuzz::text(data, size));
 
     const QList<VeskApp> &apps = registry.apps();

@@ -55,7 +55,7 @@ ApplicationWindow {
     }
 
     Connections {
-        target: Links
+        target: SnackChannel
         function onSnack(view, text) {
             if (!window.snackBar) {
                 window.snackBar = Qt.createComponent(Qt.resolvedUrl("views/controls/SnackBar.qml"))
@@ -73,7 +73,7 @@ ApplicationWindow {
         function onChanged() {
             if (!told && AppState.learning.ready && AppState.learning.savedDataReset) {
                 told = true
-                Links.snack(window, I18n.t("Saved data on this device could not be read, so the app started afresh."))
+                SnackChannel.snack(window, I18n.t("Saved data on this device could not be read, so the app started afresh."))
             }
         }
     }

@@ -4,16 +4,29 @@
 #include "help/vesk_help.h"
 #include "open_work.h"
 #include "store/learning.h"
+#include "utils/links.h"
+#include "utils/sharing.h"
 
 #include <QObject>
 #include <qqmlintegration.h>
 
+class FileReveal;
 class QQmlEngine;
 class QJSEngine;
+class SnackChannel;
 class StudyReminders;
+class UrlLauncher;
+
+// What the interface reaches the desktop with, made by the app root: the launcher of addresses,
+// the file reveal, and the channel that carries notices to the window that shows them.
+struct AppDesktop {
+    UrlLauncher *launcher;
+    FileReveal *reveal;
+    SnackChannel *snacks;
+};
 
 // The app root's state: the one learning store, the reminders, the open screens' unsaved work
-// and the theme mode, handed to QML.
+// and the theme mode, with the links and the sharing, handed to QML.
 class AppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,7 +42,7 @@ public:
     enum ThemeMode { Light, Dark };
     Q_ENUM(ThemeMode)
 
-    AppState(Learning *learning, StudyReminders *reminders, VeskFamily *family = nullptr,
+    AppState(Learning *learning, StudyReminders *reminders, AppDesktop desktop, VeskFamily *family = nullptr,
              VeskHelpClient *help = nullptr, QObject *parent = nullptr);
 
     // Gives this state and the parts QML reaches as singletons to `engine`; before it loads the
@@ -41,6 +54,9 @@ public:
     StudyReminders *reminders() const { return m_reminders; }
     VeskFamily *family() const { return m_family; }
     VeskHelpClient *help() const { return m_help; }
+    SnackChannel *snacks() const { return m_snacks; }
+    Links *links() { return &m_links; }
+    Sharing *sharing() { return &m_sharing; }
     // What open screens hold unsaved; saved before the window closes or the app restarts.
     OpenWork *openWork() { return &m_openWork; }
     ThemeMode themeMode() const { return m_themeMode; }
@@ -57,6 +73,9 @@ private:
     StudyReminders *m_reminders;
     VeskFamily *m_family;
     VeskHelpClient *m_help;
+    SnackChannel *m_snacks;
+    Links m_links;
+    Sharing m_sharing;
     OpenWork m_openWork;
     ThemeMode m_themeMode = Dark; // every start begins dark
     bool m_started = false;

@@ -5,14 +5,21 @@
 #include "family_page/vesk_family.h"
 #include "first_frame_report.h"
 #include "help/vesk_help.h"
-#include "i18n/i18n.h"
+#include "platform/file_reveal.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/single_instance.h"
 #include "platform/system_reachability.h"
+#include "platform/url_launcher.h"
+#include "qml_parts.h"
 #include "reminders/study_reminders.h"
+#include "screens/lesson_text.h"
+#include "store/preference_file.h"
+#include "store/preferences.h"
+#include "store/saved_language.h"
 #include "updates/update_installer.h"
 #include "updates/vesk_updater.h"
 #include "updates/vesk_updates.h"
+#include "utils/snack_channel.h"
 #include "window_placement.h"
 #ifndef Q_OS_WIN
 #include "platform/freedesktop_notifier.h"
@@ -71,39 +78,50 @@ int main(int argc, char *argv[]) {
     if (!instance.lead()) {
         return 0;
     }
+    // The one preference store of the run: everything that keeps something there is handed it.
+    PreferenceFile prefsFile(Preferences::defaultPath());
+    const PrefsSource prefs = prefsFile.source();
+    // What the app tells the learner goes through this to the window that shows it.
+    SnackChannel snacks{nullptr};
+    DesktopUrlLauncher launcher;
+    const std::unique_ptr<FileReveal> reveal = makeDesktopFileReveal(&launcher);
     // Every request of the run goes through this client, the family link's included.
     auto client = makeClient();
-    VeskRegistry registry(client.get(), QStringLiteral(VU_SERVICE_URL));
-    VeskUpdater updater(client.get(), &registry,
-                        VeskUpdater::Settings{.publicKey = VeskUpdater::publisherKey()});
+    VeskRegistry registry(client.get(), QStringLiteral(VU_SERVICE_URL), prefs);
+    VeskUpdater updater(
+        client.get(), &registry,
+        VeskUpdater::Settings{.prefs = prefs, .snacks = &snacks, .publicKey = VeskUpdater::publisherKey()});
     // An install or download cut short last time is finished or cleared before anything runs.
     updater.tidy();
 
-    QCoro::waitFor(initI18n());
+    SavedLanguage language(prefs);
+    QCoro::waitFor(language.restore());
     // Loading the family registry once a run also brings the content files up to date.
-    VeskContentRefresher content(client.get(), registry.serviceUrl());
+    VeskContentRefresher content(client.get(), registry.serviceUrl(), prefs);
     QObject::connect(&registry, &VeskRegistry::storedApplied, &content,
                      [&content] { content.refreshOnce(); });
 
     Api api(client.get(), QStringLiteral(VU_SERVICE_URL));
     KeychainCredentialStore credentials(u"Vu Viduraze"_s);
-    Learning learning(&api, &credentials);
+    Learning learning(&api, &credentials, prefs);
     SystemReachability reachability;
     learning.online().setReachability(&reachability);
-    StudyReminders reminders(learning.session().prefsSource());
-    VeskUpdates updates(&updater);
-    VeskUpdates::provide(&updates);
+    StudyReminders reminders(prefs);
+    VeskUpdates updates(&updater, &snacks);
     // The family apps page shares what this app knows of the learner.
-    VeskFamily family(&registry, &updates, [&learning] { return veskLearnerProfile(learning); });
-    VeskHelpClient help(client.get(), registry.serviceUrl());
-    AppState state(&learning, &reminders, &family, &help);
+    VeskFamily family(&registry, &updates, &launcher, [&learning] { return veskLearnerProfile(learning); });
+    VeskHelpClient help(client.get(), registry.serviceUrl(), prefs);
+    AppState state(&learning, &reminders, AppDesktop{&launcher, reveal.get(), &snacks}, &family, &help);
+    // The lesson text size, one for every lesson screen of the run.
+    LessonText lessonText{nullptr};
 
     // Read before the window exists, so that it is placed before it first shows.
-    WindowPlacement placement(learning.session().prefsSource());
+    WindowPlacement placement(prefs);
     QCoro::waitFor(placement.load());
 
     QQmlApplicationEngine engine;
     state.provideTo(engine);
+    QmlParts::give(engine, &lessonText);
     engine.addImportPath(u"qrc:/qt/qml"_s);
     engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
     if (engine.rootObjects().isEmpty()) {

@@ -95,10 +95,10 @@ bool writeWhole(const QString &target, const QString &text) {
 
 } // namespace
 
-VeskContentRefresher::VeskContentRefresher(HttpClient *http, const QString &serviceUrl, Limits limits,
-                                           const QString &dir, QObject *parent)
-    : QObject(parent), m_http(http), m_base(serviceUrl + u"/static/app-content/learning"_s), m_limits(limits),
-      m_dir(dir) {}
+VeskContentRefresher::VeskContentRefresher(HttpClient *http, const QString &serviceUrl, PrefsSource prefs,
+                                           Limits limits, const QString &dir, QObject *parent)
+    : QObject(parent), m_http(http), m_base(serviceUrl + u"/static/app-content/learning"_s),
+      m_prefs(std::move(prefs)), m_limits(limits), m_dir(dir) {}
 
 QString VeskContentRefresher::defaultDir() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/vesk_content"_s;
@@ -174,10 +174,11 @@ std::optional<QString> veskContentTarget(const QString &dir, const QString &name
     return target;
 }
 
-QCoro::Task<QHash<QString, qint64>> VeskContentRefresher::versions() {
+QCoro::Task<QHash<QString, qint64>> VeskContentRefresher::versions(PrefsSource source) {
     QHash<QString, qint64> versions;
     try {
-        Preferences *prefs = co_await Preferences::shared();
+        QCoro::Task<Preferences *> opening = source();
+        Preferences *prefs = co_await std::move(opening);
         const std::optional<QString> text = co_await prefs->getString(kVersionsKey);
         if (text) {
             const QJsonObject stored = QJsonDocument::fromJson(text->toUtf8()).object();
@@ -191,13 +192,14 @@ QCoro::Task<QHash<QString, qint64>> VeskContentRefresher::versions() {
     co_return versions;
 }
 
-QCoro::Task<> VeskContentRefresher::saveVersions(QHash<QString, qint64> versions) {
+QCoro::Task<> VeskContentRefresher::saveVersions(PrefsSource source, QHash<QString, qint64> versions) {
     QJsonObject json;
     for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
         json.insert(it.key(), it.value());
     }
     const QString text = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
-    Preferences *prefs = co_await Preferences::shared();
+    QCoro::Task<Preferences *> opening = source();
+    Preferences *prefs = co_await std::move(opening);
     co_await prefs->setString(kVersionsKey, text);
 }
 
@@ -208,6 +210,7 @@ QCoro::Task<int> VeskContentRefresher::refresh() {
     const QString base = m_base;
     const Limits limits = m_limits;
     const QString dir = m_dir;
+    const PrefsSource prefs = m_prefs;
     int count = 0;
     try {
         QUrl manifestUrl(base + u"/manifest.json"_s);
@@ -231,7 +234,7 @@ QCoro::Task<int> VeskContentRefresher::refresh() {
         }
         const QJsonObject manifest = doc.object();
         const QJsonObject files = manifest.value(u"files"_s).toObject();
-        QHash<QString, qint64> stored = co_await versions();
+        QHash<QString, qint64> stored = co_await versions(prefs);
         if (!QDir().mkpath(dir)) {
             co_return 0;
         }
@@ -263,7 +266,7 @@ QCoro::Task<int> VeskContentRefresher::refresh() {
             stored.insert(name, qint64(entry.value(u"v"_s).toDouble(0)));
             bool saved = true;
             try {
-                co_await saveVersions(stored);
+                co_await saveVersions(prefs, stored);
             } catch (...) {
                 saved = false;
             }

@@ -5,6 +5,7 @@
 // its callers: every failure ends as "nothing stored".
 
 #include "app_build.h"
+#include "store/prefs_source.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -42,8 +43,9 @@ public:
     // The largest manifest read; a file is never read past its announced length.
     static constexpr qint64 kManifestMaxBytes = 1024 * 1024;
 
-    // Files go to `dir`, by default the folder under the app's data folder.
-    VeskContentRefresher(HttpClient *http, const QString &serviceUrl, Limits limits = {},
+    // Files go to `dir`, by default the folder under the app's data folder; their versions are
+    // kept in the store `prefs` gives.
+    VeskContentRefresher(HttpClient *http, const QString &serviceUrl, PrefsSource prefs, Limits limits = {},
                          const QString &dir = defaultDir(), QObject *parent = nullptr);
 
     static QString defaultDir();
@@ -55,8 +57,8 @@ public:
     QCoro::Task<int> refresh();
 
     // The version of each stored file, as the preference store keeps them.
-    static QCoro::Task<QHash<QString, qint64>> versions();
-    static QCoro::Task<> saveVersions(QHash<QString, qint64> versions);
+    static QCoro::Task<QHash<QString, qint64>> versions(PrefsSource prefs);
+    static QCoro::Task<> saveVersions(PrefsSource prefs, QHash<QString, qint64> versions);
 
 Q_SIGNALS:
     // After a refresh that stored at least one file; readers of the folder listen.
@@ -65,6 +67,7 @@ Q_SIGNALS:
 private:
     HttpClient *m_http;
     QString m_base;
+    PrefsSource m_prefs;
     Limits m_limits;
     QString m_dir;
     std::optional<QFuture<int>> m_once;

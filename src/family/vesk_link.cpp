@@ -28,7 +28,7 @@ QCoro::Task<QStringList> installedVeskApps(VeskRegistry *registry) {
     co_return ids;
 }
 
-QCoro::Task<bool> openVeskApp(QString webUrl, QString action) {
+QCoro::Task<bool> openVeskApp(UrlLauncher *launcher, QString webUrl, QString action) {
     QUrl url(webUrl, QUrl::StrictMode);
     if (!url.isValid()) {
         co_return false;
@@ -36,7 +36,7 @@ QCoro::Task<bool> openVeskApp(QString webUrl, QString action) {
     // "do" first, then "from"; every reserved character of the action is percent-encoded.
     url.setQuery(u"do="_s + QString::fromLatin1(QUrl::toPercentEncoding(action)) + u"&from="_s + kFamilyId,
                  QUrl::StrictMode);
-    co_return co_await UrlLauncher::current()->open(url);
+    co_return co_await launcher->open(url);
 }
 
 QCoro::Task<QStringList> veskDeviceAbis() {

@@ -96,8 +96,10 @@ VeskApp VeskApp::fromJson(const QJsonObject &json) {
     return app;
 }
 
-VeskRegistry::VeskRegistry(HttpClient *http, const QString &serviceUrl, Limits limits, QObject *parent)
-    : QObject(parent), m_http(http), m_serviceUrl(serviceUrl), m_limits(limits), m_apps(builtIn()) {
+VeskRegistry::VeskRegistry(HttpClient *http, const QString &serviceUrl, PrefsSource prefs, Limits limits,
+                           QObject *parent)
+    : QObject(parent), m_http(http), m_serviceUrl(serviceUrl), m_prefs(std::move(prefs)), m_limits(limits),
+      m_apps(builtIn()) {
     while (m_serviceUrl.endsWith(u'/')) {
         m_serviceUrl.chop(1);
     }
@@ -182,7 +184,8 @@ QCoro::Task<> VeskRegistry::loadCached(std::shared_ptr<Shared> loading) {
     const QPointer<VeskRegistry> self(this);
     std::optional<QString> stored;
     try {
-        Preferences *prefs = co_await Preferences::shared();
+        QCoro::Task<Preferences *> opening = m_prefs();
+        Preferences *prefs = co_await std::move(opening);
         stored = co_await prefs->getString(kRegistryKey);
     } catch (...) {
         // A store that cannot be read leaves the built-in list.
@@ -251,7 +254,8 @@ QCoro::Task<bool> VeskRegistry::fetch() {
             co_return false;
         }
         const QString text = *decoded;
-        Preferences *prefs = co_await Preferences::shared();
+        QCoro::Task<Preferences *> opening = m_prefs();
+        Preferences *prefs = co_await std::move(opening);
         co_await prefs->setString(kRegistryKey, text);
         co_return true;
     } catch (...) {

@@ -3,6 +3,8 @@
 // The family's list of apps: built into the program, replaced by the last registry the
 // service published and the device kept. Nothing here ever throws to its callers.
 
+#include "store/prefs_source.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonObject>
@@ -73,8 +75,10 @@ public:
     // The largest registry body read.
     static constexpr qint64 kMaxBytes = 1024 * 1024;
 
-    // `serviceUrl` is the service's base URL, the one the service client is built with.
-    VeskRegistry(HttpClient *http, const QString &serviceUrl, Limits limits = {}, QObject *parent = nullptr);
+    // `serviceUrl` is the service's base URL, the one the service client is built with; `prefs`
+    // keeps the last registry fetched.
+    VeskRegistry(HttpClient *http, const QString &serviceUrl, PrefsSource prefs, Limits limits = {},
+                 QObject *parent = nullptr);
     ~VeskRegistry() override;
 
     const QString &serviceUrl() const { return m_serviceUrl; }
@@ -109,6 +113,7 @@ private:
 
     HttpClient *m_http;
     QString m_serviceUrl;
+    PrefsSource m_prefs;
     Limits m_limits;
     QList<VeskApp> m_apps;
     int m_version = 0;

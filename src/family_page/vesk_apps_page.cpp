@@ -258,7 +258,8 @@ QCoro::Task<> VeskAppsPageModel::openTask(QString id) {
     const std::optional<VeskApp> app = m_family ? m_family->registry()->appById(id) : std::nullopt;
     bool opened = false;
     if (app) {
-        QCoro::Task<bool> opening = openVeskApp(m_family->registry()->webUrl(*app), u"home"_s);
+        QCoro::Task<bool> opening =
+            openVeskApp(m_family->launcher(), m_family->registry()->webUrl(*app), u"home"_s);
         opened = co_await std::move(opening);
     }
     if (self && !opened) {

@@ -3,6 +3,7 @@
 #include "family/vesk_registry.h"
 #include "updates/vesk_updates.h"
 
-VeskFamily::VeskFamily(VeskRegistry *registry, VeskUpdates *updates, std::function<VeskProfile()> ownProfile,
-                       QObject *parent)
-    : QObject(parent), m_registry(registry), m_updates(updates), m_ownProfile(std::move(ownProfile)) {}
+VeskFamily::VeskFamily(VeskRegistry *registry, VeskUpdates *updates, UrlLauncher *launcher,
+                       std::function<VeskProfile()> ownProfile, QObject *parent)
+    : QObject(parent), m_registry(registry), m_updates(updates), m_launcher(launcher),
+      m_ownProfile(std::move(ownProfile)) {}

@@ -11,6 +11,8 @@
 #include <functional>
 #include <qqmlintegration.h>
 
+class UrlLauncher;
+
 class VeskFamily : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -20,15 +22,18 @@ class VeskFamily : public QObject {
 public:
     // `ownProfile` gives the profile values this app itself knows; they win over the shared
     // file's. None when not given.
-    VeskFamily(VeskRegistry *registry, VeskUpdates *updates, std::function<VeskProfile()> ownProfile = {},
-               QObject *parent = nullptr);
+    // `launcher` opens the sibling apps.
+    VeskFamily(VeskRegistry *registry, VeskUpdates *updates, UrlLauncher *launcher,
+               std::function<VeskProfile()> ownProfile = {}, QObject *parent = nullptr);
 
     VeskRegistry *registry() const { return m_registry; }
     VeskUpdates *updates() const { return m_updates; }
+    UrlLauncher *launcher() const { return m_launcher; }
     VeskProfile ownProfile() const { return m_ownProfile ? m_ownProfile() : VeskProfile(); }
 
 private:
     VeskRegistry *m_registry;
     VeskUpdates *m_updates;
+    UrlLauncher *m_launcher;
     std::function<VeskProfile()> m_ownProfile;
 };

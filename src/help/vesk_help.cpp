@@ -141,11 +141,12 @@ struct VeskHelpClient::Exchange {
     QByteArray body;
 };
 
-VeskHelpClient::VeskHelpClient(HttpClient *http, const QString &serviceUrl, Limits limits, QObject *parent)
+VeskHelpClient::VeskHelpClient(HttpClient *http, const QString &serviceUrl, PrefsSource prefs, Limits limits,
+                               QObject *parent)
     : QObject(parent), m_http(http),
       m_origin(
           QUrl(serviceUrl).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString()),
-      m_limits(limits) {}
+      m_prefs(std::move(prefs)), m_limits(limits) {}
 
 QString VeskHelpClient::webUrl() const {
     return m_origin + u"/help/"_s;
@@ -169,10 +170,11 @@ VeskHelpClient::exchange(QNetworkRequest request, std::optional<QByteArray> post
     }
 }
 
-QCoro::Task<VeskHelpTopics> VeskHelpClient::saved() {
+QCoro::Task<VeskHelpTopics> VeskHelpClient::saved(PrefsSource source) {
     VeskHelpTopics topics;
     try {
-        Preferences *prefs = co_await Preferences::shared();
+        QCoro::Task<Preferences *> opening = source();
+        Preferences *prefs = co_await std::move(opening);
         const std::optional<QString> stored = co_await prefs->getString(kTopicsKey);
         if (stored) {
             topics = decode(*stored);
@@ -190,6 +192,7 @@ QCoro::Task<std::optional<VeskHelpTopics>> VeskHelpClient::refresh(bool *reached
     try {
         QNetworkRequest request(QUrl(m_origin + u"/api/v1/help/app/learning"_s));
         const std::chrono::milliseconds limit = m_limits.topics;
+        const PrefsSource source = m_prefs;
         const std::optional<Exchange> reply = co_await exchange(request, std::nullopt, limit);
         if (reached) {
             *reached = reply.has_value();
@@ -210,7 +213,8 @@ QCoro::Task<std::optional<VeskHelpTopics>> VeskHelpClient::refresh(bool *reached
             list.append(topic);
         }
         const QString json = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-        Preferences *prefs = co_await Preferences::shared();
+        QCoro::Task<Preferences *> opening = source();
+        Preferences *prefs = co_await std::move(opening);
         co_await prefs->setString(kTopicsKey, json);
         co_return topics;
     } catch (...) {
@@ -312,7 +316,8 @@ QCoro::Task<> VeskHelp::loadTask() {
     QPointer<VeskHelp> self(this);
     m_refreshing = true;
     Q_EMIT changed();
-    VeskHelpTopics saved = co_await VeskHelpClient::saved();
+    QCoro::Task<VeskHelpTopics> reading = VeskHelpClient::saved(m_client ? m_client->prefs() : PrefsSource());
+    VeskHelpTopics saved = co_await std::move(reading);
     if (!self) {
         co_return;
     }

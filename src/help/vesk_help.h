@@ -4,6 +4,8 @@
 // over them, questions the service answers and messages to support. Nothing here throws to
 // its callers; every failure becomes an empty result.
 
+#include "store/prefs_source.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -37,11 +39,13 @@ public:
     // The largest reply read.
     static constexpr qint64 kMaxBytes = 2 * 1024 * 1024;
 
-    VeskHelpClient(HttpClient *http, const QString &serviceUrl, Limits limits = {},
+    // `prefs` keeps the topics last fetched.
+    VeskHelpClient(HttpClient *http, const QString &serviceUrl, PrefsSource prefs, Limits limits = {},
                    QObject *parent = nullptr);
 
-    // The topics last fetched, or the built-in ones when nothing usable is stored.
-    static QCoro::Task<VeskHelpTopics> saved();
+    const PrefsSource &prefs() const { return m_prefs; }
+    // The topics last fetched into `prefs`, or the built-in ones when nothing usable is stored.
+    static QCoro::Task<VeskHelpTopics> saved(PrefsSource prefs);
     // The service's topics, stored on success; none on any failure. `reached`, when given, says
     // whether the service replied at all (with any status): only when it did not is the
     // learner offline.
@@ -69,6 +73,7 @@ private:
     HttpClient *m_http;
     // Scheme, host and port of the service: the help API sits at its root whatever the base path.
     QString m_origin;
+    PrefsSource m_prefs;
     Limits m_limits;
 };
 

@@ -1,7 +1,6 @@
 #include "i18n.h"
 
 #include "api/json_text.h"
-#include "store/preferences.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -20,13 +19,6 @@ QString scalarText(const QJsonValue &value) {
         throw std::invalid_argument("not a scalar");
     }
     return value.isNull() ? u"null"_s : jsonTextForm(value);
-}
-
-QCoro::Task<Preferences *> prefsOrShared(Preferences *prefs) {
-    if (prefs) {
-        co_return prefs;
-    }
-    co_return co_await Preferences::shared();
 }
 } // namespace
 
@@ -95,19 +87,10 @@ QHash<QString, QHash<QString, QString>> parseCatalog(const QByteArray &json) {
     return result;
 }
 
-QCoro::Task<> initI18n(Preferences *prefs, QString catalogPath) {
+void loadCatalog(const QString &catalogPath) {
     QFile file(catalogPath);
     catalog() = file.open(QIODevice::ReadOnly) ? parseCatalog(file.readAll())
                                                : QHash<QString, QHash<QString, QString>>{};
-    try {
-        Preferences *store = co_await prefsOrShared(prefs);
-        const auto saved = co_await store->getString(u"app_lang"_s);
-        if (saved && isLanguage(*saved)) {
-            appLang().setValue(*saved);
-        }
-    } catch (const std::exception &) {
-        // The language stays English for this run.
-    }
 }
 
 QString t(const QString &text) {
@@ -142,15 +125,6 @@ QString tn(const QString &one, const QString &other, qint64 n) {
     return t(text).replace(u"{n}"_s, QString::number(n));
 }
 
-QCoro::Task<> setLang(QString code, Preferences *prefs) {
-    if (!isLanguage(code)) {
-        code = u"en"_s;
-    }
-    appLang().setValue(code);
-    try {
-        Preferences *store = co_await prefsOrShared(prefs);
-        co_await store->setString(u"app_lang"_s, code);
-    } catch (const std::exception &) {
-        // The choice applies for this run only.
-    }
+void setLang(QString code) {
+    appLang().setValue(isLanguage(code) ? code : u"en"_s);
 }

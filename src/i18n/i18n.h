@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-class Preferences;
 
 struct Language {
     QString code;
@@ -35,10 +32,9 @@ QString langShort(const QString &code);
 
 AppLang &appLang();
 
-// Loads the catalogue and the saved language. Never fails.
-// `prefs` is the preference store to read "app_lang" from; null means the shared one.
-QCoro::Task<> initI18n(Preferences *prefs = nullptr,
-                       QString catalogPath = QStringLiteral(":/assets/i18n.json"));
+// Loads the catalogue at `catalogPath`; one that cannot be read leaves none (English only).
+// Where the chosen language is kept is the store's business (store/saved_language.h).
+void loadCatalog(const QString &catalogPath = QStringLiteral(":/assets/i18n.json"));
 
 // English text → text in the current language.
 QString t(const QString &text);
@@ -57,8 +53,8 @@ inline QString tLater(QString text) {
     return text;
 }
 
-// Makes `code` the current language (English for an unknown code) and saves it. Never fails.
-QCoro::Task<> setLang(QString code, Preferences *prefs = nullptr);
+// Makes `code` the current language (English for an unknown code), for this run.
+void setLang(QString code);
 
 // Parses a catalogue document; any fault drops the whole catalogue.
 QHash<QString, QHash<QString, QString>> parseCatalog(const QByteArray &json);

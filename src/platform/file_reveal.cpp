@@ -6,19 +6,11 @@
 #include "freedesktop_file_reveal.h"
 #endif
 
-namespace {
-FileReveal *s_current = nullptr;
-}
-
-FileReveal *FileReveal::current() {
+std::unique_ptr<FileReveal> makeDesktopFileReveal(UrlLauncher *launcher) {
 #ifdef Q_OS_WIN
-    static ExplorerFileReveal desktop;
+    Q_UNUSED(launcher);
+    return std::make_unique<ExplorerFileReveal>();
 #else
-    static FreedesktopFileReveal desktop;
+    return std::make_unique<FreedesktopFileReveal>(launcher);
 #endif
-    return s_current ? s_current : &desktop;
-}
-
-void FileReveal::setCurrent(FileReveal *reveal) {
-    s_current = reveal;
 }

@@ -34,7 +34,7 @@ QCoro::Task<bool> FreedesktopFileReveal::reveal(QString path) {
     }
     // No file manager on the bus: at least the folder, without the selection.
     const QUrl folder = QUrl::fromLocalFile(file.absolutePath());
-    co_return co_await UrlLauncher::current()->open(folder);
+    co_return co_await m_launcher->open(folder);
 }
 
 #endif

@@ -4,16 +4,12 @@
 #include <QUrl>
 
 // Opens addresses in an external application (the browser or the registered handler).
+// The app root makes the desktop's and hands it to whoever opens addresses; tests hand their own.
 class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
     // False when no application took the address.
     virtual QCoro::Task<bool> open(QUrl url) = 0;
-
-    // The launcher of this run: the desktop's unless a test put its own in place.
-    static UrlLauncher *current();
-    // Null puts the desktop's back.
-    static void setCurrent(UrlLauncher *launcher);
 };
 
 // The desktop's URL handlers, through QDesktopServices.

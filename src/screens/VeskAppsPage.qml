@@ -69,7 +69,7 @@ Page {
     VeskAppsPageModel {
         id: apps
         family: AppState.family
-        onSnack: (text) => Links.snack(page, text)
+        onSnack: (text) => SnackChannel.snack(page, text)
     }
 
     Keys.onPressed: event => {

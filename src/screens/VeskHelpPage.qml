@@ -66,7 +66,7 @@ Page {
     VeskHelp {
         id: help
         client: AppState.help
-        onSnack: (text) => Links.snack(page, text)
+        onSnack: (text) => SnackChannel.snack(page, text)
     }
 
     Keys.onPressed: event => {

@@ -3,8 +3,10 @@
 #include "api/api.h"
 #include "i18n/i18n.h"
 #include "platform/clipboard.h"
+#include "qml_parts.h"
 #include "utils/dates.h"
 #include "utils/links.h"
+#include "utils/snack_channel.h"
 
 #include <QFontDatabase>
 
@@ -109,10 +111,14 @@ QString CertificateSheet::monoFamily() {
 void CertificateSheet::copyLink(QObject *view) {
     setClipboardText(m_link);
     if (view) {
-        Q_EMIT Links::instance()->snack(view, t(u"Link copied."_s));
+        if (SnackChannel *snacks = SnackChannel::of(this)) {
+            Q_EMIT snacks->snack(view, t(u"Link copied."_s));
+        }
     }
 }
 
 void CertificateSheet::openCheckPage(QObject *view) {
-    openLink(view, m_link);
+    if (Links *links = QmlParts::find<Links>(qmlEngine(this))) {
+        links->openLink(view, m_link);
+    }
 }

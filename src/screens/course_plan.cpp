@@ -3,7 +3,7 @@
 #include "api/api_exception.h"
 #include "i18n/i18n.h"
 #include "utils/dates.h"
-#include "utils/links.h"
+#include "utils/snack_channel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -243,7 +243,9 @@ QVariantMap CoursePlan::resume() {
 }
 
 void CoursePlan::snack(const QString &text) {
-    Q_EMIT Links::instance()->snack(this, text);
+    if (SnackChannel *snacks = SnackChannel::of(this)) {
+        Q_EMIT snacks->snack(this, text);
+    }
 }
 
 void CoursePlan::setSavedAt(const QString &at) {

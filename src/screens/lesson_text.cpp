@@ -1,17 +1,11 @@
 #include "lesson_text.h"
 
-#include <QQmlEngine>
+#include "qml_parts.h"
+
 #include <algorithm>
 
-LessonText *LessonText::instance() {
-    static LessonText *text = new LessonText;
-    return text;
-}
-
-LessonText *LessonText::create(QQmlEngine *, QJSEngine *) {
-    // One size for the run, whichever engine asks.
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
+LessonText *LessonText::create(QQmlEngine *qml, QJSEngine *) {
+    return QmlParts::take<LessonText>(qml);
 }
 
 void LessonText::smaller() {

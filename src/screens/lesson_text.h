@@ -7,7 +7,8 @@ class QQmlEngine;
 class QJSEngine;
 
 // The lesson text size, shared by every lesson screen for the run of the app (not stored):
-// 0.8 to 1.8 in steps of 0.1. Kept in tenths, so that steps add up exactly.
+// 0.8 to 1.8 in steps of 0.1. Kept in tenths, so that steps add up exactly. One per run, made by
+// the app root; QML gets it from its engine.
 class LessonText : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,8 +22,9 @@ public:
     static constexpr int kMaxTenths = 18;
     static constexpr int kStartTenths = 10;
 
-    static LessonText *instance();
-    static LessonText *create(QQmlEngine *, QJSEngine *);
+    // Not default-constructible: QML would then make its own with `new` and never call create().
+    explicit LessonText(QObject *parent) : QObject(parent) {}
+    static LessonText *create(QQmlEngine *qml, QJSEngine *);
 
     qreal textScale() const { return m_tenths / 10.0; }
     int tenths() const { return m_tenths; }
@@ -38,7 +40,6 @@ Q_SIGNALS:
     void textScaleChanged();
 
 private:
-    LessonText() = default;
     void setTenths(int tenths);
 
     int m_tenths = kStartTenths;

@@ -3,7 +3,9 @@
 #include "api/api_exception.h"
 #include "i18n/i18n.h"
 #include "platform/url_launcher.h"
+#include "qml_parts.h"
 #include "store/within_limit.h"
+#include "utils/links.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -694,6 +696,9 @@ QCoro::Task<> WorksheetAnswers::runPdf(QPointer<WorksheetAnswers> self) {
     const QJsonObject answers = self->m_a;
     const bool done = self->m_done;
     const QString lang = appLang().value();
+    // The app's launcher, from the engine that made this screen; none outside one.
+    Links *links = QmlParts::find<Links>(qmlEngine(self));
+    UrlLauncher *launcher = links ? links->launcher() : nullptr;
 
     QByteArray bytes;
     std::optional<QString> failure;
@@ -722,9 +727,9 @@ QCoro::Task<> WorksheetAnswers::runPdf(QPointer<WorksheetAnswers> self) {
         }
     }
     bool opened = false;
-    if (!failure) {
+    if (!failure && launcher) {
         try {
-            QCoro::Task<bool> opening = UrlLauncher::current()->open(QUrl::fromLocalFile(path));
+            QCoro::Task<bool> opening = launcher->open(QUrl::fromLocalFile(path));
             opened = co_await std::move(opening);
         } catch (const std::exception &) {
             opened = false;

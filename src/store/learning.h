@@ -40,7 +40,7 @@ class Learning : public QObject {
 public:
     using PrefsSource = Session::PrefsSource;
 
-    Learning(Api *api, CredentialStore *credentials, PrefsSource prefs = {}, QObject *parent = nullptr);
+    Learning(Api *api, CredentialStore *credentials, PrefsSource prefs, QObject *parent = nullptr);
 
     Session &session() { return *m_session; }
     const Session &session() const { return *m_session; }

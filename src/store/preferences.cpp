@@ -72,15 +72,6 @@ QString Preferences::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/preferences.sqlite";
 }
 
-QCoro::Task<Preferences *> Preferences::shared() {
-    // Opened once and kept until the program ends; a failed open is retried on the next call.
-    static Preferences *instance = nullptr;
-    if (!instance) {
-        instance = openOrRecover(defaultPath()).release();
-    }
-    co_return instance;
-}
-
 void Preferences::fail(const char *what) {
     const int code = m_db ? sqlite3_errcode(m_db) & 0xff : SQLITE_OK;
     throw PreferenceError(std::string(what) + ": " + (m_db ? sqlite3_errmsg(m_db) : "no database"),

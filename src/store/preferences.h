@@ -57,8 +57,7 @@ public:
     Preferences(const Preferences &) = delete;
     Preferences &operator=(const Preferences &) = delete;
 
-    // The store of this run, in the application-support folder; opened on first use.
-    static QCoro::Task<Preferences *> shared();
+    // The store's file in the application-support folder (see PreferenceFile).
     static QString defaultPath();
     // Opens the store at `path`. A file that is not a readable store of this app is kept aside
     // (its name says so) and a fresh store takes its place; `recovered()` then tells.

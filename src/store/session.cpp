@@ -37,11 +37,7 @@ QJsonObject requireObject(const QJsonObject &reply, const QString &key) {
 Session::Session(Api *api, CredentialStore *credentials, PrefsSource prefs, Outbox *outbox,
                  OnlineState *online, QObject *parent)
     : QObject(parent), m_api(api), m_credentials(credentials), m_prefsSource(std::move(prefs)),
-      m_outbox(outbox), m_online(online) {
-    if (!m_prefsSource) {
-        m_prefsSource = &Preferences::shared;
-    }
-}
+      m_outbox(outbox), m_online(online) {}
 
 QString Session::storeSlug() const {
     // A record without a usable slug (missing, null, blank) means the default store: the next

@@ -20,7 +20,7 @@ class Session : public QObject {
     Q_OBJECT
 
 public:
-    // Where the preference store comes from; the default is the shared store of the run.
+    // Where the preference store comes from: the app root's file, or a test's own.
     using PrefsSource = std::function<QCoro::Task<Preferences *>()>;
 
     // `outbox`: the learner's queued work, restored and forgotten with the sign-in; `online`:

@@ -9,7 +9,7 @@
 #include "update_archive.h"
 #include "update_installer.h"
 #include "update_staging.h"
-#include "utils/links.h"
+#include "utils/snack_channel.h"
 #include "windows_install_script.h"
 
 #include <QCoreApplication>
@@ -198,7 +198,8 @@ QCoro::Task<bool> VeskUpdater::startInstall(VeskUpdate offer, bool restart) {
         co_return false;
     }
     try {
-        Preferences *prefs = co_await Preferences::shared();
+        QCoro::Task<Preferences *> opening = m_settings.prefs();
+        Preferences *prefs = co_await std::move(opening);
         co_await prefs->setInt(kTriedKey, offer.build);
     } catch (...) {
         // The install still goes ahead; only the guard against a second automatic try is lost.
@@ -288,8 +289,8 @@ QCoro::Task<bool> VeskUpdater::resumePendingInstall(QObject *view, Preferences *
             if (tried == offer.build) {
                 co_return false;
             }
-            if (shown) {
-                Q_EMIT Links::instance()->snack(shown, rt(u"Updating to the new version…"_s));
+            if (shown && m_settings.snacks) {
+                Q_EMIT m_settings.snacks->snack(shown, rt(u"Updating to the new version…"_s));
             }
             co_await QCoro::sleepFor(std::chrono::milliseconds(1500));
             if (!self) {
@@ -323,8 +324,8 @@ QCoro::Task<bool> VeskUpdater::run(QObject *view, VeskUpdate offer, std::functio
             co_return true;
         }
     }
-    if (shown) {
-        Q_EMIT Links::instance()->snack(shown, rt(u"Could not download — check your internet connection."_s));
+    if (shown && m_settings.snacks) {
+        Q_EMIT m_settings.snacks->snack(shown, rt(u"Could not download — check your internet connection."_s));
     }
     co_return false;
 }

@@ -4,6 +4,7 @@
 // the check that its publisher signed it, and the install that replaces the program once it
 // has exited. Nothing here throws to its callers.
 
+#include "store/prefs_source.h"
 #include "update_signature.h"
 #include "vesk_update.h"
 
@@ -18,12 +19,17 @@
 
 class HttpClient;
 class Preferences;
+class SnackChannel;
 class VeskRegistry;
 
 class VeskUpdater : public QObject {
     Q_OBJECT
 public:
     struct Settings {
+        // Where the install's guard and the waiting download's record are kept.
+        PrefsSource prefs;
+        // Where the update's notices go; none shown without one.
+        SnackChannel *snacks = nullptr;
         // The publisher's public key (base64); without one nothing is downloaded or installed.
         QByteArray publicKey;
         // The installed executable to update; empty for this program.
@@ -45,6 +51,7 @@ public:
     ~VeskUpdater() override;
 
     VeskRegistry *registry() const { return m_registry; }
+    const Settings &settings() const { return m_settings; }
     const UpdateSignature &signature() const { return m_signature; }
     // The executable an install replaces.
     QString executable() const;

@@ -1,8 +1,9 @@
 #include "vesk_updates.h"
 
 #include "family/vesk_link_text.h"
+#include "qml_parts.h"
 #include "store/preferences.h"
-#include "utils/links.h"
+#include "utils/snack_channel.h"
 #include "vesk_updater.h"
 
 #include <QJSEngine>
@@ -11,25 +12,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QPointer<VeskUpdates> s_instance;
-} // namespace
+VeskUpdates::VeskUpdates(VeskUpdater *updater, SnackChannel *snacks, QObject *parent)
+    : QObject(parent), m_updater(updater), m_snacks(snacks) {}
 
-VeskUpdates::VeskUpdates(VeskUpdater *updater, QObject *parent) : QObject(parent), m_updater(updater) {}
-
-void VeskUpdates::provide(VeskUpdates *updates) {
-    s_instance = updates;
-}
-
-VeskUpdates *VeskUpdates::create(QQmlEngine *, QJSEngine *) {
-    if (!s_instance) {
-        // Interfaces shown without the app root (single views) get one that offers nothing.
-        static VeskUpdates *inert = new VeskUpdates(nullptr);
-        QJSEngine::setObjectOwnership(inert, QJSEngine::CppOwnership);
-        return inert;
+VeskUpdates *VeskUpdates::create(QQmlEngine *qml, QJSEngine *) {
+    if (VeskUpdates *given = QmlParts::find<VeskUpdates>(qml)) {
+        return given;
     }
-    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
-    return s_instance;
+    // Interfaces shown without the family link (single views) get one that offers nothing.
+    return new VeskUpdates(nullptr, nullptr, qml);
 }
 
 void VeskUpdates::setCount(int count) {
@@ -58,7 +49,8 @@ QCoro::Task<> VeskUpdates::checkTask(QObject *view) {
     const QPointer<QObject> shown(view);
     const auto gone = [&] { return !self || !updater; };
     try {
-        Preferences *prefs = co_await Preferences::shared();
+        QCoro::Task<Preferences *> opening = updater->settings().prefs();
+        Preferences *prefs = co_await std::move(opening);
         if (!shown || gone()) {
             co_return;
         }
@@ -149,13 +141,14 @@ void VeskUpdates::restartNow(QObject *view) {
     if (!m_ready || !m_updater) {
         return;
     }
-    [](VeskUpdater *updater, VeskUpdate offer, QPointer<QObject> shown) -> QCoro::Task<> {
+    [](VeskUpdater *updater, QPointer<SnackChannel> snacks, VeskUpdate offer,
+       QPointer<QObject> shown) -> QCoro::Task<> {
         QCoro::Task<bool> installing = updater->install(std::move(offer), true);
         const bool started = co_await std::move(installing);
-        if (!started && shown) {
-            Q_EMIT Links::instance()->snack(shown, rt(u"Could not open the installer."_s));
+        if (!started && shown && snacks) {
+            Q_EMIT snacks->snack(shown, rt(u"Could not open the installer."_s));
         }
-    }(m_updater, *m_ready, view);
+    }(m_updater, m_snacks, *m_ready, view);
 }
 
 void VeskUpdates::closeReadyNotice() {

@@ -13,6 +13,7 @@
 
 class QJSEngine;
 class QQmlEngine;
+class SnackChannel;
 class VeskUpdater;
 
 class VeskUpdates : public QObject {
@@ -30,12 +31,12 @@ class VeskUpdates : public QObject {
     // The family apps page's line about it, until the learner closes it for the run.
     Q_PROPERTY(bool readyNotice READ readyNotice NOTIFY readyChanged)
 public:
-    explicit VeskUpdates(VeskUpdater *updater, QObject *parent = nullptr);
+    // `snacks`: where the update's notices go; none shown without one.
+    explicit VeskUpdates(VeskUpdater *updater, SnackChannel *snacks = nullptr, QObject *parent = nullptr);
 
-    // The instance QML gets; set before the engine loads the interface. Without one QML gets
-    // an instance that offers nothing.
-    static void provide(VeskUpdates *updates);
-    static VeskUpdates *create(QQmlEngine *, QJSEngine *);
+    // The one given to the engine (AppState gives the family's); an engine given none gets one
+    // of its own that offers nothing.
+    static VeskUpdates *create(QQmlEngine *qml, QJSEngine *);
 
     VeskUpdater *updater() const { return m_updater; }
     int count() const { return m_count; }
@@ -76,6 +77,7 @@ private:
     void setProgress(bool running, double progress);
 
     VeskUpdater *m_updater;
+    SnackChannel *m_snacks;
     int m_count = 0;
     bool m_checked = false;
     double m_progress = -1;

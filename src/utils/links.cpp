@@ -6,6 +6,8 @@
 #include "family/vesk_registry.h"
 #include "i18n/i18n.h"
 #include "platform/url_launcher.h"
+#include "qml_parts.h"
+#include "snack_channel.h"
 
 #include <QQmlEngine>
 #include <QUrl>
@@ -21,36 +23,33 @@ bool isOpenableLink(const QUrl &url) {
                                                                   : !url.path().isEmpty());
 }
 
-QCoro::Task<> openLink(QPointer<QObject> view, QString url) {
+Links::Links(UrlLauncher *launcher, SnackChannel *snacks, QObject *parent)
+    : QObject(parent), m_launcher(launcher), m_snacks(snacks) {}
+
+Links *Links::create(QQmlEngine *qml, QJSEngine *) {
+    return QmlParts::take<Links>(qml);
+}
+
+QCoro::Task<> Links::openLink(QPointer<QObject> view, QString url) {
     const QUrl parsed(url, QUrl::StrictMode);
     bool opened = false;
     if (isOpenableLink(parsed)) {
         try {
-            opened = co_await UrlLauncher::current()->open(parsed);
+            opened = co_await m_launcher->open(parsed);
         } catch (const std::exception &) {
             opened = false;
         }
     }
     if (!opened && view) {
-        Q_EMIT Links::instance()->snack(view, t(u"Could not open the link."_s));
+        Q_EMIT m_snacks->snack(view, t(u"Could not open the link."_s));
     }
 }
 
-QCoro::Task<> openSibling(QPointer<QObject> view, QString webUrl, QString action) {
-    const bool opened = co_await openVeskApp(std::move(webUrl), std::move(action));
+QCoro::Task<> Links::openSibling(QPointer<QObject> view, QString webUrl, QString action) {
+    const bool opened = co_await openVeskApp(m_launcher, std::move(webUrl), std::move(action));
     if (!opened && view) {
-        Q_EMIT Links::instance()->snack(view, t(u"Could not open the link."_s));
+        Q_EMIT m_snacks->snack(view, t(u"Could not open the link."_s));
     }
-}
-
-Links *Links::instance() {
-    static Links *links = new Links;
-    return links;
-}
-
-Links *Links::create(QQmlEngine *, QJSEngine *) {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
 }
 
 void Links::open(QObject *view, const QString &url) {
@@ -64,8 +63,8 @@ void Links::openItem(QObject *view, const SupportItem &item, Api *api, VeskRegis
 // An item naming a sibling app opens that app; any other item, or an app the family does not
 // know, opens its link.
 // Not a coroutine itself: the task owns copies of what it needs, whatever becomes of the item.
-QCoro::Task<> openSupportItem(QPointer<QObject> view, SupportItem item, Api *api,
-                              const VeskRegistry *family) {
+QCoro::Task<> Links::openSupportItem(QPointer<QObject> view, SupportItem item, Api *api,
+                                     const VeskRegistry *family) {
     const std::optional<VeskApp> sibling =
         item.app.isEmpty() || !family ? std::nullopt : family->appById(item.app);
     if (item.kind == u"app" && sibling) {

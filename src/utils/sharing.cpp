@@ -1,10 +1,11 @@
 #include "sharing.h"
 
 #include "i18n/i18n.h"
-#include "links.h"
 #include "platform/clipboard.h"
 #include "platform/file_reveal.h"
 #include "platform/url_launcher.h"
+#include "qml_parts.h"
+#include "snack_channel.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -14,27 +15,27 @@ using namespace Qt::StringLiterals;
 namespace {
 // Addresses made here, not taken from the service's data, so they go to the launcher as they
 // are (openLink would refuse a mailto: without an address).
-QCoro::Task<> launch(QPointer<QObject> view, QUrl url) {
+QCoro::Task<> launch(UrlLauncher *launcher, SnackChannel *snacks, QPointer<QObject> view, QUrl url) {
     bool opened = false;
     try {
-        opened = co_await UrlLauncher::current()->open(url);
+        opened = co_await launcher->open(url);
     } catch (const std::exception &) {
         opened = false;
     }
     if (!opened && view) {
-        Q_EMIT Links::instance()->snack(view, t(u"Could not open the link."_s));
+        Q_EMIT snacks->snack(view, t(u"Could not open the link."_s));
     }
 }
 
-QCoro::Task<> showFile(QPointer<QObject> view, QString path) {
+QCoro::Task<> showFile(FileReveal *reveal, SnackChannel *snacks, QPointer<QObject> view, QString path) {
     bool shown = false;
     try {
-        shown = co_await FileReveal::current()->reveal(path);
+        shown = co_await reveal->reveal(path);
     } catch (const std::exception &) {
         shown = false;
     }
     if (!shown && view) {
-        Q_EMIT Links::instance()->snack(view, t(u"Could not open the folder."_s));
+        Q_EMIT snacks->snack(view, t(u"Could not open the folder."_s));
     }
 }
 
@@ -45,14 +46,11 @@ QUrl withQuery(const QByteArray &prefix, const QString &text) {
 }
 } // namespace
 
-Sharing *Sharing::instance() {
-    static Sharing *sharing = new Sharing;
-    return sharing;
-}
+Sharing::Sharing(UrlLauncher *launcher, FileReveal *reveal, SnackChannel *snacks, QObject *parent)
+    : QObject(parent), m_launcher(launcher), m_reveal(reveal), m_snacks(snacks) {}
 
-Sharing *Sharing::create(QQmlEngine *, QJSEngine *) {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
+Sharing *Sharing::create(QQmlEngine *qml, QJSEngine *) {
+    return QmlParts::take<Sharing>(qml);
 }
 
 QUrl Sharing::mailLink(const QString &text) {
@@ -66,18 +64,18 @@ QUrl Sharing::whatsAppLink(const QString &text) {
 void Sharing::copy(QObject *view, const QString &text) {
     setClipboardText(text);
     if (view) {
-        Q_EMIT Links::instance()->snack(view, t(u"Copied."_s));
+        Q_EMIT m_snacks->snack(view, t(u"Copied."_s));
     }
 }
 
 void Sharing::mail(QObject *view, const QString &text) {
-    launch(view, mailLink(text));
+    launch(m_launcher, m_snacks, view, mailLink(text));
 }
 
 void Sharing::whatsApp(QObject *view, const QString &text) {
-    launch(view, whatsAppLink(text));
+    launch(m_launcher, m_snacks, view, whatsAppLink(text));
 }
 
 void Sharing::reveal(QObject *view, const QString &path) {
-    showFile(view, path);
+    showFile(m_reveal, m_snacks, view, path);
 }

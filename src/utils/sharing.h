@@ -5,19 +5,23 @@
 #include <QUrl>
 #include <qqmlintegration.h>
 
+class FileReveal;
 class QQmlEngine;
 class QJSEngine;
+class SnackChannel;
+class UrlLauncher;
 
 // Handing a text or a file on from the share sheet: the clipboard, an e-mail, WhatsApp, the
-// file manager. What goes wrong ends in a snack bar for `view`, as with links.
+// file manager. What goes wrong ends in a snack bar for `view` on `snacks`, as with links.
+// Made once by the app root; QML gets it from its engine.
 class Sharing : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    static Sharing *instance();
-    static Sharing *create(QQmlEngine *, QJSEngine *);
+    Sharing(UrlLauncher *launcher, FileReveal *reveal, SnackChannel *snacks, QObject *parent = nullptr);
+    static Sharing *create(QQmlEngine *qml, QJSEngine *);
 
     // A new message in the mail program with `text` as its body; no address, no subject.
     static QUrl mailLink(const QString &text);
@@ -32,5 +36,7 @@ public:
     Q_INVOKABLE void reveal(QObject *view, const QString &path);
 
 private:
-    Sharing() = default;
+    UrlLauncher *m_launcher;
+    FileReveal *m_reveal;
+    SnackChannel *m_snacks;
 };

@@ -55,10 +55,6 @@ void publish(ScriptedServer &server, const QList<Entry> &entries) {
     }
 }
 
-QHash<QString, qint64> versions() {
-    return await(VeskContentRefresher::versions());
-}
-
 QByteArray storedFile(const QString &name) {
     QFile file(VeskContentRefresher::defaultDir() + u'/' + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -104,12 +100,17 @@ class TestVeskContent : public QObject {
     Q_OBJECT
 
     std::unique_ptr<HttpClient> m_http = makeClient();
+    // The preference store every run of the test keeps the versions in.
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs = std::make_unique<Preferences>(m_dir.filePath(u"prefs.sqlite"_s));
+    const PrefsSource m_store = [this]() -> QCoro::Task<Preferences *> { co_return m_prefs.get(); };
     std::unique_ptr<VeskContentRefresher> m_content;
 
     // A fresh run's refresher of the service at `base`.
     void use(const QString &base, VeskContentRefresher::Limits limits = {}) {
-        m_content = std::make_unique<VeskContentRefresher>(m_http.get(), base, limits);
+        m_content = std::make_unique<VeskContentRefresher>(m_http.get(), base, m_store, limits);
     }
+    QHash<QString, qint64> versions() { return await(VeskContentRefresher::versions(m_store)); }
     static QString dir() { return VeskContentRefresher::defaultDir(); }
 
 private Q_SLOTS:
@@ -118,8 +119,7 @@ private Q_SLOTS:
     void init() {
         use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
         QDir(dir()).removeRecursively();
-        Preferences *prefs = await(Preferences::shared());
-        await(prefs->remove(u"vesk.content.versions"_s));
+        await(m_prefs->remove(u"vesk.content.versions"_s));
     }
 
     void toFetch_data() {

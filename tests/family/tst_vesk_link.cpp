@@ -6,6 +6,7 @@
 #include "platform/url_launcher.h"
 #include "shared_profile_file.h"
 #include "utils/links.h"
+#include "utils/snack_channel.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -45,9 +46,7 @@ private Q_SLOTS:
         // A Linux desktop: no APPDATA, the profile under the configuration folder.
         qunsetenv("APPDATA");
         qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
-        UrlLauncher::setCurrent(&m_launcher);
     }
-    void cleanupTestCase() { UrlLauncher::setCurrent(nullptr); }
     void init() { QFile::remove(file()); }
 
     void loading_data() {
@@ -114,29 +113,32 @@ private Q_SLOTS:
     void openingSiblings() {
         m_launcher.opened.clear();
         const std::unique_ptr<HttpClient> http = makeClient();
-        const VeskRegistry registry(http.get(), u"https://learn.example.org"_s);
+        // Nothing here reads or writes the store.
+        const VeskRegistry registry(http.get(), u"https://learn.example.org"_s, PrefsSource());
         const VeskApp sibling = registry.apps().at(1);
         const QString page = registry.webUrl(sibling);
-        QVERIFY(QCoro::waitFor(openVeskApp(page)));
-        QVERIFY(QCoro::waitFor(openVeskApp(page, u"new bill&x=1"_s)));
+        QVERIFY(QCoro::waitFor(openVeskApp(&m_launcher, page)));
+        QVERIFY(QCoro::waitFor(openVeskApp(&m_launcher, page, u"new bill&x=1"_s)));
         m_launcher.accept = false;
-        QVERIFY(!QCoro::waitFor(openVeskApp(page)));
+        QVERIFY(!QCoro::waitFor(openVeskApp(&m_launcher, page)));
         m_launcher.accept = true;
         QCOMPARE(m_launcher.opened.at(0), page + u"?do=home&from=learning"_s);
         QCOMPARE(m_launcher.opened.at(1), page + u"?do=new%20bill%26x%3D1&from=learning"_s);
 
         m_launcher.opened.clear();
+        SnackChannel snacks{nullptr};
+        Links links(&m_launcher, &snacks);
         SupportItem item;
         item.kind = u"app"_s;
         item.app = sibling.id;
         item.action = u"practice"_s;
         item.url = u"https://example.org/tool"_s;
-        QCoro::waitFor(openSupportItem(nullptr, item, nullptr, &registry));
+        QCoro::waitFor(links.openSupportItem(nullptr, item, nullptr, &registry));
         item.app = u"no-such-app"_s;
-        QCoro::waitFor(openSupportItem(nullptr, item, nullptr, &registry));
+        QCoro::waitFor(links.openSupportItem(nullptr, item, nullptr, &registry));
         item.app = sibling.id;
         item.kind = u"link"_s;
-        QCoro::waitFor(openSupportItem(nullptr, item, nullptr, &registry));
+        QCoro::waitFor(links.openSupportItem(nullptr, item, nullptr, &registry));
         QCOMPARE(m_launcher.opened,
                  (QStringList{page + u"?do=practice&from=learning"_s, u"https://example.org/tool"_s,
                               u"https://example.org/tool"_s}));

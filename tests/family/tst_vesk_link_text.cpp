@@ -1,6 +1,7 @@
 #include "family/vesk_link_text.h"
 #include "family/vesk_registry.h"
 #include "i18n/i18n.h"
+#include "store/saved_language.h"
 #include "wait.h"
 
 #include <QStandardPaths>

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -42,24 +43,24 @@ QStringList builtInIds() {
     return out;
 }
 
-std::optional<QString> stored() {
-    Preferences *prefs = await(Preferences::shared());
-    return await(prefs->getString(u"vesk.registry"_s));
-}
-
 } // namespace
 
 class TestVeskRegistry : public QObject {
     Q_OBJECT
 
     std::unique_ptr<HttpClient> m_http = makeClient();
+    // The preference store every run of the test keeps its copy in.
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs = std::make_unique<Preferences>(m_dir.filePath(u"prefs.sqlite"_s));
     std::unique_ptr<VeskRegistry> m_registry;
 
     // A fresh run's registry of the service at `base`: the built-in list, nothing loaded or fetched.
     VeskRegistry &use(const QString &base, VeskRegistry::Limits limits = {}) {
-        m_registry = std::make_unique<VeskRegistry>(m_http.get(), base, limits);
+        m_registry = std::make_unique<VeskRegistry>(
+            m_http.get(), base, [this]() -> QCoro::Task<Preferences *> { co_return m_prefs.get(); }, limits);
         return *m_registry;
     }
+    std::optional<QString> stored() { return await(m_prefs->getString(u"vesk.registry"_s)); }
     QStringList ids() const { return ::ids(*m_registry); }
 
 private Q_SLOTS:
@@ -67,7 +68,7 @@ private Q_SLOTS:
 
     void init() {
         use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        Preferences *prefs = await(Preferences::shared());
+        Preferences *prefs = m_prefs.get();
         await(prefs->remove(u"vesk.registry"_s));
     }
 
@@ -237,7 +238,7 @@ private Q_SLOTS:
             use(server.base(), {std::chrono::milliseconds(300)});
         }
         // A copy accepted earlier stays as it was.
-        Preferences *prefs = await(Preferences::shared());
+        Preferences *prefs = m_prefs.get();
         const QString earlier = QString::fromUtf8(registry({u"learning"_s, u"tables"_s}));
         await(prefs->setString(u"vesk.registry"_s, earlier));
         const int before = m_registry->version();
@@ -329,7 +330,7 @@ private Q_SLOTS:
     }
 
     void corruptStoredCopyIgnored() {
-        Preferences *prefs = await(Preferences::shared());
+        Preferences *prefs = m_prefs.get();
         await(prefs->setString(u"vesk.registry"_s, u"{\"apps\":[{\"id\":"_s));
         use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
         await(m_registry->ensure());

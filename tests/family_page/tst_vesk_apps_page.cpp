@@ -70,6 +70,10 @@ class TestVeskAppsPage : public QObject {
     QTemporaryDir m_home;
     ScriptedServer m_server;
     std::unique_ptr<HttpClient> m_http = makeClient();
+    // The preference store every run of the test keeps the registry in.
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs = std::make_unique<Preferences>(m_dir.filePath(u"prefs.sqlite"_s));
+    const PrefsSource m_store = [this]() -> QCoro::Task<Preferences *> { co_return m_prefs.get(); };
     std::unique_ptr<VeskRegistry> m_registry;
     std::unique_ptr<VeskUpdater> m_updater;
     std::unique_ptr<VeskUpdates> m_updates;
@@ -81,10 +85,14 @@ class TestVeskAppsPage : public QObject {
         m_family.reset();
         m_updates.reset();
         m_updater.reset();
-        m_registry = std::make_unique<VeskRegistry>(m_http.get(), m_server.base());
-        m_updater = std::make_unique<VeskUpdater>(m_http.get(), m_registry.get(), VeskUpdater::Settings{});
+        m_registry = std::make_unique<VeskRegistry>(m_http.get(), m_server.base(), m_store);
+        VeskUpdater::Settings settings;
+        settings.prefs = m_store;
+        m_updater = std::make_unique<VeskUpdater>(m_http.get(), m_registry.get(), settings);
         m_updates = std::make_unique<VeskUpdates>(m_updater.get());
-        m_family = std::make_unique<VeskFamily>(m_registry.get(), m_updates.get(), [this] { return m_own; });
+        // Nothing here opens a sibling app: no launcher.
+        m_family = std::make_unique<VeskFamily>(m_registry.get(), m_updates.get(), nullptr,
+                                                [this] { return m_own; });
     }
 
     QString file() const { return sharedProfilePath(m_home); }
@@ -110,8 +118,7 @@ private Q_SLOTS:
     void init() {
         m_own = {};
         freshRun();
-        Preferences *prefs = await(Preferences::shared());
-        await(prefs->remove(u"vesk.registry"_s));
+        await(m_prefs->remove(u"vesk.registry"_s));
         QFile::remove(file());
         m_server.delay(kPath, 0);
         m_server.reply(kPath, 200, registry());

@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -37,16 +38,6 @@ QStringList ids(const QVariantList &topics) {
     return out;
 }
 
-std::optional<QString> stored() {
-    Preferences *prefs = await(Preferences::shared());
-    return await(prefs->getString(u"vesk.help.topics"_s));
-}
-
-void store(const QString &text) {
-    Preferences *prefs = await(Preferences::shared());
-    await(prefs->setString(u"vesk.help.topics"_s, text));
-}
-
 const QString kSnackEmpty = u"Please write your message and a phone number or email."_s;
 const QString kOffline = u"No internet — showing the help saved on this device."_s;
 const QString kTooMany = u"Too many requests — please try again later."_s;
@@ -59,13 +50,19 @@ class TestVeskHelp : public QObject {
     Q_OBJECT
 
     std::unique_ptr<HttpClient> m_http = makeClient();
+    // The preference store every run of the test keeps the topics in.
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs = std::make_unique<Preferences>(m_dir.filePath(u"prefs.sqlite"_s));
+    const PrefsSource m_store = [this]() -> QCoro::Task<Preferences *> { co_return m_prefs.get(); };
     std::unique_ptr<VeskHelpClient> m_help;
 
     // The help service at `base`.
     VeskHelpClient *use(const QString &base, VeskHelpClient::Limits limits = {}) {
-        m_help = std::make_unique<VeskHelpClient>(m_http.get(), base, limits);
+        m_help = std::make_unique<VeskHelpClient>(m_http.get(), base, m_store, limits);
         return m_help.get();
     }
+    std::optional<QString> stored() { return await(m_prefs->getString(u"vesk.help.topics"_s)); }
+    void store(const QString &text) { await(m_prefs->setString(u"vesk.help.topics"_s, text)); }
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -73,8 +70,7 @@ private Q_SLOTS:
     void init() {
         use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
         appLang().setValue(u"en"_s);
-        Preferences *prefs = await(Preferences::shared());
-        await(prefs->remove(u"vesk.help.topics"_s));
+        await(m_prefs->remove(u"vesk.help.topics"_s));
     }
 
     void builtInTopics() {
@@ -132,7 +128,7 @@ private Q_SLOTS:
     // First start offline: the built-in topics; after a refresh, the service's copy is used offline.
     void refreshAndStoredCopy() {
         use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        QCOMPARE(await(VeskHelpClient::saved()).size(), 6);
+        QCOMPARE(await(VeskHelpClient::saved(m_store)).size(), 6);
         QVERIFY(!await(m_help->refresh()));
         QVERIFY(!stored());
 
@@ -150,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(doc.array().at(0).toObject().value(u"x").toInt(), 1);
 
         use(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        QCOMPARE(ids(await(VeskHelpClient::saved())), (QStringList{u"s1"_s, u"s2"_s}));
+        QCOMPARE(ids(await(VeskHelpClient::saved(m_store))), (QStringList{u"s1"_s, u"s2"_s}));
     }
 
     // Replies that are no usable list keep the stored copy as it was.
@@ -186,7 +182,7 @@ private Q_SLOTS:
         }
         QVERIFY(!await(m_help->refresh()));
         QCOMPARE(stored(), std::optional<QString>(before));
-        QCOMPARE(ids(await(VeskHelpClient::saved())), QStringList{u"kept"_s});
+        QCOMPARE(ids(await(VeskHelpClient::saved(m_store))), QStringList{u"kept"_s});
     }
 
     void refreshTimeLimit() {

@@ -109,6 +109,13 @@ class TestHostileServers : public QObject {
     QTemporaryDir m_tmp;
     UpdatePublisher m_publisher;
     std::unique_ptr<HttpClient> m_client;
+    std::unique_ptr<Preferences> m_prefs;
+    const PrefsSource m_store = [this]() -> QCoro::Task<Preferences *> { co_return m_prefs.get(); };
+    // Pictures come from the network only: no store to fall back on.
+    const PrefsSource m_noStore = []() -> QCoro::Task<Preferences *> {
+        throw std::runtime_error("no store");
+        co_return nullptr;
+    };
 
     QCoro::Task<Outcome> fetch(Client client, QString base) {
         Outcome out;
@@ -127,21 +134,21 @@ class TestHostileServers : public QObject {
         }
         case Client::Pictures: {
             const QString url = base + QString::fromLatin1(pathOf(client));
-            out.gotData = (co_await Pictures::load(url)).has_value();
+            out.gotData = (co_await Pictures::load(url, m_noStore)).has_value();
             break;
         }
         case Client::Registry: {
-            VeskRegistry registry(m_client.get(), base, {1s});
+            VeskRegistry registry(m_client.get(), base, m_store, {1s});
             out.gotData = co_await registry.fetch();
             break;
         }
         case Client::Content: {
-            VeskContentRefresher content(m_client.get(), base, {1s, 1s});
+            VeskContentRefresher content(m_client.get(), base, m_store, {1s, 1s});
             out.gotData = co_await content.refresh() > 0;
             break;
         }
         case Client::Help: {
-            VeskHelpClient help(m_client.get(), base, {1s, 1s});
+            VeskHelpClient help(m_client.get(), base, m_store, {1s, 1s});
             out.gotData = (co_await help.refresh()).has_value();
             break;
         }
@@ -155,9 +162,10 @@ class TestHostileServers : public QObject {
             offer.signature = m_publisher.sign(offer.app.id, offer.build, offer.size, offer.sha256);
             offer.platform = veskPlatform();
             // 300 bytes at 100 bytes a second at the least: three seconds past the first byte.
-            VeskRegistry registry(m_client.get(), base);
+            VeskRegistry registry(m_client.get(), base, m_store);
             VeskUpdater updater(m_client.get(), &registry,
-                                {.publicKey = m_publisher.publicKey(),
+                                {.prefs = m_store,
+                                 .publicKey = m_publisher.publicKey(),
                                  .firstResponse = 1s,
                                  .idle = 1s,
                                  .minBytesPerSecond = 100,
@@ -175,17 +183,13 @@ private Q_SLOTS:
         qputenv("TMPDIR", m_tmp.path().toUtf8());
         HostileServer::trustTestAuthority();
         m_client = makeClient(1s);
-        // Pictures come from the network only: no store to fall back on.
-        Pictures::setPrefsSource([]() -> QCoro::Task<Preferences *> {
-            throw std::runtime_error("no store");
-            co_return nullptr;
-        });
+        m_prefs = std::make_unique<Preferences>(m_tmp.filePath(u"prefs.sqlite"_s));
         Pictures::setLimit(1s);
     }
 
     void init() {
         Pictures::forgetMemory();
-        await(VeskContentRefresher::saveVersions({}));
+        await(VeskContentRefresher::saveVersions(m_store, {}));
         QDir(VeskUpdater::updatesDir()).removeRecursively();
     }
 
@@ -335,8 +339,6 @@ private Q_SLOTS:
             QVERIFY(QDir(VeskUpdater::updatesDir()).entryList(QDir::Files).isEmpty());
         }
     }
-
-    void cleanupTestCase() { Pictures::setPrefsSource(&Preferences::shared); }
 };
 
 QTEST_GUILESS_MAIN(TestHostileServers)

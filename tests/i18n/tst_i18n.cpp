@@ -1,5 +1,6 @@
 #include "i18n/i18n.h"
 #include "store/preferences.h"
+#include "store/saved_language.h"
 #include "wait.h"
 
 #include <QDirIterator>
@@ -100,32 +101,6 @@ private Q_SLOTS:
         await(initI18n(m_prefs.get(), path));
         appLang().setValue(lang);
         QCOMPARE(t(text), expected);
-    }
-
-    void savedLanguage_data() {
-        QTest::addColumn<QString>("saved");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("known") << u"kok"_s << u"kok"_s;
-        QTest::newRow("outside the table") << u"fr"_s << u"en"_s;
-        QTest::newRow("empty") << u""_s << u"en"_s;
-    }
-    void savedLanguage() {
-        QFETCH(QString, saved);
-        QFETCH(QString, expected);
-        await(m_prefs->setString(u"app_lang"_s, saved));
-        await(initI18n(m_prefs.get(), writeFile(m_dir, "{}")));
-        QCOMPARE(appLang().value(), expected);
-        QCOMPARE(await(m_prefs->getString(u"app_lang"_s)), saved); // an unknown code is not rewritten
-    }
-
-    void setLangNotifiesThenSaves() {
-        QSignalSpy spy(&appLang(), &AppLang::changed);
-        await(setLang(u"ta"_s, m_prefs.get()));
-        QCOMPARE(spy.count(), 1);
-        QCOMPARE(await(m_prefs->getString(u"app_lang"_s)), u"ta"_s);
-        await(setLang(u"xx"_s, m_prefs.get()));
-        QCOMPARE(appLang().value(), u"en"_s);
-        QCOMPARE(await(m_prefs->getString(u"app_lang"_s)), u"en"_s);
     }
 
     // Each language's rule for whole numbers, and the count put in the chosen form.

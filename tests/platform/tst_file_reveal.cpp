@@ -68,9 +68,7 @@ private Q_SLOTS:
         QFile file(m_file);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4\n");
-        UrlLauncher::setCurrent(&m_launcher);
     }
-    void cleanupTestCase() { UrlLauncher::setCurrent(nullptr); }
     void init() {
         m_launcher.opened.clear();
         m_launcher.accept = true;
@@ -98,7 +96,8 @@ private Q_SLOTS:
         QVERIFY(fileManagerBus.registerObject(u"/org/freedesktop/FileManager1"_s, &fake,
                                               QDBusConnection::ExportAllSlots));
 
-        const bool shown = await(FileReveal::current()->reveal(m_file));
+        const std::unique_ptr<FileReveal> desktop = makeDesktopFileReveal(&m_launcher);
+        const bool shown = await(desktop->reveal(m_file));
 
         fileManagerBus.unregisterObject(u"/org/freedesktop/FileManager1"_s);
         fileManagerBus.unregisterService(name);
@@ -131,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(
             !QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.vu.test.NoFileManager"_s));
         m_launcher.accept = accept;
-        FreedesktopFileReveal reveal(u"org.vu.test.NoFileManager"_s);
+        FreedesktopFileReveal reveal(&m_launcher, u"org.vu.test.NoFileManager"_s);
         QCOMPARE(await(reveal.reveal(m_file)), accept);
         QCOMPARE(m_launcher.opened, QList<QUrl>{QUrl::fromLocalFile(m_dir.path())});
     }

@@ -8,6 +8,7 @@
 #include "screens/certificate_sheet.h"
 #include "scripted_server.h"
 #include "store/pending.h"
+#include "store/saved_language.h"
 #include "wait.h"
 
 #include <QJsonDocument>

@@ -5,16 +5,19 @@
 
 #include "api/models.h"
 #include "device.h"
+#include "qml_parts.h"
 #include "screens/card_texts.h"
 #include "screens/course_plan.h"
 #include "screens/section_rows.h"
 #include "scripted_server.h"
 #include "store/pending.h"
-#include "utils/links.h"
+#include "utils/snack_channel.h"
 #include "wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -48,9 +51,15 @@ QVariantList ints(std::initializer_list<int> list) {
     return out;
 }
 
-// The snack bars the plan asks for.
+// The snack bars the plan asks for: the plan in an engine given a channel, as QML makes it.
 struct Snacks {
-    QSignalSpy spy{Links::instance(), &Links::snack};
+    explicit Snacks(QObject &plan) {
+        QmlParts::give(engine, &channel);
+        QQmlEngine::setContextForObject(&plan, engine.rootContext());
+    }
+    QQmlEngine engine;
+    SnackChannel channel{nullptr};
+    QSignalSpy spy{&channel, &SnackChannel::snack};
     QStringList texts() const {
         QStringList list;
         for (const QList<QVariant> &args : spy) {
@@ -113,7 +122,7 @@ private Q_SLOTS:
         CoursePlan plan;
         const Outline o = outline(sections);
         plan.setOutline(o);
-        Snacks snacks;
+        Snacks snacks(plan);
         QVariantMap step;
         if (tap == 0) {
             step = plan.resume();
@@ -338,7 +347,7 @@ private Q_SLOTS:
         plan.loadSaved();
         QTest::qWait(50);
         QVERIFY(!plan.saved());
-        Snacks snacks;
+        Snacks snacks(plan);
         QSignalSpy saving(&plan, &CoursePlan::savingChanged);
         plan.save();
         QVERIFY(plan.saving());
@@ -377,7 +386,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!plan.saving());
         QVERIFY(plan.saved());
         server.delay("/api/v1/learning/course/7/offline", 400);
-        Snacks snacks;
+        Snacks snacks(plan);
         plan.save(); // "Update the saved copy"
         plan.save();
         QTest::qWait(100);
@@ -423,7 +432,7 @@ private Q_SLOTS:
         CoursePlan plan;
         plan.setLearning(device.learning.get());
         plan.setCourseId(7);
-        Snacks snacks;
+        Snacks snacks(plan);
         plan.save();
         QTRY_VERIFY(!plan.saving());
         QCOMPARE(snacks.texts(), QStringList{snack});
@@ -450,7 +459,7 @@ private Q_SLOTS:
         CoursePlan plan;
         plan.setLearning(device.learning.get());
         plan.setCourseId(7);
-        Snacks snacks;
+        Snacks snacks(plan);
         QSignalSpy chosen(&plan, &CoursePlan::trackChosen);
         plan.chooseTrack(u"shop"_s);
         plan.chooseTrack(u"services"_s); // a second choice while the first is out is dropped

@@ -459,8 +459,7 @@ private Q_SLOTS:
 
     // The text size: 0.8 to 1.8 in steps of 0.1, the same for every screen of the run.
     void textSizeBounds() {
-        LessonText &text = *LessonText::instance();
-        text.reset();
+        LessonText text{nullptr};
         QCOMPARE(text.textScale(), 1.0);
         QSignalSpy changes(&text, &LessonText::textScaleChanged);
         text.smaller();

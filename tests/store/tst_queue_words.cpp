@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "store/preferences.h"
 #include "store/queue_words.h"
+#include "store/saved_language.h"
 #include "wait.h"
 
 #include <QTemporaryDir>

@@ -95,7 +95,6 @@ QStringList commandOf(const QString &service) {
 
 bool walk(const QDir &out, DemoService &service, PrivateBus &bus) {
     UiApp app(service.base(), kDemoToken, {}, nullptr, {}, true);
-    Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
     if (!app.shown()) {
         return fail("the window did not show");
     }

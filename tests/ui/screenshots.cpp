@@ -102,7 +102,6 @@ QQuickItem *screenItem(UiApp &app) {
 enum class Net { Online, OfflineSaved, OfflineNothing };
 bool shootCourses(const QDir &out, DemoService &service, const QString &state, Net net) {
     const auto fail = [](const char *what) {
-        Pictures::setPrefsSource(&Preferences::shared);
         qWarning("%s", what);
         return false;
     };
@@ -119,7 +118,6 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
             }
             UiApp app(service.base(), kDemoToken);
             Pictures::forgetMemory();
-            Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
             if (!app.shown()) {
                 return fail("the window did not show");
             }
@@ -140,7 +138,6 @@ bool shootCourses(const QDir &out, DemoService &service, const QString &state, N
                  u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
-    Pictures::setPrefsSource(&Preferences::shared);
     return true;
 }
 
@@ -198,9 +195,7 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
             }
             UiApp app(service.base(), kDemoToken);
             Pictures::forgetMemory();
-            Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
             const auto fail = [](const char *what) {
-                Pictures::setPrefsSource(&Preferences::shared);
                 qWarning("%s", what);
                 return false;
             };
@@ -337,7 +332,6 @@ bool shootCourse(const QDir &out, DemoService &service, const QString &state, Co
                  u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
-    Pictures::setPrefsSource(&Preferences::shared);
     Lang().setLang(u"en"_s);
     return true;
 }
@@ -523,7 +517,6 @@ bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
         for (bool dark : {true, false}) {
             UiApp app(server.base(), u"token"_s);
             Pictures::forgetMemory();
-            Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
             if (!app.shown()) {
                 qWarning("the window did not show");
                 return false;
@@ -585,7 +578,6 @@ bool shootLesson(const QDir &out, const QString &state, LessonScene scene) {
                  u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
-    Pictures::setPrefsSource(&Preferences::shared);
     return true;
 }
 
@@ -605,9 +597,7 @@ bool shootCertificate(const QDir &out, DemoService &service, const QString &stat
             }
             UiApp app(service.base(), kDemoToken);
             Pictures::forgetMemory();
-            Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
             const auto fail = [](const char *what) {
-                Pictures::setPrefsSource(&Preferences::shared);
                 qWarning("%s", what);
                 return false;
             };
@@ -647,7 +637,6 @@ bool shootCertificate(const QDir &out, DemoService &service, const QString &stat
                  u"%1-%2-%3x%4"_s.arg(state, dark ? u"dark"_s : u"light"_s).arg(size.w).arg(size.h));
         }
     }
-    Pictures::setPrefsSource(&Preferences::shared);
     return true;
 }
 
@@ -848,8 +837,6 @@ bool shootHelp(const QDir &out, DemoService &service, const QString &state, Help
     QStandardPaths::setTestModeEnabled(true);
     for (const Size &size : kSizes) {
         for (bool dark : {true, false}) {
-            Preferences *shared = await(Preferences::shared());
-            await(shared->remove(u"vesk.help.topics"_s));
             if (!service.running() && !service.start()) {
                 qWarning("the demo service did not start");
                 return false;

@@ -46,10 +46,7 @@ QStringList openPopups(UiApp &app) {
 // kept, and the app has been told.
 bool downloadReady(UiApp &app) {
     const bool kept = QTest::qWaitFor(
-        [] {
-            Preferences *prefs = await(Preferences::shared());
-            return !await(prefs->getString(u"vesk.update.ready"_s)).value_or(QString()).isEmpty();
-        },
+        [&app] { return !await(app.prefs->getString(u"vesk.update.ready"_s)).value_or(QString()).isEmpty(); },
         15000);
     return kept && QTest::qWaitFor([&app] { return app.updates->ready(); }, 1000);
 }
@@ -92,9 +89,6 @@ private Q_SLOTS:
         appLang().setValue(u"en"_s);
         QDir().mkpath(m_tmp.filePath(u"install"_s));
         QFile::remove(profileFile());
-        // No install left waiting from an earlier test: each start checks afresh.
-        Preferences *prefs = await(Preferences::shared());
-        await(prefs->remove(u"vesk.update.ready"_s));
     }
 
     // The start-up check finds the demo's newer build: the badge counts it and the tooltip
@@ -286,13 +280,16 @@ private Q_SLOTS:
 
     // "Update" on an offer whose download fails: the dialog goes and the snack bar says so.
     void updateThatCannotDownload() {
+        // This app's offer and a sibling: a registry of one app alone is refused.
         ScriptedServer registry;
         const QByteArray zip = QUrl(registry.base()).resolved(QUrl(u"/learning-new.zip"_s)).toEncoded();
         registry.reply(
             "/static/vesk-apps.json", 200,
             R"({"apps":[{"id":"learning","name":"Vu Viduraze","emoji":"🎓","scheme":"l","package":"p","web":"learning-app",")" +
                 veskPlatform().toLatin1() + R"(":{"build":)" + QByteArray::number(appBuild + 60) +
-                R"(,"zip":")" + zip + R"(","size":10,"sha256":"00","sig":"AA=="}}]})");
+                R"(,"zip":")" + zip +
+                R"(","size":10,"sha256":"00","sig":"AA=="}},)"
+                R"({"id":"bolo","name":"Vesk Bolo","emoji":"🗣️","scheme":"b","package":"q","web":"bolo-app"}]})");
         registry.reply("/learning-new.zip", 404, "");
         UiFamily family = here();
         family.service = registry.base();

@@ -325,7 +325,7 @@ private Q_SLOTS:
         UiApp app(service.base(), kToken);
         QVERIFY(app.shown());
         QVERIFY(openCourse(app, kSpokenEnglish));
-        QSignalSpy snacks(Links::instance(), &Links::snack);
+        QSignalSpy snacks(&app.snacks, &SnackChannel::snack);
         app.click(u"saveOfflineButton"_s);
         QTRY_VERIFY(app.find(u"savedButton"_s));
         QTRY_COMPARE(app.snackText(), u"8 lessons saved on this device."_s);

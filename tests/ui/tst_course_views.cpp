@@ -68,18 +68,6 @@ QString fileName(const QVariant &url) {
     return url.toUrl().fileName();
 }
 
-// Records the addresses it is asked to open, and takes them all.
-class Launcher : public UrlLauncher {
-public:
-    Launcher() { UrlLauncher::setCurrent(this); }
-    ~Launcher() override { UrlLauncher::setCurrent(nullptr); }
-    QCoro::Task<bool> open(QUrl url) override {
-        opened << url.toString();
-        co_return true;
-    }
-    QStringList opened;
-};
-
 QJsonObject supportItem(const char *app, const char *kind, const char *url) {
     QJsonObject item{{u"app"_s, QString::fromLatin1(app)},
                      {u"label"_s, u"Practise speaking"_s},
@@ -110,7 +98,6 @@ private Q_SLOTS:
         m_pictures.reply("/stripes.png", ScriptedServer::Reply{200, stripes(), "image/png"});
     }
     void init() { Pictures::forgetMemory(); }
-    void cleanup() { Pictures::setPrefsSource(&Preferences::shared); }
 
     // How a section starts (folded or not), its panel tint, title and subtitle.
     void sectionBlockFaces_data() {
@@ -317,7 +304,6 @@ private Q_SLOTS:
     // The practice card reports and opens the tool; the support panel's chips open
     // their items; every item opens its link (absolute on the service) whatever its kind.
     void supportItemsOpenTheirLinks() {
-        Launcher launcher;
         ViewHost host;
         QVERIFY(host.shown());
         QQuickItem *practice =
@@ -329,7 +315,7 @@ private Q_SLOTS:
         QSignalSpy opened(practice, SIGNAL(opened()));
         host.click(ViewHost::child(practice, u"practiceButton"_s));
         QCOMPARE(opened.size(), 1);
-        QTRY_COMPARE(launcher.opened, QStringList({host.api.abs(u"/static/apps/bolo/"_s)}));
+        QTRY_COMPARE(host.launcher.opened, QStringList({host.api.abs(u"/static/apps/bolo/"_s)}));
 
         QJsonObject support{
             {u"practise"_s, QJsonArray{supportItem("bolo", "app", "/a"), QJsonValue(u"not an item"_s),
@@ -343,10 +329,10 @@ private Q_SLOTS:
         QVERIFY(!ViewHost::child(panel, u"businessGroup"_s));
         const QList<QQuickItem *> chips = ViewHost::children(panel, u"supportChip"_s);
         QCOMPARE(chips.size(), 2);
-        launcher.opened.clear();
+        host.launcher.opened.clear();
         host.click(chips[0]);
         host.click(chips[1]);
-        QTRY_COMPARE(launcher.opened, QStringList({host.api.abs(u"/a"_s), u"https://example.org/b"_s}));
+        QTRY_COMPARE(host.launcher.opened, QStringList({host.api.abs(u"/a"_s), u"https://example.org/b"_s}));
 
         QQuickItem *empty =
             host.show(u"CourseSupportPanel"_s,

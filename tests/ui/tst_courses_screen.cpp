@@ -5,6 +5,7 @@
 #include "demo_service.h"
 #include "i18n/i18n.h"
 #include "scripted_server.h"
+#include "store/saved_language.h"
 #include "ui_fixture.h"
 #include "views/pictures/pictures.h"
 
@@ -63,10 +64,10 @@ void pull(UiApp &app, int distance = 240) {
     QTest::mouseRelease(app.window, Qt::LeftButton, {}, at, 8);
 }
 
-// Pictures go to this app's preference file, as the app's own store would take them.
-void picturesIn(UiApp &app) {
+// Pictures go to this app's preference file (its app state hands the picture provider its
+// store), from a fresh memory.
+void picturesIn(UiApp &) {
     Pictures::forgetMemory();
-    Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
 }
 
 // Every "lr." entry of one device's preferences, written into another's.
@@ -110,10 +111,7 @@ private Q_SLOTS:
         m_langPrefs = std::make_unique<Preferences>(m_dir.filePath(u"lang.sqlite"_s));
         await(initI18n(m_langPrefs.get(), path));
     }
-    void cleanup() {
-        Pictures::setPrefsSource(&Preferences::shared);
-        await(setLang(u"en"_s, m_langPrefs.get()));
-    }
+    void cleanup() { await(setLang(u"en"_s, m_langPrefs.get())); }
 
     void signedInLearnerSeesTheirCoursesWithCovers() {
         UiApp app(m_service.base(), kToken);

@@ -63,11 +63,6 @@ int ticketsSent(const ScriptedServer &server) {
     }
     return count;
 }
-
-void forgetSavedTopics() {
-    Preferences *prefs = await(Preferences::shared());
-    await(prefs->remove(u"vesk.help.topics"_s));
-}
 } // namespace
 
 class TestHelpPage : public QObject {
@@ -80,7 +75,6 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_service.start());
     }
-    void init() { forgetSavedTopics(); }
 
     // The demo service's topics, searched; a blank question sends nothing; a question answered
     // without its bold markers, whose source chip brings its topic to the top, open, over every

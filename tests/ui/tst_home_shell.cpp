@@ -4,6 +4,7 @@
 #include "demo_service.h"
 #include "i18n/i18n.h"
 #include "scripted_server.h"
+#include "store/saved_language.h"
 #include "ui_fixture.h"
 #include "views/hud/hud_backdrop.h"
 

@@ -95,7 +95,6 @@ class TestKeyboardWalk : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void cleanup() { Pictures::setPrefsSource(&Preferences::shared); }
 
     void theLearningLoopByKeyboardAlone_data() {
         QTest::addColumn<bool>("dark");
@@ -121,7 +120,6 @@ private Q_SLOTS:
         DemoService service;
         QVERIFY(service.start());
         UiApp app(service.base(), kToken);
-        Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
         QVERIFY(app.shown());
         app.resize(width, height);
         app.state->setThemeMode(dark ? AppState::Dark : AppState::Light);

@@ -149,11 +149,6 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_service.start());
     }
-    void init() { LessonText::instance()->reset(); }
-    void cleanup() {
-        LessonText::instance()->reset();
-        Pictures::setPrefsSource(&Preferences::shared);
-    }
 
     // Opened with -1, the first lesson, then on through the sequence: Previous and Next as far
     // as they go, and back down again.
@@ -305,7 +300,6 @@ private Q_SLOTS:
         server.reply("/api/v1/learning/course/101/practice", 200, R"({"progress":{}})");
         LessonApp app(server.base());
         Pictures::forgetMemory();
-        Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app.prefs.get(); });
         QVERIFY(app.ready());
         app.resize(1280, 1600);
         QVERIFY(app.open({1, 2}, 0));
@@ -449,10 +443,10 @@ private Q_SLOTS:
         QVERIFY(app.open({1, 2, 3}, 1));
 
         app.keys(Qt::ControlModifier | Qt::Key_Plus);
-        QCOMPARE(LessonText::instance()->tenths(), 11);
+        QCOMPARE(app.lessonText.tenths(), 11);
         app.keys(Qt::ControlModifier | Qt::Key_Minus);
         app.keys(Qt::ControlModifier | Qt::Key_Minus);
-        QCOMPARE(LessonText::instance()->tenths(), 9);
+        QCOMPARE(app.lessonText.tenths(), 9);
         QCOMPARE(app.paragraphSize(), 14.0);
 
         app.keys(QKeyCombination(Qt::Key_Escape));

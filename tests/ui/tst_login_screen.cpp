@@ -176,7 +176,7 @@ private Q_SLOTS:
 
         // Not an address at all: the launcher is not asked.
         app.find<QObject>(u"snackBar"_s)->setProperty("text", QString());
-        await(openLink(app.find(u"loginField"_s), u"not a uri"_s));
+        await(app.state->links()->openLink(app.find(u"loginField"_s), u"not a uri"_s));
         QCOMPARE(app.read(u"snackBar"_s, "text").toString(), u"Could not open the link."_s);
         QCOMPARE(app.launcher.opened.size(), 1);
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
         app.find<QObject>(u"snackBar"_s)->setProperty("text", QString());
         auto *gone = new QObject;
         app.launcher.answerAfter = std::chrono::milliseconds(20);
-        auto task = openLink(gone, u"https://example.invalid/"_s);
+        auto task = app.state->links()->openLink(gone, u"https://example.invalid/"_s);
         delete gone;
         await(std::move(task));
         QCOMPARE(app.read(u"snackBar"_s, "text").toString(), QString());

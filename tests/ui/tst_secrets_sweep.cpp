@@ -376,7 +376,6 @@ private Q_SLOTS:
         // Once with the preference files open (their write-ahead logs beside them), once after the
         // app has gone and its files are closed.
         app->drain();
-        await(await(Preferences::shared())->keys());
         int files = 0;
         QStringList hits = sweep(m_root.path(), needles, files);
         app->dir.setAutoRemove(false); // the preference file outlives the app, as on a device

@@ -10,22 +10,8 @@
 #include <QQmlComponent>
 #include <QStandardPaths>
 
-namespace {
-class RecordingReveal : public FileReveal {
-public:
-    QCoro::Task<bool> reveal(QString path) override {
-        revealed.append(path);
-        co_return accept;
-    }
-    QStringList revealed;
-    bool accept = true;
-};
-} // namespace
-
 class TestShareSheet : public QObject {
     Q_OBJECT
-
-    RecordingReveal m_reveal;
 
     // The app on a service that is not there, and a share sheet over it.
     struct Scene {
@@ -57,11 +43,7 @@ class TestShareSheet : public QObject {
     };
 
 private Q_SLOTS:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        FileReveal::setCurrent(&m_reveal);
-    }
-    void cleanupTestCase() { FileReveal::setCurrent(nullptr); }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     // A file offers only its own rows; "Show in folder" hands the path on, and the snack bar
     // tells when nothing could show it.
@@ -73,26 +55,26 @@ private Q_SLOTS:
         const QString path = u"/tmp/Worksheet 4.pdf"_s;
         const QVariant pdf(u"application/pdf"_s);
 
-        m_reveal.revealed.clear();
+        scene.app.reveal.revealed.clear();
         scene.press("shareFile", path, pdf, u"shareRevealRow"_s);
-        QTRY_COMPARE(m_reveal.revealed, QStringList{path});
+        QTRY_COMPARE(scene.app.reveal.revealed, QStringList{path});
         QTest::qWait(100);
         QCOMPARE(scene.app.snackText(), QString());
         QVERIFY(!scene.app.find(u"shareWhatsAppRow"_s));
 
-        m_reveal.accept = false;
+        scene.app.reveal.accept = false;
         scene.press("shareFile", path, pdf, u"shareRevealRow"_s);
         QTRY_COMPARE(scene.app.snackText(), u"Could not open the folder."_s);
-        m_reveal.accept = true;
+        scene.app.reveal.accept = true;
 
         scene.press("shareFile", path, pdf, u"shareCopyPathRow"_s);
         QCOMPARE(clipboardText(), path);
         QTRY_COMPARE(scene.app.snackText(), u"Copied."_s);
 
-        m_reveal.revealed.clear();
+        scene.app.reveal.revealed.clear();
         scene.press("shareFile", path, pdf, u"shareBackRow"_s);
         QTest::qWait(100);
-        QVERIFY(m_reveal.revealed.isEmpty());
+        QVERIFY(scene.app.reveal.revealed.isEmpty());
         QVERIFY(scene.app.launcher.opened.isEmpty());
     }
 

@@ -68,16 +68,6 @@ QString closedBase() {
     return u"http://127.0.0.1:%1"_s.arg(closedPort());
 }
 
-// Records the files it is asked to show.
-class RecordingReveal : public FileReveal {
-public:
-    QCoro::Task<bool> reveal(QString path) override {
-        revealed.append(path);
-        co_return true;
-    }
-    QStringList revealed;
-};
-
 // The app signed in, with a page stack on top of it.
 struct WorksheetApp : UiApp {
     explicit WorksheetApp(const QString &base) : UiApp(base, kToken) {
@@ -492,12 +482,7 @@ private Q_SLOTS:
         QTemporaryDir home;
         const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", home.path().toLocal8Bit());
-        RecordingReveal reveal;
-        FileReveal::setCurrent(&reveal);
-        const auto restore = qScopeGuard([&] {
-            qputenv("HOME", oldHome);
-            FileReveal::setCurrent(nullptr);
-        });
+        const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         ScriptedServer server;
         serve(server);
@@ -518,7 +503,7 @@ private Q_SLOTS:
         QVERIFY(action);
         QCOMPARE(action->property("text").toString(), u"Show in folder"_s);
         app.click(action);
-        QTRY_COMPARE(reveal.revealed, QStringList{path});
+        QTRY_COMPARE(app.reveal.revealed, QStringList{path});
     }
 
     // Without a connection the PDF cannot be made; a refusal says why in the service's words.

@@ -14,14 +14,19 @@
 #include "help/vesk_help.h"
 #include "i18n/i18n.h"
 #include "platform/credential_store.h"
+#include "platform/file_reveal.h"
 #include "platform/url_launcher.h"
+#include "qml_parts.h"
 #include "recording_notifications.h"
 #include "reminders/study_reminders.h"
 #include "screens/course_shelf.h"
+#include "screens/lesson_text.h"
 #include "store/learning.h"
 #include "store/preferences.h"
+#include "store/saved_language.h"
 #include "updates/vesk_updater.h"
 #include "updates/vesk_updates.h"
+#include "utils/snack_channel.h"
 #include "wait.h"
 #include "window_driver.h"
 
@@ -52,6 +57,17 @@ public:
     QStringList opened;
     bool accept = true;
     std::chrono::milliseconds answerAfter{0};
+};
+
+// Records every file it is asked to show; answers with `accept`.
+class RecordingReveal : public FileReveal {
+public:
+    QCoro::Task<bool> reveal(QString path) override {
+        revealed.append(path);
+        co_return accept;
+    }
+    QStringList revealed;
+    bool accept = true;
 };
 
 // How the fixture makes the family link, as main() does: the service its registry and help
@@ -99,38 +115,39 @@ struct UiApp : Device {
                 &api, keyring, [this]() -> QCoro::Task<Preferences *> { co_return prefs.get(); });
         }
         const QString service = link.service.value_or(QStringLiteral(VU_SERVICE_URL));
-        registry = std::make_unique<VeskRegistry>(client.get(), service);
+        const PrefsSource source = learning->session().prefsSource();
+        registry = std::make_unique<VeskRegistry>(client.get(), service, source);
         updater = std::make_unique<VeskUpdater>(
             client.get(), registry.get(),
-            VeskUpdater::Settings{.publicKey = link.publicKey.value_or(VeskUpdater::publisherKey()),
+            VeskUpdater::Settings{.prefs = source,
+                                  .snacks = &snacks,
+                                  .publicKey = link.publicKey.value_or(VeskUpdater::publisherKey()),
                                   .exe = link.exe.value_or(dir.filePath(u"not-installed/vu_viduraze"_s)),
                                   .exit = link.exit});
-        updates = std::make_unique<VeskUpdates>(updater.get());
-        VeskUpdates::provide(updates.get());
+        updates = std::make_unique<VeskUpdates>(updater.get(), &snacks);
         std::function<VeskProfile()> own;
         if (link.refreshContent) {
-            content = std::make_unique<VeskContentRefresher>(client.get(), service);
+            content = std::make_unique<VeskContentRefresher>(client.get(), service, source);
             QObject::connect(registry.get(), &VeskRegistry::storedApplied, content.get(),
                              [this] { content->refreshOnce(); });
         }
         if (link.shareLearner) {
             own = [this] { return veskLearnerProfile(*learning); };
         }
-        family = std::make_unique<VeskFamily>(registry.get(), updates.get(), own);
-        help = std::make_unique<VeskHelpClient>(client.get(), service);
+        family = std::make_unique<VeskFamily>(registry.get(), updates.get(), &launcher, own);
+        help = std::make_unique<VeskHelpClient>(client.get(), service, source);
         reminders = std::make_unique<StudyReminders>(
             learning->session().prefsSource(), desktopNotifications ? nullptr : &notifications,
             [this] { return now ? now() : QDateTime::currentDateTimeUtc(); });
-        state = std::make_unique<AppState>(learning.get(), reminders.get(), family.get(), help.get());
+        state = std::make_unique<AppState>(learning.get(), reminders.get(),
+                                           AppDesktop{&launcher, &reveal, &snacks}, family.get(), help.get());
         state->provideTo(engine);
-        UrlLauncher::setCurrent(&launcher);
+        QmlParts::give(engine, &lessonText);
         engine.addImportPath(u"qrc:/qt/qml"_s);
         engine.load(QUrl(u"qrc:/qt/qml/Vu/LearningApp.qml"_s));
         window = engine.rootObjects().isEmpty() ? nullptr
                                                 : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     }
-    ~UiApp() { UrlLauncher::setCurrent(nullptr); }
-
     bool shown() { return window && QTest::qWaitForWindowExposed(window); }
 
     // The item (or other object) of that name; null when there is none, or more than one visible.
@@ -227,6 +244,12 @@ struct UiApp : Device {
         return true;
     }
 
+    // What the app opens and shows in the file manager, the notices it shows, and the lesson
+    // text size of its run.
+    RecordingLauncher launcher;
+    RecordingReveal reveal;
+    SnackChannel snacks{nullptr};
+    LessonText lessonText{nullptr};
     // What the reminders schedule, and their clock (the system's when empty).
     RecordingNotifications notifications;
     std::function<QDateTime()> now;
@@ -238,7 +261,6 @@ struct UiApp : Device {
     std::unique_ptr<VeskFamily> family;
     std::unique_ptr<VeskHelpClient> help;
     std::unique_ptr<AppState> state;
-    RecordingLauncher launcher;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
 };

@@ -6,11 +6,16 @@
 #include "app_state.h"
 #include "device.h"
 #include "platform/credential_store.h"
+#include "platform/file_reveal.h"
+#include "platform/url_launcher.h"
+#include "qml_parts.h"
 #include "recording_notifications.h"
 #include "reminders/study_reminders.h"
+#include "screens/lesson_text.h"
 #include "scripted_server.h"
 #include "store/learning.h"
 #include "store/preferences.h"
+#include "utils/snack_channel.h"
 #include "window_driver.h"
 
 #include <QQmlApplicationEngine>
@@ -24,14 +29,32 @@
 Q_IMPORT_QML_PLUGIN(Vu_CorePlugin)
 Q_IMPORT_QML_PLUGIN(VuPlugin)
 
+// Records the addresses a view asks to open, and takes them all.
+class HostLauncher : public UrlLauncher {
+public:
+    QCoro::Task<bool> open(QUrl url) override {
+        opened << url.toString();
+        co_return true;
+    }
+    QStringList opened;
+};
+
+// Shows no file: a view alone has no file manager.
+class NoReveal : public FileReveal {
+public:
+    QCoro::Task<bool> reveal(QString) override { co_return false; }
+};
+
 struct ViewHost : Device {
     // By default the service cannot be reached.
     explicit ViewHost(QString base = QString(), std::function<void(Preferences &)> seed = {})
         : Device(base.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : base, {},
                  std::move(seed)) {
         parkPointer();
-        state = std::make_unique<AppState>(learning.get(), &reminders);
+        state =
+            std::make_unique<AppState>(learning.get(), &reminders, AppDesktop{&launcher, &reveal, &snacks});
         state->provideTo(engine);
+        QmlParts::give(engine, &lessonText);
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.loadData(R"(
             import QtQuick
@@ -88,6 +111,10 @@ struct ViewHost : Device {
 
     void click(QQuickItem *item) { clickCentre(window, item); }
 
+    HostLauncher launcher;
+    NoReveal reveal;
+    SnackChannel snacks{nullptr};
+    LessonText lessonText{nullptr};
     RecordingNotifications notifications;
     StudyReminders reminders{learning->session().prefsSource(), &notifications};
     std::unique_ptr<AppState> state;

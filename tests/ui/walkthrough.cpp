@@ -84,7 +84,6 @@ void copyPreferences(Preferences &from, Preferences &to) {
 bool walk(const Walk &w, int width, bool dark) {
     auto app = std::make_unique<UiApp>(w.service.base(), kDemoToken);
     Pictures::forgetMemory();
-    Pictures::setPrefsSource([&app]() -> QCoro::Task<Preferences *> { co_return app->prefs.get(); });
     if (!app->shown()) {
         return fail("the window did not show");
     }
@@ -231,7 +230,6 @@ int main(int argc, char *argv[]) {
             }
             const Walk w{out, u"%1-%2x800"_s.arg(dark ? u"dark"_s : u"light"_s).arg(width), service};
             ok = walk(w, width, dark) && ok;
-            Pictures::setPrefsSource(&Preferences::shared);
         }
     }
     return ok ? 0 : 1;

@@ -226,6 +226,11 @@ class TestVeskUpdate : public QObject {
 
     Publisher m_publisher;
     QTemporaryDir m_tmp;
+    // The run's preference store, outside the temporary folder the test looks at.
+    QTemporaryDir m_prefsDir;
+    std::unique_ptr<Preferences> m_prefs =
+        std::make_unique<Preferences>(m_prefsDir.filePath(u"prefs.sqlite"_s));
+    const PrefsSource m_store = [this]() -> QCoro::Task<Preferences *> { co_return m_prefs.get(); };
     std::unique_ptr<HttpClient> m_http = makeClient();
     std::unique_ptr<VeskRegistry> m_registry;
     VeskUpdater::Settings m_settings;
@@ -242,8 +247,10 @@ private Q_SLOTS:
         qputenv("TMPDIR", m_tmp.path().toUtf8());
     }
     void init() {
-        m_registry = std::make_unique<VeskRegistry>(m_http.get(), u"http://127.0.0.1:%1"_s.arg(closedPort()));
-        m_settings = VeskUpdater::Settings{.publicKey = m_publisher.publicKey(), .exit = [] {}};
+        m_registry =
+            std::make_unique<VeskRegistry>(m_http.get(), u"http://127.0.0.1:%1"_s.arg(closedPort()), m_store);
+        m_settings =
+            VeskUpdater::Settings{.prefs = m_store, .publicKey = m_publisher.publicKey(), .exit = [] {}};
         rebuild();
         UpdateStaging::removeTree(VeskUpdater::updatesDir());
     }
@@ -456,7 +463,7 @@ private Q_SLOTS:
     // build not newer than this one, or one that no longer names a whole signed archive (as the
     // records of earlier versions, which held a path), is dropped.
     void pendingInstall() {
-        Preferences *prefs = await(Preferences::shared());
+        Preferences *prefs = m_prefs.get();
         writeFile(QDir(VeskUpdater::updatesDir()).filePath(u"archive"_s), kArchive);
         const VeskUpdate offer = offerFor(m_publisher, u"http://h/a"_s, kArchive);
         const QString record = QString::fromUtf8(QJsonDocument(QJsonObject{{u"build"_s, offer.build},

@@ -8,6 +8,8 @@
 
 #include "api/client_io.h"
 #include "family/vesk_registry.h"
+#include "store/preference_file.h"
+#include "store/preferences.h"
 #include "updates/update_installer.h"
 #include "updates/vesk_updater.h"
 
@@ -55,9 +57,12 @@ int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("update_target"));
     // Made as the app's root makes them, for the whole run.
+    PreferenceFile prefsFile(Preferences::defaultPath());
+    const PrefsSource prefs = prefsFile.source();
     const std::unique_ptr<HttpClient> http = makeClient();
-    VeskRegistry registry(http.get(), qEnvironmentVariable("VU_UPDATE_SERVICE"));
-    VeskUpdater updater(http.get(), &registry, VeskUpdater::Settings{.publicKey = qgetenv("VU_UPDATE_KEY")});
+    VeskRegistry registry(http.get(), qEnvironmentVariable("VU_UPDATE_SERVICE"), prefs);
+    VeskUpdater updater(http.get(), &registry,
+                        VeskUpdater::Settings{.prefs = prefs, .publicKey = qgetenv("VU_UPDATE_KEY")});
     QTimer::singleShot(0, [&updater] { run(updater); });
     return QCoreApplication::exec();
 }

@@ -2,6 +2,7 @@
 #include "api/models.h"
 #include "platform/url_launcher.h"
 #include "utils/links.h"
+#include "utils/snack_channel.h"
 #include "wait.h"
 
 #include <QJsonDocument>
@@ -14,8 +15,6 @@ namespace {
 // Takes every address it is given, and records it.
 class Launcher : public UrlLauncher {
 public:
-    Launcher() { UrlLauncher::setCurrent(this); }
-    ~Launcher() override { UrlLauncher::setCurrent(nullptr); }
     QCoro::Task<bool> open(QUrl url) override {
         opened << url.toString();
         co_return true;
@@ -51,9 +50,11 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, opens);
         Launcher launcher;
+        SnackChannel snacks{nullptr};
+        Links links(&launcher, &snacks);
         QObject view;
-        QSignalSpy snack(Links::instance(), &Links::snack);
-        await(openLink(&view, url));
+        QSignalSpy snack(&snacks, &SnackChannel::snack);
+        await(links.openLink(&view, url));
         QCOMPARE(launcher.opened.size(), opens ? 1 : 0);
         QCOMPARE(snack.size(), opens ? 0 : 1);
         if (!opens) {
@@ -64,23 +65,25 @@ private Q_SLOTS:
     // Until the family registry is known, every support item opens its link, made absolute.
     void supportItemOpensItsLink() {
         Launcher launcher;
+        SnackChannel snacks{nullptr};
+        Links links(&launcher, &snacks);
         QObject view;
-        QSignalSpy snack(Links::instance(), &Links::snack);
+        QSignalSpy snack(&snacks, &SnackChannel::snack);
         auto client = makeClient();
         Api api(client.get(), u"https://learn.example.org"_s);
         const auto item = [](const char *json) {
             return SupportItem(QJsonDocument::fromJson(QByteArray(json)).object());
         };
-        await(openSupportItem(&view, item("{\"kind\":\"app\",\"app\":\"bolo\",\"url\":\"/apps/bolo/\"}"),
-                              &api));
-        await(openSupportItem(&view, item("{\"kind\":\"link\",\"url\":\"https:\\/\\/example.org/guide\"}"),
-                              &api));
+        await(links.openSupportItem(
+            &view, item("{\"kind\":\"app\",\"app\":\"bolo\",\"url\":\"/apps/bolo/\"}"), &api));
+        await(links.openSupportItem(
+            &view, item("{\"kind\":\"link\",\"url\":\"https:\\/\\/example.org/guide\"}"), &api));
         QCOMPARE(launcher.opened,
                  QStringList({u"https://learn.example.org/apps/bolo/"_s, u"https://example.org/guide"_s}));
         QCOMPARE(snack.size(), 0);
 
-        await(
-            openSupportItem(&view, item("{\"kind\":\"app\",\"app\":\"bolo\"}"), &api)); // an app with no link
+        await(links.openSupportItem(&view, item("{\"kind\":\"app\",\"app\":\"bolo\"}"),
+                                    &api)); // an app with no link
         QCOMPARE(launcher.opened.size(), 2);
         QCOMPARE(snack.size(), 1);
         QCOMPARE(snack.first().at(1).toString(), kCouldNot);

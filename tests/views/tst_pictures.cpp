@@ -32,12 +32,12 @@ class TestPictures : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<Preferences> m_prefs;
+    const PrefsSource m_store = [this]() -> QCoro::Task<Preferences *> { co_return m_prefs.get(); };
 
 private Q_SLOTS:
     void init() {
         m_prefs = std::make_unique<Preferences>(
             m_dir.filePath(u"p%1.sqlite"_s.arg(QDateTime::currentMSecsSinceEpoch())));
-        Pictures::setPrefsSource([this]() -> QCoro::Task<Preferences *> { co_return m_prefs.get(); });
         Pictures::forgetMemory();
     }
 
@@ -63,7 +63,7 @@ private Q_SLOTS:
         RawServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 4000\r\n\r\n" +
                          png());
         const QString url = server.base() + u"/cover.png"_s;
-        QCOMPARE(await(Pictures::load(url)), std::nullopt);
+        QCOMPARE(await(Pictures::load(url, m_store)), std::nullopt);
         QVERIFY(!Pictures::cached(url).has_value());
         QVERIFY(m_prefs->allKeys().isEmpty());
     }
@@ -77,13 +77,13 @@ private Q_SLOTS:
                      ScriptedServer::Reply{200, QByteArray(Pictures::kMaxStored + 1, 'y'), "image/png"});
         const QString exact = server.base() + u"/exact.png"_s;
         const QString over = server.base() + u"/over.png"_s;
-        QCOMPARE(await(Pictures::load(exact))->size(), Pictures::kMaxStored);
-        QCOMPARE(await(Pictures::load(over))->size(), Pictures::kMaxStored + 1);
+        QCOMPARE(await(Pictures::load(exact, m_store))->size(), Pictures::kMaxStored);
+        QCOMPARE(await(Pictures::load(over, m_store))->size(), Pictures::kMaxStored + 1);
         QVERIFY(m_prefs->readString(u"lr.img."_s + exact).has_value());
         QVERIFY(!m_prefs->readString(u"lr.img."_s + over).has_value());
         // A second load of either is served from memory.
-        await(Pictures::load(exact));
-        await(Pictures::load(over));
+        await(Pictures::load(exact, m_store));
+        await(Pictures::load(over, m_store));
         QCOMPARE(server.requests().size(), 2);
     }
 
@@ -91,22 +91,22 @@ private Q_SLOTS:
         ScriptedServer server;
         server.reply("/gone.png", 404, "{}");
         const QString gone = server.base() + u"/gone.png"_s;
-        QVERIFY(!await(Pictures::load(gone)).has_value());
+        QVERIFY(!await(Pictures::load(gone, m_store)).has_value());
         QVERIFY(!Pictures::cached(gone).has_value());
         QVERIFY(m_prefs->allKeys().isEmpty());
-        QVERIFY(!await(Pictures::load(gone)).has_value());
+        QVERIFY(!await(Pictures::load(gone, m_store)).has_value());
         QCOMPARE(server.requests().size(), 2); // failures are not remembered
     }
 
     void offlineStartShowsStoredPicture() {
         const QString url = u"http://127.0.0.1:"_s + QString::number(closedPort()) + u"/cover.png"_s;
         m_prefs->writeString(u"lr.img."_s + url, QString::fromLatin1(png().toBase64()));
-        const auto bytes = await(Pictures::load(url));
+        const auto bytes = await(Pictures::load(url, m_store));
         QVERIFY(bytes.has_value());
         QCOMPARE(NetPictureProvider::decode(url, *bytes, {}).size(), QSize(8, 4));
         // A bad stored entry falls through to the network, which is down here.
         m_prefs->writeString(u"lr.img."_s + url + u"2"_s, u"***"_s);
-        QVERIFY(!await(Pictures::load(url + u"2"_s)).has_value());
+        QVERIFY(!await(Pictures::load(url + u"2"_s, m_store)).has_value());
     }
 
     void decodesRasterAndSvg() {

@@ -8,6 +8,7 @@
 #include "i18n/i18n.h"
 #include "scripted_server.h"
 #include "store/preferences.h"
+#include "store/saved_language.h"
 #include "views/course/practice_board.h"
 #include "wait.h"
 

@@ -40,7 +40,7 @@ Rectangle {
         target: banner.learning
         function onSynced(summary) {
             if (summary.length > 0)
-                Links.snack(banner, summary)
+                SnackChannel.snack(banner, summary)
         }
     }
 

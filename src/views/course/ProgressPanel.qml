@@ -68,7 +68,7 @@ HudPanel {
         courseId: panel.courseId
         progress: panel.progress
         dark: Hud.theme.dark
-        onSnack: text => Links.snack(panel, text)
+        onSnack: text => SnackChannel.snack(panel, text)
     }
 
     Connections {

@@ -12,7 +12,8 @@
 namespace {
 class PictureResponse : public QQuickImageResponse {
 public:
-    PictureResponse(QString url, QSize size) : m_url(std::move(url)), m_size(size) {
+    PictureResponse(QString url, QSize size, PrefsSource prefs)
+        : m_url(std::move(url)), m_size(size), m_prefs(std::move(prefs)) {
         // The loader uses the app's network and store, which live on the main thread.
         moveToThread(QCoreApplication::instance()->thread());
         QMetaObject::invokeMethod(
@@ -27,7 +28,8 @@ public:
 private:
     static QCoro::Task<> start(QPointer<PictureResponse> self) {
         const QString url = self->m_url;
-        const auto bytes = co_await Pictures::load(url);
+        QCoro::Task<std::optional<QByteArray>> loading = Pictures::load(url, self->m_prefs);
+        const auto bytes = co_await std::move(loading);
         if (!self) {
             co_return;
         }
@@ -42,13 +44,14 @@ private:
 
     QString m_url;
     QSize m_size;
+    PrefsSource m_prefs;
     QImage m_image;
     QString m_error;
 };
 } // namespace
 
 QQuickImageResponse *NetPictureProvider::requestImageResponse(const QString &id, const QSize &requestedSize) {
-    return new PictureResponse(QUrl::fromPercentEncoding(id.toUtf8()), requestedSize);
+    return new PictureResponse(QUrl::fromPercentEncoding(id.toUtf8()), requestedSize, m_prefs);
 }
 
 QImage NetPictureProvider::decode(const QString &url, const QByteArray &bytes, const QSize &requestedSize) {

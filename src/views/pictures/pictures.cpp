@@ -20,11 +20,6 @@ HttpClient &client() {
     return c;
 }
 
-Pictures::PrefsSource &prefsSource() {
-    static Pictures::PrefsSource source = &Preferences::shared;
-    return source;
-}
-
 std::chrono::milliseconds &limit() {
     static std::chrono::milliseconds l = std::chrono::seconds(25);
     return l;
@@ -35,9 +30,6 @@ QString storeKey(const QString &url) {
 }
 } // namespace
 
-void Pictures::setPrefsSource(PrefsSource source) {
-    prefsSource() = std::move(source);
-}
 void Pictures::setLimit(std::chrono::milliseconds l) {
     limit() = l;
 }
@@ -58,13 +50,14 @@ bool Pictures::_svg(const QString &url) {
     return parsed.path().toLower().endsWith(u".svg");
 }
 
-QCoro::Task<std::optional<QByteArray>> Pictures::load(QString url) {
+QCoro::Task<std::optional<QByteArray>> Pictures::load(QString url, PrefsSource prefsSource) {
     if (auto hit = cached(url)) {
         co_return hit;
     }
     Preferences *prefs = nullptr;
     try {
-        prefs = co_await prefsSource()();
+        QCoro::Task<Preferences *> opening = prefsSource();
+        prefs = co_await std::move(opening);
         if (const auto saved = co_await prefs->getString(storeKey(url))) {
             const auto decoded =
                 QByteArray::fromBase64Encoding(saved->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "store/prefs_source.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <optional>
 
 class HttpClient;
@@ -17,16 +18,14 @@ public:
     static constexpr qsizetype kMaxStored = 614400;
     // Beyond any real cover or lesson picture; a larger reply is dropped unread.
     static constexpr qint64 kMaxFetched = 20 * 1024 * 1024;
-    using PrefsSource = std::function<QCoro::Task<Preferences *>()>;
-
-    // The picture's bytes, or nullopt when it cannot be had. Never throws.
-    static QCoro::Task<std::optional<QByteArray>> load(QString url);
+    // The picture's bytes, or nullopt when it cannot be had. Never throws. `prefs`: the store
+    // the picture is kept in; without one it is kept in memory only.
+    static QCoro::Task<std::optional<QByteArray>> load(QString url, PrefsSource prefs);
     // Bytes already in memory for this run, without waiting.
     static std::optional<QByteArray> cached(const QString &url);
     static bool _svg(const QString &url);
 
-    // For tests: where the store comes from, the network limit, and a fresh memory.
-    static void setPrefsSource(PrefsSource source);
+    // For tests: the network limit, and a fresh memory.
     static void setLimit(std::chrono::milliseconds limit);
     static void forgetMemory();
 };

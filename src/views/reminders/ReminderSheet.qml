@@ -62,7 +62,7 @@ BottomSheet {
                 sheet._store()
                 return
             }
-            Links.snack(sheet, I18n.t("Allow notifications for Vu Viduraze to get reminders."))
+            SnackChannel.snack(sheet, I18n.t("Allow notifications for Vu Viduraze to get reminders."))
             if (!sheet.visible)
                 sheet.done()
         }
