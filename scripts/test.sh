@@ -17,6 +17,8 @@ step() {
 step ./scripts/setup.sh
 # The C++ files as the committed .clang-format has them; needs no build.
 step ./scripts/format_check.sh
+# Each folder of src/ includes only the folders below it.
+step ./scripts/layers_check.py
 # Every file a Windows build compiles, through the MinGW cross compiler; needs no build.
 step ./scripts/windows_check.sh
 step cmake --preset dev

@@ -51,7 +51,7 @@ flags="-fsyntax-only -std=c++20
     -DNOMINMAX -DUNICODE -D_UNICODE
     -DVU_SERVICE_URL=\"\" -DVU_APP_BUILD=0 -DVU_UPDATE_PUBLIC_KEY=\"\"
     -DVU_DEMO_DATA_DIR=\"\" -DVU_DEMO_UPDATES_DIR=\"\"
-    -Isrc -Isrc/api -Isrc/family -Isrc/family_page -Isrc/help -Isrc/i18n -Isrc/platform -Isrc/reminders -Isrc/store -Isrc/updates -Isrc/utils -Idemo
+    -Isrc -Isrc/api -Isrc/family -Isrc/family_page -Isrc/help -Isrc/i18n -Isrc/platform -Isrc/reminders -Isrc/sharing -Isrc/store -Isrc/updates -Isrc/utils -Idemo
     -isystem $QT"
 for module in QtCore QtConcurrent QtGui QtNetwork QtSvg QtQml QtQmlIntegration QtQuick \
     QtQuickControls2 QtHttpServer; do

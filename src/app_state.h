@@ -3,9 +3,9 @@
 #include "family_page/vesk_family.h"
 #include "help/vesk_help.h"
 #include "open_work.h"
+#include "sharing/links.h"
+#include "sharing/sharing.h"
 #include "store/learning.h"
-#include "utils/links.h"
-#include "utils/sharing.h"
 
 #include <QObject>
 #include <qqmlintegration.h>

@@ -4,8 +4,8 @@
 #include "i18n/i18n.h"
 #include "platform/clipboard.h"
 #include "qml_parts.h"
+#include "sharing/links.h"
 #include "utils/dates.h"
-#include "utils/links.h"
 #include "utils/snack_channel.h"
 
 #include <QFontDatabase>

@@ -4,8 +4,8 @@
 #include "i18n/i18n.h"
 #include "platform/url_launcher.h"
 #include "qml_parts.h"
+#include "sharing/links.h"
 #include "store/within_limit.h"
-#include "utils/links.h"
 
 #include <QCoroTimer>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "family/vesk_registry.h"
 #include "platform/url_launcher.h"
 #include "shared_profile_file.h"
-#include "utils/links.h"
+#include "sharing/links.h"
 #include "utils/snack_channel.h"
 
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "demo_service.h"
 #include "screens/quiz_answers.h"
 #include "scripted_server.h"
+#include "sharing/links.h"
 #include "ui_fixture.h"
 #include "utils/dates.h"
-#include "utils/links.h"
 
 #include <QJSValue>
 #include <QJsonArray>

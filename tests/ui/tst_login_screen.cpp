@@ -2,8 +2,8 @@
 
 #include "demo_service.h"
 #include "scripted_server.h"
+#include "sharing/links.h"
 #include "ui_fixture.h"
-#include "utils/links.h"
 
 #include <QAccessible>
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 #include "platform/file_reveal.h"
 #include "platform/url_launcher.h"
 #include "qml_parts.h"
-#include "snack_channel.h"
+#include "utils/snack_channel.h"
 
 #include <QPointer>
 #include <QQmlEngine>

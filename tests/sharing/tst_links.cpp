@@ -1,7 +1,7 @@
 #include "api/api.h"
 #include "api/models.h"
 #include "platform/url_launcher.h"
-#include "utils/links.h"
+#include "sharing/links.h"
 #include "utils/snack_channel.h"
 #include "wait.h"
 

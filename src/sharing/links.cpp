@@ -7,7 +7,7 @@
 #include "i18n/i18n.h"
 #include "platform/url_launcher.h"
 #include "qml_parts.h"
-#include "snack_channel.h"
+#include "utils/snack_channel.h"
 
 #include <QQmlEngine>
 #include <QUrl>
