@@ -54,9 +54,7 @@ public:
     StudyReminders *reminders() const { return m_reminders; }
     VeskFamily *family() const { return m_family; }
     VeskHelpClient *help() const { return m_help; }
-    SnackChannel *snacks() const { return m_snacks; }
     Links *links() { return &m_links; }
-    Sharing *sharing() { return &m_sharing; }
     // What open screens hold unsaved; saved before the window closes or the app restarts.
     OpenWork *openWork() { return &m_openWork; }
     ThemeMode themeMode() const { return m_themeMode; }

@@ -33,7 +33,6 @@ public:
     static Links *create(QQmlEngine *qml, QJSEngine *);
 
     UrlLauncher *launcher() const { return m_launcher; }
-    SnackChannel *snacks() const { return m_snacks; }
 
     // Opens `url` in an external application. Every failure (not a URI, a launcher error or
     // refusal) ends in the snack bar "Could not open the link.", shown only while `view`

@@ -18,7 +18,7 @@ class TestReminderSheet : public QObject {
     Q_OBJECT
 
     // The app on a service that is not there, its preference file seeded with `stored`, and the
-    // sheet opened over it with the settings as the progress panel loads them. `desktop` sets up
+    // sheet opened over it once it has read them, as the progress panel opens it. `desktop` sets up
     // the notifications the reminders schedule into.
     struct Scene {
         UiApp app;
@@ -40,7 +40,6 @@ class TestReminderSheet : public QObject {
         }
 
         bool open() {
-            const ReminderSettings settings = QCoro::waitFor(app.reminders->load());
             QQmlComponent component(&app.engine);
             component.setData("import Vu\nReminderSheet {}", QUrl(u"qrc:/test/Sheet.qml"_s));
             if (!component.isReady()) {
@@ -48,13 +47,16 @@ class TestReminderSheet : public QObject {
                 return false;
             }
             sheet = component.createWithInitialProperties(
-                {{u"parent"_s, QVariant::fromValue(app.window->contentItem())},
-                 {u"settings"_s, QVariant::fromValue(settings)}});
+                {{u"parent"_s, QVariant::fromValue(app.window->contentItem())}});
             if (!sheet) {
                 qWarning() << component.errors();
                 return false;
             }
             sheet->setParent(app.window);
+            // The sheet reads the stored settings itself before it is shown.
+            if (!QTest::qWaitFor([this] { return sheet->property("ready").toBool(); })) {
+                return false;
+            }
             QMetaObject::invokeMethod(sheet, "open");
             return QTest::qWaitFor([this] { return sheet->property("opened").toBool(); });
         }

@@ -17,7 +17,6 @@ HudPanel {
     property progress progress
     property Learning learning: AppState.learning
 
-    property Pending _remindersAnswer: null
 
     function _goal(days) {
         board.setGoal(days)
@@ -35,24 +34,41 @@ HudPanel {
         board.logPractice(minutesText, noteText)
     }
 
-    function _reminders() {
-        _remindersAnswer = StudyReminders.loadLater()
-    }
+    // The reminder sheet while it is made or shown: the bell makes one at a time.
+    property QtObject _reminderSheet: null
 
-    // The sheet opens only over the course screen: a page pushed meanwhile keeps the screen.
-    function _remindersDone() {
-        const answer = _remindersAnswer
-        _remindersAnswer = null
-        if (!panel.visible || answer.failed)
+    // The sheet reads the stored settings itself and shows once they are in, only over the
+    // course screen: a page pushed meanwhile keeps the screen.
+    function _reminders() {
+        if (_reminderSheet)
             return
         const component = Qt.createComponent(Qt.resolvedUrl("../reminders/ReminderSheet.qml"))
         if (component.status !== Component.Ready)
             return
         // Over the whole window, like the app's other sheets.
-        const sheet = component.createObject(Overlay.overlay, { settings: answer.value })
+        const sheet = component.createObject(Overlay.overlay)
+        _reminderSheet = sheet
         // createObject() gives a QtObject: qmllint cannot know the type it made.
-        sheet.done.connect(sheet.destroy) // qmllint disable type
-        sheet.open()
+        sheet.done.connect(_dropReminderSheet) // qmllint disable type
+        sheet.readyChanged.connect(_showReminderSheet) // qmllint disable type
+        _showReminderSheet()
+    }
+
+    function _showReminderSheet() {
+        const sheet = _reminderSheet
+        if (!sheet || !sheet.ready) // qmllint disable type
+            return
+        if (panel.visible)
+            sheet.open() // qmllint disable type
+        else
+            _dropReminderSheet()
+    }
+
+    function _dropReminderSheet() {
+        const sheet = _reminderSheet
+        _reminderSheet = null
+        if (sheet)
+            sheet.destroy()
     }
 
     objectName: "progressPanel"
@@ -69,12 +85,6 @@ HudPanel {
         progress: panel.progress
         dark: Hud.theme.dark
         onSnack: text => SnackChannel.snack(panel, text)
-    }
-
-    Connections {
-        target: panel._remindersAnswer
-        ignoreUnknownSignals: true
-        function onFinished() { panel._remindersDone() }
     }
 
     ColumnLayout {

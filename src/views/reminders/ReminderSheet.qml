@@ -5,22 +5,20 @@ import Vu.Core
 
 // The daily study and practice reminders: a switch and a time for each, and "Save". Nothing
 // is stored or scheduled before "Save"; dismissing the sheet drops the edits, but not a save
-// already asked for: the sheet carries it out after it closes, then says `done`.
-// ReminderChoice holds the rules; this file lays them out.
+// already asked for: it goes on after the sheet closes, which then says `done`.
+// ReminderChoice reads the stored settings, holds the rules and saves; this file lays them out.
 BottomSheet {
     id: sheet
     objectName: "reminderSheet"
 
-    // The stored settings, as loaded when the sheet was asked for.
-    property reminderSettings settings
-    property Pending _asking: null
-    property Pending _saving: null
+    // The stored settings are in: the sheet can be shown.
+    readonly property bool ready: choice.loaded
 
     // Closed, with nothing left to carry out: whoever opened the sheet may destroy it now.
     signal done()
 
     onClosed: {
-        if (!_asking && !_saving)
+        if (!choice.busy)
             done()
     }
 
@@ -35,46 +33,19 @@ BottomSheet {
         picker.openAt(start.hour, start.minute)
     }
 
-    function _save() {
-        if (_asking || _saving)
-            return
-        if (choice.asksPermission)
-            _asking = StudyReminders.requestPermissionLater()
-        else
-            _store()
-    }
-
-    function _store() {
-        _saving = StudyReminders.saveLater(choice.settings)
-    }
-
     ReminderChoice {
         id: choice
-        settings: sheet.settings
-    }
-
-    Connections {
-        target: sheet._asking
-        function onFinished() {
-            const ready = sheet._asking.value === true
-            sheet._asking = null
-            if (ready) {
-                sheet._store()
-                return
-            }
-            SnackChannel.snack(sheet, I18n.t("Allow notifications for Vu Viduraze to get reminders."))
-            if (!sheet.visible)
-                sheet.done()
-        }
-    }
-
-    Connections {
-        target: sheet._saving
-        function onFinished() {
-            sheet._saving = null
+        reminders: StudyReminders
+        Component.onCompleted: load()
+        onSaved: {
             if (sheet.visible)
                 sheet.close()
             else
+                sheet.done()
+        }
+        onRefused: notice => {
+            SnackChannel.snack(sheet, notice)
+            if (!sheet.visible)
                 sheet.done()
         }
     }
@@ -207,8 +178,8 @@ BottomSheet {
                 objectName: "reminderSaveButton"
                 anchors.right: parent.right
                 text: I18n.t("Save")
-                busy: sheet._asking !== null || sheet._saving !== null
-                onClicked: sheet._save()
+                busy: choice.busy
+                onClicked: choice.save()
             }
         }
     }
