@@ -1,7 +1,4 @@
 #include "i18n/i18n.h"
-#include "store/preferences.h"
-#include "store/saved_language.h"
-#include "wait.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -63,14 +60,9 @@ class TestI18n : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<Preferences> m_prefs;
 
 private Q_SLOTS:
-    void init() {
-        m_prefs = std::make_unique<Preferences>(
-            m_dir.filePath(u"p%1.sqlite"_s.arg(QDateTime::currentMSecsSinceEpoch())));
-        appLang().setValue(u"en"_s);
-    }
+    void init() { appLang().setValue(u"en"_s); }
 
     void translatesByCatalogue_data() {
         QTest::addColumn<QByteArray>("catalogue");
@@ -98,7 +90,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QString path =
             catalogue.isNull() ? m_dir.filePath(u"absent.json"_s) : writeFile(m_dir, catalogue);
-        await(initI18n(m_prefs.get(), path));
+        loadCatalog(path);
         appLang().setValue(lang);
         QCOMPARE(t(text), expected);
     }
@@ -124,15 +116,14 @@ private Q_SLOTS:
         }
     }
     void countTexts() {
-        await(initI18n(m_prefs.get(),
-                       writeFile(m_dir, R"j({"hi":{"{n} day":"{n} दिन","{n} days":"{n} दिन (बहु)"}})j")));
-        await(setLang(u"en"_s, m_prefs.get()));
+        loadCatalog(writeFile(m_dir, R"j({"hi":{"{n} day":"{n} दिन","{n} days":"{n} दिन (बहु)"}})j"));
+        setLang(u"en"_s);
         QCOMPARE(tn(u"{n} day"_s, u"{n} days"_s, 1), u"1 day"_s);
         QCOMPARE(tn(u"{n} day"_s, u"{n} days"_s, 0), u"0 days"_s);
-        await(setLang(u"hi"_s, m_prefs.get()));
+        setLang(u"hi"_s);
         QCOMPARE(tn(u"{n} day"_s, u"{n} days"_s, 0), u"0 दिन"_s);
         QCOMPARE(tn(u"{n} day"_s, u"{n} days"_s, 7), u"7 दिन (बहु)"_s);
-        await(setLang(u"en"_s, m_prefs.get()));
+        setLang(u"en"_s);
     }
 
     void languageTable() {
